@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs everything the builds and tests need, from Debian's packages only.
+# Safe to run again: it does nothing when everything is already in place.
+set -euo pipefail
+
+DEPS_DIR="${OSTRAK_DEPS_DIR:-/opt/ostrak-deps}"
+
+PACKAGES=(
+  cmake ninja-build g++ make pkg-config python3
+  googletest
+  clang-14 libclang-rt-14-dev
+  g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+  libz-mingw-w64-dev zlib1g-dev libminizip-dev
+  liblzma-dev xz-utils
+  wine wine32:i386
+  xvfb xauth x11-utils imagemagick fonts-wqy-microhei
+  dpkg-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$p"
+    fi
+  done
+}
+
+enable_i386() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+}
+
+# apt-get source needs deb-src entries; the image ships binary entries only.
+enable_deb_src() {
+  local f=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$f" ] && ! grep -q 'deb-src' "$f"; then
+    as_root sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+    return 0
+  fi
+  if [ -f /etc/apt/sources.list ] && ! grep -q '^deb-src' /etc/apt/sources.list; then
+    as_root sh -c "grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >> /etc/apt/sources.list"
+  fi
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  enable_i386
+  enable_deb_src
+  as_root apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends $missing
+}
+
+# The Windows build compiles minizip's unzip from the zlib source package.
+# The mirror may lack the newest source version, so every listed version is tried.
+fetch_zlib_source() {
+  if [ -f "$DEPS_DIR/zlib/contrib/minizip/unzip.c" ]; then return 0; fi
+  enable_deb_src
+  if ! apt-cache showsrc zlib >/dev/null 2>&1 || [ -z "$(apt-cache showsrc zlib 2>/dev/null)" ]; then
+    as_root apt-get update -q
+  fi
+  as_root mkdir -p "$DEPS_DIR"
+  local tmp version
+  tmp=$(mktemp -d)
+  for version in $(apt-cache showsrc zlib | awk '/^Version:/ {print $2}'); do
+    if (cd "$tmp" && apt-get source -q --download-only "zlib=$version" >/dev/null 2>&1); then
+      (cd "$tmp" && dpkg-source -x --skip-patches ./*.dsc src >/dev/null 2>&1 || dpkg-source -x ./*.dsc src >/dev/null)
+      as_root rm -rf "$DEPS_DIR/zlib"
+      as_root mv "$tmp/src" "$DEPS_DIR/zlib"
+      rm -rf "$tmp"
+      echo "zlib source $version in $DEPS_DIR/zlib"
+      return 0
+    fi
+    rm -rf "${tmp:?}"/*
+  done
+  rm -rf "$tmp"
+  echo "setup: could not fetch the zlib source package" >&2
+  return 1
+}
+
+install_packages
+fetch_zlib_source
