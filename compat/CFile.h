@@ -1,0 +1,68 @@
+#pragma once
+// The file object under the class library's name. Open reports failure by its
+// result; a failed Read, Write or Seek on an open file raises CFileException*,
+// which the catcher releases with Delete(), as the class library does.
+#include "CString.h"
+#include "WinTypes.h"
+
+class CFileException {
+public:
+    enum Cause { none, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied,
+                 invalidFile, removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation,
+                 lockViolation, diskFull, endOfFile };
+
+    CFileException(int cause = none, long osError = 0) : m_cause(cause), m_lOsError(osError) {}
+    void Delete() { delete this; }
+
+    int m_cause;
+    long m_lOsError;
+};
+
+class CFile {
+public:
+    enum OpenFlags {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,  // treated as exclusive, as on current systems
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile();
+    virtual ~CFile();
+
+    virtual BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+#ifdef _WIN32
+    virtual BOOL Open(const wchar_t* fileName, UINT openFlags, CFileException* error = nullptr);
+#endif
+    // Returns the bytes read; fewer than asked only at the end of the file.
+    virtual UINT Read(void* buffer, UINT count);
+    virtual void Write(const void* buffer, UINT count);
+    virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+    virtual ULONGLONG GetLength() const;
+    virtual void Close();
+    // Closes without raising, for use on error paths.
+    virtual void Abort();
+
+    bool IsOpen() const;
+
+private:
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+#ifdef _WIN32
+    HANDLE m_handle;
+#else
+    int m_fd;
+#endif
+};
+
+// Throws the exception for the platform's last error, with the cause given.
+[[noreturn]] void ThrowFileException(int cause);

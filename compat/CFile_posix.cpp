@@ -1,0 +1,112 @@
+// The file object over POSIX calls. Linux has no share modes: the share flags
+// are accepted and ignored.
+#include "CFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int CauseFromErrno(int err) {
+    switch (err) {
+    case ENOENT: return CFileException::fileNotFound;
+    case EACCES: case EPERM: case EROFS: return CFileException::accessDenied;
+    case ENOSPC: case EDQUOT: return CFileException::diskFull;
+    case EMFILE: case ENFILE: return CFileException::tooManyOpenFiles;
+    case EISDIR: return CFileException::accessDenied;
+    default: return CFileException::genericException;
+    }
+}
+
+int OpenFlagsFor(UINT flags) {
+    int f = O_CLOEXEC;
+    if (flags & CFile::modeReadWrite) f |= O_RDWR;
+    else if (flags & CFile::modeWrite) f |= O_WRONLY;
+    else f |= O_RDONLY;
+    if (flags & CFile::modeCreate) {
+        f |= O_CREAT;
+        if (!(flags & CFile::modeNoTruncate)) f |= O_TRUNC;
+    }
+    return f;
+}
+
+}  // namespace
+
+void ThrowFileException(int cause) { throw new CFileException(cause, errno); }
+
+CFile::CFile() : m_fd(-1) {}
+
+CFile::~CFile() { Abort(); }
+
+bool CFile::IsOpen() const { return m_fd >= 0; }
+
+BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
+    Abort();
+    int fd = ::open(fileName, OpenFlagsFor(openFlags), 0644);
+    if (fd < 0) {
+        if (error) *error = CFileException(CauseFromErrno(errno), errno);
+        return FALSE;
+    }
+    m_fd = fd;
+    return TRUE;
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::read(m_fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileException(CauseFromErrno(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    const unsigned char* in = static_cast<const unsigned char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::write(m_fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileException(CauseFromErrno(errno));
+        }
+        if (n == 0) { errno = ENOSPC; ThrowFileException(CFileException::diskFull); }
+        done += static_cast<UINT>(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (pos < 0) ThrowFileException(CFileException::badSeek);
+    return static_cast<ULONGLONG>(pos);
+}
+
+ULONGLONG CFile::GetLength() const {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) ThrowFileException(CauseFromErrno(errno));
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::Close() {
+    if (m_fd < 0) return;
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowFileException(CauseFromErrno(errno));
+}
+
+void CFile::Abort() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The file-system calls the repacker makes. On Windows they are the platform's
+// own; on Linux, small equivalents with the same names and contracts.
+#include "WinTypes.h"
+
+#ifdef _WIN32
+#include <commdlg.h>
+#define OSTRAK_PATH_SEPARATOR "\\"
+#else
+#define OSTRAK_PATH_SEPARATOR "/"
+
+#define MOVEFILE_REPLACE_EXISTING 0x1
+
+// Resolves path against the current folder; "." and ".." components are folded.
+// Returns the length written, or the size needed when buffer is too small, 0 on failure.
+DWORD GetFullPathNameA(const char* path, DWORD bufferSize, char* buffer, char** filePart);
+// The display title: Linux shells show every file name whole, so it is the last component.
+short GetFileTitleA(const char* path, char* buffer, unsigned short bufferSize);
+// Linux has no hidden or archive attribute; names beginning with a dot are its
+// only convention and renaming files for it would break the paths. Accepted, nothing done.
+BOOL SetFileAttributesA(const char* path, DWORD attributes);
+BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists);
+BOOL DeleteFileA(const char* path);
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+#endif

@@ -1,0 +1,180 @@
+#include "AssetPacker.h"
+
+#include "Console.h"
+#include "FileApi.h"
+#include "Repack.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+const char kMenu[] =
+    "资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:";
+
+void PrintLine(const char* text, const char* fileName) {
+    ConsoleWriteText(text);
+    ConsoleWriteBytes(fileName);
+    ConsoleWriteBytes("\n");
+    ConsoleFlush();
+}
+}  // namespace
+
+int RenameFile(const char* from, const char* to) {
+#ifdef _WIN32
+    return std::rename(from, to);
+#else
+    // link() fails on an existing target; the source name then goes.
+    if (::link(from, to) != 0) return -1;
+    if (::unlink(from) != 0) {
+        ::unlink(to);
+        return -1;
+    }
+    return 0;
+#endif
+}
+
+CAssetPacker::CAssetPacker(int argc, char* argv[]) {
+    int firstFile = 0;
+    Mode mode = SelectMode(argc, argv, firstFile);
+    for (int i = firstFile; mode != ModeNone && i < argc; ++i) {
+        if (mode == ModePack) PackFile(argv[i]);
+        else UnpackFile(argv[i]);
+    }
+}
+
+CAssetPacker::~CAssetPacker() {
+    m_backupFile.Abort();
+    m_assetFile.Abort();
+    m_replacementFile.Abort();
+}
+
+CAssetPacker::Mode CAssetPacker::SelectMode(int argc, char* argv[], int& firstFile) {
+    if (argc < 2) {
+        ConsoleWriteText("无参数!\n");
+        ConsoleFlush();
+        return ModeNone;
+    }
+    firstFile = 2;
+    if (std::strcmp(argv[1], "-out") == 0) return ModeUnpack;
+    if (std::strcmp(argv[1], "-in") == 0) return ModePack;
+    firstFile = 1;
+    return ChooseFromMenu();
+}
+
+CAssetPacker::Mode CAssetPacker::ChooseFromMenu() {
+    ConsoleWriteText(kMenu);
+    ConsoleFlush();
+    char choice = 0;
+    if (!(std::cin >> choice)) return ModeNone;
+    if (choice == '1') return ModeUnpack;
+    if (choice == '2') return ModePack;
+    return ModeNone;
+}
+
+void CAssetPacker::DerivePaths(const char* file) {
+    std::vector<char> full(32768);
+    char* filePart = nullptr;
+    DWORD n = GetFullPathNameA(file, static_cast<DWORD>(full.size()), full.data(), &filePart);
+    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
+
+    int separator = fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]);
+    m_fileName = fullPath.Mid(separator + 1);
+
+    std::vector<char> title(32768);
+    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
+        m_fileTitle = title.data();
+    else
+        m_fileTitle = m_fileName;
+
+    CStringA argument(file);
+    m_folder = argument.Left(argument.GetLength() - m_fileName.GetLength());
+    m_unpakFolder = m_folder + m_fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
+}
+
+bool CAssetPacker::FileExists(const CStringA& path) {
+    CFile probe;
+    if (!probe.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+    probe.Abort();
+    return true;
+}
+
+int CAssetPacker::Repack() {
+    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, m_unpakFolder);
+    int result = walk.Run();
+    if (result != 0) std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), walk.Error());
+    return result;
+}
+
+// The asset file is recreated only once its untouched contents are safe in the
+// backup; any step that fails before that leaves it as it was.
+void CAssetPacker::PackFile(const char* file) {
+    DerivePaths(file);
+    m_backupPath.Format("%s%s", file, "_bak");
+    bool backupIsNew = false;
+    if (!FileExists(m_backupPath)) {
+        if (RenameFile(file, m_backupPath) != 0) return ReportResult(false);
+        backupIsNew = true;
+    }
+    SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
+    if (!OpenBothFiles(file)) {
+        if (backupIsNew) UndoNewBackup(file);
+        return ReportResult(false);
+    }
+    int result = Repack();
+    try {
+        CloseBothFiles();
+    } catch (CFileException* e) {
+        e->Delete();
+        result = 1;
+    }
+    if (result != 0) RestoreFromBackup(file);
+    ReportResult(result == 0);
+}
+
+bool CAssetPacker::OpenBothFiles(const char* file) {
+    if (!m_backupFile.Open(m_backupPath, CFile::modeReadWrite)) return false;
+    if (m_assetFile.Open(file, CFile::modeCreate | CFile::modeReadWrite)) return true;
+    m_backupFile.Abort();
+    return false;
+}
+
+void CAssetPacker::CloseBothFiles() {
+    m_backupFile.Abort();
+    m_assetFile.Close();
+}
+
+// The backup made by this run goes back to its own name: nothing was written yet.
+void CAssetPacker::UndoNewBackup(const char* file) {
+    if (RenameFile(m_backupPath, file) == 0) SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
+}
+
+// The backup goes only once the asset file holds its contents again. Where the
+// copy fails (a full disk), moving the backup over the asset file needs no room.
+void CAssetPacker::RestoreFromBackup(const char* file) {
+    if (CopyFileA(m_backupPath, file, FALSE)) {
+        SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(m_backupPath);
+        return;
+    }
+    if (MoveFileExA(m_backupPath, file, MOVEFILE_REPLACE_EXISTING))
+        SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
+}
+
+void CAssetPacker::UnpackFile(const char* file) {
+    DerivePaths(file);
+    if (m_backupFile.Open(file, CFile::modeReadWrite)) m_backupFile.Abort();
+    PrintLine("完成: ", m_fileName);
+}
+
+void CAssetPacker::ReportResult(bool packed) {
+    if (!packed) m_anyFailed = true;
+    PrintLine(packed ? "完成: " : "发生错误: ", m_fileName);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// One run of the repacker: the command line or the menu, and for every file
+// argument the path derivation, the backup rule, the rebuild and its result line.
+#include "CFile.h"
+#include "CString.h"
+
+class CAssetPacker {
+public:
+    // Runs the whole batch over the arguments.
+    CAssetPacker(int argc, char* argv[]);
+    ~CAssetPacker();
+
+    // 1 when any file of the batch failed to pack, 0 otherwise.
+    int ExitCode() const { return m_anyFailed ? 1 : 0; }
+
+    void DerivePaths(const char* file);
+    // True if path names a file that can be opened for reading.
+    static bool FileExists(const CStringA& path);
+    int Repack();
+
+    const CStringA& Folder() const { return m_folder; }
+    const CStringA& FileName() const { return m_fileName; }
+    const CStringA& FileTitle() const { return m_fileTitle; }
+    const CStringA& UnpakFolder() const { return m_unpakFolder; }
+    const CStringA& BackupPath() const { return m_backupPath; }
+
+private:
+    enum Mode { ModeNone, ModeUnpack, ModePack };
+
+    Mode SelectMode(int argc, char* argv[], int& firstFile);
+    Mode ChooseFromMenu();
+    void PackFile(const char* file);
+    void UnpackFile(const char* file);
+    bool OpenBothFiles(const char* file);
+    void UndoNewBackup(const char* file);
+    void RestoreFromBackup(const char* file);
+    void CloseBothFiles();
+    void ReportResult(bool packed);
+
+    CFile m_backupFile;
+    CFile m_assetFile;
+    CFile m_replacementFile;
+    CStringA m_folder;
+    CStringA m_fileName;
+    CStringA m_fileTitle;
+    CStringA m_unpakFolder;
+    CStringA m_backupPath;
+    bool m_anyFailed = false;
+};
+
+// Windows keeps its own rename, which never replaces an existing file; the
+// Linux twin refuses to replace too, so a backup is never overwritten.
+int RenameFile(const char* from, const char* to);

@@ -1,0 +1,63 @@
+#pragma once
+// A bounds-checked view over a byte image. Every read says whether it stayed
+// inside the image; offsets are checked in 64-bit arithmetic so no sum wraps.
+#include <cstddef>
+#include <cstdint>
+
+class ImageView {
+public:
+    ImageView() : m_data(nullptr), m_size(0) {}
+    ImageView(unsigned char* data, uint64_t size) : m_data(data), m_size(size) {}
+
+    uint64_t Size() const { return m_size; }
+    bool Contains(uint64_t offset, uint64_t length) const {
+        return offset <= m_size && length <= m_size - offset;
+    }
+    const unsigned char* At(uint64_t offset) const { return m_data + offset; }
+    unsigned char* MutableAt(uint64_t offset) { return m_data + offset; }
+
+    bool ReadU32LE(uint64_t offset, uint32_t& value) const {
+        if (!Contains(offset, 4)) return false;
+        const unsigned char* p = m_data + offset;
+        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        return true;
+    }
+    bool ReadI32LE(uint64_t offset, int32_t& value) const {
+        uint32_t u;
+        if (!ReadU32LE(offset, u)) return false;
+        value = static_cast<int32_t>(u);
+        return true;
+    }
+    bool ReadU32BE(uint64_t offset, uint32_t& value) const {
+        if (!Contains(offset, 4)) return false;
+        const unsigned char* p = m_data + offset;
+        value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+        return true;
+    }
+    bool ReadI16LE(uint64_t offset, int16_t& value) const {
+        if (!Contains(offset, 2)) return false;
+        value = static_cast<int16_t>(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);
+        return true;
+    }
+    // Length of the NUL-terminated string at offset, without its zero byte.
+    bool FindNul(uint64_t offset, uint64_t& length) const {
+        for (uint64_t i = offset; i < m_size; ++i)
+            if (m_data[i] == 0) { length = i - offset; return true; }
+        return false;
+    }
+
+    void WriteU32LE(uint64_t offset, uint32_t value) {
+        unsigned char* p = m_data + offset;
+        p[0] = uint8_t(value); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value >> 16); p[3] = uint8_t(value >> 24);
+    }
+    void WriteU32BE(uint64_t offset, uint32_t value) {
+        unsigned char* p = m_data + offset;
+        p[0] = uint8_t(value >> 24); p[1] = uint8_t(value >> 16); p[2] = uint8_t(value >> 8); p[3] = uint8_t(value);
+    }
+
+private:
+    unsigned char* m_data;
+    uint64_t m_size;
+};
+
+inline uint32_t AlignedStringPadding(uint32_t length) { return (4 - length % 4) % 4; }

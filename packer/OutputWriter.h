@@ -1,0 +1,25 @@
+#pragma once
+// The one sequential writer of a rebuild. It gathers the many small writes of
+// the object walk (objects, padding, length fields) into large writes.
+#include "CFile.h"
+
+#include <cstdint>
+#include <memory>
+
+class OutputWriter {
+public:
+    explicit OutputWriter(CFile& file, uint32_t capacity = 1u << 20)
+        : m_file(file), m_buffer(new unsigned char[capacity]), m_capacity(capacity), m_used(0) {}
+
+    void Write(const void* bytes, uint32_t n);
+    // Hands what is gathered to the file; raises the file's exception on failure.
+    void Flush();
+    // Drops what is gathered, for the failure path.
+    void Discard() { m_used = 0; }
+
+private:
+    CFile& m_file;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    uint32_t m_capacity;
+    uint32_t m_used;
+};

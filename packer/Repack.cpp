@@ -1,0 +1,192 @@
+// The rebuild walk and the sub-steps that the replacement rules share.
+#include "Repack.h"
+
+#include "AssetPacker.h"
+#include "Console.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// The progress figure must be computed in single precision; extended x87
+// precision would print 53 and 59 with 100 objects, which the format forbids.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "build with SSE floating point (-msse2 -mfpmath=sse)"
+#endif
+
+namespace {
+const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+
+// A name that could lead the look-up out of the replacement folder matches no file there.
+bool IsPlainFileName(const CStringA& name) {
+    if (std::strlen(name) != static_cast<size_t>(name.GetLength())) return false;
+    return name.Find('/') < 0 && name.Find('\\') < 0 && name.Find(':') < 0;
+}
+}  // namespace
+
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder)
+    : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_output(asset) {
+    m_state.folder = unpakFolder;
+}
+
+int RepackWalk::Run() {
+    bool ok = false;
+    try {
+        ok = ReadBackup() && ParseImage() && WalkObjects() && FinishFile();
+    } catch (CFileException* e) {
+        e->Delete();
+        ok = Fail("a file could not be read or written");
+    } catch (const std::bad_alloc&) {
+        ok = Fail("out of memory");
+    }
+    if (!ok) {
+        m_output.Discard();
+        m_replacementFile.Abort();
+    }
+    ReleaseTextBoxSource();
+    m_state.imageBytes.reset();
+    return ok ? 0 : 1;
+}
+
+bool RepackWalk::ReadBackup() {
+    ULONGLONG length = m_backupFile.GetLength();
+    if (length > kLargestFile) return Fail("the backup is 4 GiB or larger");
+    uint32_t n = static_cast<uint32_t>(length);
+    m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
+    if (!m_state.imageBytes) return Fail("no memory for the backup's image");
+    if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail("the backup could not be read in full");
+    m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
+    return true;
+}
+
+bool RepackWalk::ParseImage() {
+    if (!m_state.file.Parse()) return Fail(m_state.file.Error());
+    m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
+    m_state.outputOffset = 0;
+    m_state.lastPercent = 0;
+    std::memset(m_state.zeroBlock, 0, sizeof m_state.zeroBlock);
+    return true;
+}
+
+RepackWalk::Rule RepackWalk::RuleFor(const ObjectContext& ctx) const {
+    switch (ctx.info.typeId) {
+    case 28: return &RepackWalk::ReplaceTexture;
+    case 48:
+    case 49: return &RepackWalk::ReplaceTextObject;
+    case 128: return &RepackWalk::ReplaceFontObject;
+    default: return &RepackWalk::ReplaceOtherObject;
+    }
+}
+
+bool RepackWalk::WalkObjects() {
+    if (!LoadTextBoxSource()) return false;
+    SerializedFile& file = m_state.file;
+    for (uint32_t index = 0; index < file.ObjectCount(); ++index) {
+        ObjectContext ctx;
+        ctx.index = index;
+        ctx.info = file.ReadObjectInfo(index);
+        ctx.entryOffset = file.TableOffset() + index * kObjectInfoSize;
+        if (!file.ObjectInImage(ctx.info)) return Fail("an object's data lies outside the file");
+        ctx.objectStart = file.DataOffset() + ctx.info.byteStart;
+        ctx.key.Format("%d", static_cast<int>(index));
+        ctx.outputStart = m_state.outputOffset;
+        if (!(this->*RuleFor(ctx))(ctx)) return false;
+        PadObjectTo8(ctx.newSize);
+        ReportProgress(index);
+    }
+    ReleaseTextBoxSource();
+    return true;
+}
+
+bool RepackWalk::FinishFile() {
+    SerializedFile& file = m_state.file;
+    file.SetFileSize(file.DataOffset() + m_state.outputOffset);
+    m_output.Flush();
+    m_assetFile.Seek(0, CFile::begin);
+    m_assetFile.Write(m_state.imageBytes.get(), file.DataOffset());
+    return true;
+}
+
+const unsigned char* RepackWalk::StoredObject(const ObjectContext& ctx) const {
+    return m_state.file.Image().At(ctx.objectStart);
+}
+
+// False when the name field does not fit in the object's stored bytes; the
+// rules then copy the object unchanged, as for any replacement that cannot apply.
+bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize) {
+    uint32_t length;
+    if (ctx.info.byteSize < 4 || !m_state.file.Image().ReadU32LE(ctx.objectStart, length)) return false;
+    uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
+    if (fieldSize > ctx.info.byteSize) return false;
+    m_state.file.ReadCountedString(ctx.objectStart + 4ull, length, ctx.name);
+    ctx.key += "_";
+    ctx.key += ctx.name;
+    nameFieldSize = static_cast<uint32_t>(fieldSize);
+    return true;
+}
+
+bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const {
+    if (!IsPlainFileName(fileName)) return false;
+    path = m_state.folder + fileName;
+    return CAssetPacker::FileExists(path);
+}
+
+bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
+    if (!m_replacementFile.Open(path, CFile::modeRead)) return Fail("a replacement file could not be opened");
+    ULONGLONG length = m_replacementFile.GetLength();
+    if (length > kLargestFile) return Fail("a replacement file is 4 GiB or larger");
+    loaded.length = static_cast<uint32_t>(length);
+    loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
+    if (!loaded.bytes) return Fail("no memory for a replacement file");
+    if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)
+        return Fail("a replacement file could not be read in full");
+    m_replacementFile.Close();
+    return true;
+}
+
+void RepackWalk::WriteOutput(const void* bytes, uint32_t n) { m_output.Write(bytes, n); }
+
+uint32_t RepackWalk::WriteAlignedString(const void* bytes, uint32_t n) {
+    unsigned char length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    uint32_t padding = AlignedStringPadding(n);
+    WriteOutput(length, 4);
+    WriteOutput(bytes, n);
+    WriteOutput(m_state.zeroBlock, padding);
+    return 4 + n + padding;
+}
+
+bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
+    WriteOutput(StoredObject(ctx), ctx.info.byteSize);
+    return CommitObject(ctx, ctx.info.byteSize);
+}
+
+bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
+    // Room for the object and its padding, or the 32-bit fields would wrap.
+    if (uint64_t(m_state.file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
+        return Fail("the rebuilt file would reach 4 GiB");
+    uint32_t size = static_cast<uint32_t>(newSize);
+    m_state.file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
+    m_state.outputOffset += size;
+    ctx.newSize = size;
+    return true;
+}
+
+void RepackWalk::PadObjectTo8(uint32_t size) {
+    uint32_t padding = (8 - size % 8) % 8;
+    WriteOutput(m_state.zeroBlock, padding);
+    m_state.outputOffset += padding;
+}
+
+void RepackWalk::ReportProgress(uint32_t index) {
+    float done = static_cast<float>(index + 1);
+    float total = static_cast<float>(m_state.file.ObjectCount());
+    float percentage = done / total * 100.0f;
+    uint32_t percent = static_cast<uint32_t>(percentage);
+    if (percent <= m_state.lastPercent) return;
+    m_state.lastPercent = percent;
+    char text[32];
+    std::snprintf(text, sizeof text, "更新中\t%2d%%\r", static_cast<int>(percent));
+    ConsoleWriteText(text);
+    ConsoleFlush();
+}

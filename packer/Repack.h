@@ -1,0 +1,95 @@
+#pragma once
+// One rebuild of an asset file from its backup: the walk over the object table,
+// the sub-steps every replacement rule is built from, and the rules themselves.
+#include "CFile.h"
+#include "CString.h"
+#include "OutputWriter.h"
+#include "SerializedFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The loaded text-box file: its bytes after the first three, and a cursor.
+struct TextBoxSource {
+    bool present = false;
+    std::vector<unsigned char> bytes;
+    size_t cursor = 0;
+};
+
+struct RepackState {
+    std::unique_ptr<unsigned char[]> imageBytes;
+    SerializedFile file{ImageView()};
+    uint32_t outputOffset = 0;
+    unsigned char zeroBlock[20] = {};
+    uint32_t lastPercent = 0;
+    TextBoxSource textBox;
+    CStringA folder;  // the replacement folder, ending with a separator
+};
+
+struct ObjectContext {
+    uint32_t index = 0;
+    ObjectInfo info{};
+    uint32_t entryOffset = 0;
+    uint32_t objectStart = 0;
+    CStringA key;
+    CStringA name;
+    uint32_t outputStart = 0;
+    uint32_t newSize = 0;
+};
+
+// A replacement file read whole.
+struct LoadedFile {
+    std::unique_ptr<unsigned char[]> bytes;
+    uint32_t length = 0;
+};
+
+class RepackWalk {
+public:
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder);
+
+    // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
+    int Run();
+    // Why the last run failed, for a caller that wants to say so.
+    const char* Error() const { return m_error; }
+
+private:
+    typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
+
+    bool ReadBackup();
+    bool ParseImage();
+    bool WalkObjects();
+    bool FinishFile();
+    Rule RuleFor(const ObjectContext& ctx) const;
+
+    // Sub-steps shared by the rules. A false result means the pack fails.
+    bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize);
+    bool FindReplacement(const CStringA& fileName, CStringA& path) const;
+    bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
+    void WriteOutput(const void* bytes, uint32_t n);
+    uint32_t WriteAlignedString(const void* bytes, uint32_t n);
+    bool CopyObjectUnchanged(ObjectContext& ctx);
+    bool CommitObject(ObjectContext& ctx, uint64_t newSize);
+    void PadObjectTo8(uint32_t size);
+    void ReportProgress(uint32_t index);
+    const unsigned char* StoredObject(const ObjectContext& ctx) const;
+
+    // The rules, one per group of classes.
+    bool ReplaceTextObject(ObjectContext& ctx);
+    bool ReplaceFontObject(ObjectContext& ctx);
+    bool ReplaceTexture(ObjectContext& ctx);
+    bool ReplaceOtherObject(ObjectContext& ctx);
+    bool ReplaceWholeObject(ObjectContext& ctx);
+    bool ReplaceTextBox(ObjectContext& ctx);
+    bool LoadTextBoxSource();
+    void ReleaseTextBoxSource();
+
+    bool Fail(const char* reason) { m_error = reason; return false; }
+
+    CFile& m_backupFile;
+    CFile& m_assetFile;
+    CFile& m_replacementFile;
+    OutputWriter m_output;
+    RepackState m_state;
+    const char* m_error = "";
+};

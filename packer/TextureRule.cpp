@@ -1,0 +1,53 @@
+// Textures from DDS files: size and pixels from the file, every other stored
+// field kept. Two stored formats keep their channels in the opposite order to DDS.
+#include "Repack.h"
+
+#include <algorithm>
+
+namespace {
+const uint32_t kDdsHeaderSize = 128;
+const uint32_t kTextureHeaderAfterName = 56;
+const int32_t kFormatRGB24 = 3;
+const int32_t kFormatARGB32 = 5;
+
+// Reverses each whole group of groupSize bytes; an incomplete last group stays as it is.
+void ReverseGroups(unsigned char* pixels, uint32_t length, uint32_t groupSize) {
+    for (uint64_t at = 0; at + groupSize <= length; at += groupSize)
+        std::reverse(pixels + at, pixels + at + groupSize);
+}
+}  // namespace
+
+bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
+    uint32_t nameSize;
+    if (!ReadObjectName(ctx, nameSize) || ctx.info.byteSize - nameSize < kTextureHeaderAfterName)
+        return CopyObjectUnchanged(ctx);
+    ImageView& image = m_state.file.Image();
+    int32_t format = 0;
+    image.ReadI32LE(ctx.objectStart + nameSize + 12, format);
+
+    CStringA path;
+    if (!FindReplacement(ctx.key + ".dds", path)) return CopyObjectUnchanged(ctx);
+    LoadedFile dds;
+    if (!LoadReplacement(path, dds)) return false;
+    // A file without even a whole DDS header holds no image: the stored one stays.
+    if (dds.length < kDdsHeaderSize) return CopyObjectUnchanged(ctx);
+
+    ImageView file(dds.bytes.get(), dds.length);
+    uint32_t height, width;
+    file.ReadU32LE(12, height);
+    file.ReadU32LE(16, width);
+    uint32_t pixelLength = dds.length - kDdsHeaderSize;
+    unsigned char* pixels = dds.bytes.get() + kDdsHeaderSize;
+
+    uint32_t fields = ctx.objectStart + nameSize;
+    image.WriteU32LE(fields, width);
+    image.WriteU32LE(fields + 4, height);
+    image.WriteU32LE(fields + 8, pixelLength);
+    image.WriteU32LE(fields + 52, pixelLength);
+    WriteOutput(StoredObject(ctx), nameSize + kTextureHeaderAfterName);
+
+    if (format == kFormatRGB24) ReverseGroups(pixels, pixelLength, 3);
+    if (format == kFormatARGB32) ReverseGroups(pixels, pixelLength, 4);
+    WriteOutput(pixels, pixelLength);
+    return CommitObject(ctx, uint64_t(nameSize) + kTextureHeaderAfterName + pixelLength);
+}
