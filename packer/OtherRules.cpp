@@ -1,6 +1,7 @@
 // Every other class: whole-object files, and the text-box objects whose string
 // comes from the next entry of the text-box file.
 #include "Repack.h"
+#include "ReplacementName.h"
 
 #include <cstring>
 
@@ -9,7 +10,6 @@ const int32_t kTextBoxMarker = 123;
 const uint32_t kTextBoxTextOffset = 24;
 const unsigned char kSeparator[3] = {'[', '3', 'd'};
 const size_t kSeparatorSize = 11;
-const char kTextBoxFileName[] = "txt.txtbox";
 
 // Offset of the next separator at or after start, or false when none is left.
 bool FindSeparator(const std::vector<unsigned char>& bytes, size_t start, size_t& at) {
@@ -53,10 +53,8 @@ bool RepackWalk::ReplaceOtherObject(ObjectContext& ctx) {
 }
 
 bool RepackWalk::ReplaceWholeObject(ObjectContext& ctx) {
-    CStringA fileName;
-    fileName.Format("%s_type_%d", ctx.key.GetString(), static_cast<int>(ctx.info.typeId));
     CStringA path;
-    if (!FindReplacement(fileName, path)) return CopyObjectUnchanged(ctx);
+    if (!FindReplacement(WholeObjectReplacementName(ctx.index, ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
     if (!LoadReplacement(path, file)) return false;
     WriteOutput(file.bytes.get(), file.length);

@@ -3,6 +3,7 @@
 
 #include "AssetPacker.h"
 #include "Console.h"
+#include "ReplacementName.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -17,12 +18,6 @@
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
-
-// A name that could lead the look-up out of the replacement folder matches no file there.
-bool IsPlainFileName(const CStringA& name) {
-    if (std::strlen(name) != static_cast<size_t>(name.GetLength())) return false;
-    return name.Find('/') < 0 && name.Find('\\') < 0 && name.Find(':') < 0;
-}
 }  // namespace
 
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder)

@@ -1,6 +1,7 @@
 // Text assets and shaders (name, text, empty last string) and fonts (name, 36
 // kept bytes, the rest from the file).
 #include "Repack.h"
+#include "ReplacementName.h"
 
 namespace {
 const uint32_t kFontKeptBytes = 36;
@@ -15,7 +16,7 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     if (!ReadObjectName(ctx, nameFieldSize)) return CopyObjectUnchanged(ctx);
     const bool isTextAsset = ctx.info.typeId == 49;
     CStringA path;
-    if (!FindReplacement(ctx.key + (isTextAsset ? ".xml" : ".code"), path)) return CopyObjectUnchanged(ctx);
+    if (!FindReplacement(ctx.key + NamedReplacementEnding(ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
     if (!LoadReplacement(path, file)) return false;
 
@@ -37,7 +38,7 @@ bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {
     if (!ReadObjectName(ctx, nameFieldSize) || ctx.info.byteSize - nameFieldSize < kFontKeptBytes)
         return CopyObjectUnchanged(ctx);
     CStringA path;
-    if (!FindReplacement(ctx.key + ".font", path)) return CopyObjectUnchanged(ctx);
+    if (!FindReplacement(ctx.key + NamedReplacementEnding(ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
     if (!LoadReplacement(path, file)) return false;
 

@@ -1,6 +1,7 @@
 // Textures from DDS files: size and pixels from the file, every other stored
 // field kept. Two stored formats keep their channels in the opposite order to DDS.
 #include "Repack.h"
+#include "ReplacementName.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     image.ReadI32LE(ctx.objectStart + nameSize + 12, format);
 
     CStringA path;
-    if (!FindReplacement(ctx.key + ".dds", path)) return CopyObjectUnchanged(ctx);
+    if (!FindReplacement(ctx.key + NamedReplacementEnding(ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile dds;
     if (!LoadReplacement(path, dds)) return false;
     // A file without even a whole DDS header holds no image: the stored one stays.
