@@ -5,6 +5,7 @@
 #include "AssetReading.h"
 #include "DemoGame.h"
 #include "DemoObjects.h"
+#include "DemoReport.h"
 #include "ResourcesAssets.h"
 #include "TextTables.h"
 #include "TypeTrees.h"
@@ -210,6 +211,16 @@ TEST_F(DemoGameTest, RepackerPutsTranslatedTablesIntoTheirObjects) {
         EXPECT_EQ(AlignedStringAt(object, offset), replaced->second) << "object " << i;
         EXPECT_EQ(AlignedStringAt(object, offset), "");
         EXPECT_EQ(offset, object.size());
+    }
+
+    std::ostringstream report;
+    EXPECT_EQ(ReportChangedObjects(ReadWholeFile(Path(kDemoResourcesPath) + "_bak"),
+                                   ReadWholeFile(Path(kDemoResourcesPath)), report), 4);
+    for (const TextTableInfo& table : TextTables()) {
+        std::string row = std::string(table.name) + "_001";
+        EXPECT_NE(report.str().find(std::to_string(table.index) + " TextAsset \"" + table.name + "\""),
+                  std::string::npos) << report.str();
+        EXPECT_NE(report.str().find("now: " + row + ";译 文 " + row + "\n"), std::string::npos) << report.str();
     }
 }
 }  // namespace

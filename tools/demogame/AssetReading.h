@@ -1,6 +1,6 @@
 #pragma once
-// Reading the demo game's files back for the checks: whole files, the objects
-// of a serialized file, and the aligned strings inside them.
+// Reading the demo game's files back, for the checks and the report: whole
+// files, the objects of a serialized file, and the aligned strings inside them.
 #include "SerializedFile.h"
 #include "SerializedFileBuilder.h"
 

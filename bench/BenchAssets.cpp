@@ -1,0 +1,84 @@
+// ostrak-bench-assets <file> <object count> <size in MiB>: writes a serialized
+// asset file of exactly that size with that many objects of mixed classes and
+// sizes, laid out as the engine writes it, for timing the rebuild.
+#include "SerializedFileBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+const uint32_t kMetadataFixedBytes = 20 + 8 + 4 + 4 + 4 + 4 + 4;  // header to object count, external list
+const uint32_t kDataAlignment = 4096;
+const int32_t kClasses[] = {1, 4, 21, 28, 48, 49, 83, 114, 128, -2, -5};
+
+class Xorshift {
+public:
+    uint32_t Next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+
+private:
+    uint32_t m_state = 0x2545F491u;
+};
+
+uint64_t RoundUp(uint64_t value, uint64_t to) { return (value + to - 1) / to * to; }
+
+// An object of roughly size bytes; named classes start with their name.
+Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random) {
+    Bytes data;
+    bool named = typeId == 28 || typeId == 48 || typeId == 49 || typeId == 128;
+    Bytes name = AlignedString("bench_" + std::to_string(index));
+    if (named && name.size() <= size) data = name;
+    data.reserve(size);
+    while (data.size() + 4 <= size) AppendU32(data, random.Next());
+    while (data.size() < size) data.push_back(uint8_t(random.Next()));
+    return data;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB>\n", argv[0]);
+        return 2;
+    }
+    uint32_t count = uint32_t(std::strtoul(argv[2], nullptr, 10));
+    uint64_t target = uint64_t(std::strtoull(argv[3], nullptr, 10)) << 20;
+    uint64_t dataOffset = RoundUp(kMetadataFixedBytes + 20ull * count, kDataAlignment);
+    if (count == 0 || target <= dataOffset + 8ull * count || target > 0xFFFFFFFFull) {
+        std::fprintf(stderr, "ostrak-bench-assets: %u objects cannot make a file of %s MiB\n", count, argv[3]);
+        return 2;
+    }
+    // Sizes spread around the mean; the last object takes up what is left.
+    uint64_t dataBytes = target - dataOffset;
+    uint64_t mean = dataBytes / count;
+    Xorshift random;
+    SerializedFileBuilder builder;
+    builder.DataOffset(uint32_t(dataOffset));
+    uint64_t used = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t remaining = dataBytes - used;
+        uint64_t left = count - i - 1;
+        uint32_t size = uint32_t(mean / 4 + random.Next() % (mean * 3 / 2 + 1));
+        if (size < 32) size = 32;
+        if (left == 0 || RoundUp(size, 8) + 8 * left > remaining) size = uint32_t(remaining - 8 * left);
+        else if (random.Next() % 4 == 0) size -= random.Next() % 8;  // some objects end off the 8-byte grid
+        builder.AddObject(kClasses[i % (sizeof kClasses / sizeof kClasses[0])],
+                          ObjectOfSize(kClasses[i % (sizeof kClasses / sizeof kClasses[0])], i, size, random));
+        used += RoundUp(size, 8);
+    }
+    BuiltFile built = builder.Build();
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(built.bytes.data()), std::streamsize(built.bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s: %u objects, %zu bytes\n", argv[1], count, built.bytes.size());
+    return 0;
+}
