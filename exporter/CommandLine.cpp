@@ -1,0 +1,146 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const char kUsage[] =
+    "usage: ostrak-export [options] <asset file> [<folder>]\n"
+    "       ostrak-export --list [--json] [options] <asset file>\n"
+    "Writes the objects of an asset file as the replacement files that the repacker\n"
+    "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
+    "  --list         list the objects: index, path id, type id, size, name,\n"
+    "                 replacement file, and whether export then pack gives it back\n"
+    "  --json         the listing as JSON (implies --list)\n"
+    "  --raw          also write <index>_type_<typeId> for every other object\n"
+    "  --class LIST   only these classes: text, shader, font, texture, textbox, other\n"
+    "  --index LIST   only these table positions, such as 3,5-9\n"
+    "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
+    "  --help         this text\n";
+
+namespace {
+struct ClassName {
+    const char* name;
+    unsigned bit;
+};
+const ClassName kClassNames[] = {
+    {"text", kClassTextAsset}, {"shader", kClassShader}, {"font", kClassFont},
+    {"texture", kClassTexture}, {"textbox", kClassTextBox}, {"other", kClassOther},
+};
+
+std::vector<std::string> SplitCommas(const char* text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = text;; ++p) {
+        if (*p == ',' || *p == 0) {
+            parts.push_back(part);
+            part.clear();
+            if (*p == 0) break;
+        } else {
+            part += *p;
+        }
+    }
+    return parts;
+}
+
+bool ParseIndex(const std::string& text, uint32_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    unsigned long long n = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || n > 0xFFFFFFFFull) return false;
+    value = static_cast<uint32_t>(n);
+    return true;
+}
+
+// The option's value: the next argument, which must exist.
+bool TakeValue(int argc, const char* const argv[], int& i, const char*& value, CStringA& error) {
+    if (i + 1 >= argc) {
+        error.Format("%s needs a value", argv[i]);
+        return false;
+    }
+    value = argv[++i];
+    return true;
+}
+}  // namespace
+
+bool ParseClassList(const char* text, unsigned& classes) {
+    classes = 0;
+    for (const std::string& part : SplitCommas(text)) {
+        unsigned bit = 0;
+        for (const ClassName& entry : kClassNames)
+            if (part == entry.name) bit = entry.bit;
+        if (bit == 0) return false;
+        classes |= bit;
+    }
+    return true;
+}
+
+bool ParseIndexList(const char* text, std::vector<IndexRange>& ranges) {
+    ranges.clear();
+    for (const std::string& part : SplitCommas(text)) {
+        size_t dash = part.find('-');
+        IndexRange range;
+        if (dash == std::string::npos) {
+            if (!ParseIndex(part, range.first)) return false;
+            range.last = range.first;
+        } else if (!ParseIndex(part.substr(0, dash), range.first) || !ParseIndex(part.substr(dash + 1), range.last) ||
+                   range.last < range.first) {
+            return false;
+        }
+        ranges.push_back(range);
+    }
+    return true;
+}
+
+bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command, CStringA& error) {
+    command = ExportCommand();
+    bool raw = false, classesGiven = false;
+    std::vector<const char*> positional;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = nullptr;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            command.mode = ExportCommand::Help;
+            return true;
+        } else if (std::strcmp(arg, "--list") == 0) {
+            command.mode = ExportCommand::List;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            command.mode = ExportCommand::List;
+            command.json = true;
+        } else if (std::strcmp(arg, "--raw") == 0) {
+            raw = true;
+        } else if (std::strcmp(arg, "--overwrite") == 0) {
+            command.overwrite = true;
+        } else if (std::strcmp(arg, "--class") == 0) {
+            if (!TakeValue(argc, argv, i, value, error)) return false;
+            if (!ParseClassList(value, command.options.classes)) {
+                error.Format("unknown class in \"%s\" (text, shader, font, texture, textbox, other)", value);
+                return false;
+            }
+            classesGiven = true;
+        } else if (std::strcmp(arg, "--index") == 0) {
+            if (!TakeValue(argc, argv, i, value, error)) return false;
+            if (!ParseIndexList(value, command.options.indices)) {
+                error.Format("bad index list \"%s\" (such as 3,5-9)", value);
+                return false;
+            }
+        } else if (arg[0] == '-' && arg[1] != 0) {
+            error.Format("unknown option %s", arg);
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (raw) command.options.classes |= kClassOther;
+    // A listing covers every class unless told otherwise.
+    if (command.mode == ExportCommand::List && !classesGiven) command.options.classes |= kClassOther;
+    size_t most = command.mode == ExportCommand::List ? 1 : 2;
+    if (positional.empty() || positional.size() > most) {
+        error = positional.empty() ? "no asset file given" : "too many arguments";
+        return false;
+    }
+    command.assetFile = positional[0];
+    if (positional.size() == 2) command.folder = positional[1];
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The exporter's command line.
+#include "Exporter.h"
+
+struct ExportCommand {
+    enum Mode { Export, List, Help };
+    Mode mode = Export;
+    bool json = false;
+    bool overwrite = false;
+    ExportOptions options;
+    CStringA assetFile;
+    CStringA folder;  // empty: the repacker's replacement folder of the asset file
+};
+
+extern const char kUsage[];
+
+// False, with a reason, for a command line that cannot be run.
+bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command, CStringA& error);
+// "text,font" and the like; false for an unknown class name.
+bool ParseClassList(const char* text, unsigned& classes);
+// "3,5-9" and the like; false for anything else.
+bool ParseIndexList(const char* text, std::vector<IndexRange>& ranges);

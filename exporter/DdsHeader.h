@@ -1,0 +1,26 @@
+#pragma once
+// The 128-byte header of a DDS file (magic and header structure) for the
+// texture formats whose stored pixels a DDS file can describe as they are, or
+// as the repacker reorders them.
+#include <cstdint>
+#include <vector>
+
+enum : uint32_t { kDdsHeaderSize = 128 };
+
+struct DdsPixelFormat {
+    uint32_t flags;
+    uint32_t fourCC;
+    uint32_t bitCount;     // bits per pixel; 0 for block-compressed formats
+    uint32_t masks[4];     // red, green, blue, alpha
+    uint32_t blockBytes;   // bytes per 4x4 block; 0 for uncompressed formats
+};
+
+// False for a texture format code with no DDS form here.
+bool DdsPixelFormatFor(int32_t textureFormat, DdsPixelFormat& format);
+// Bytes of one mip level of the given size.
+uint64_t DdsLevelSize(const DdsPixelFormat& format, uint32_t width, uint32_t height);
+// Mip levels that the pixel data holds, counted from the full size down while
+// whole levels fit; 1 when it holds no more than one.
+uint32_t DdsLevelCount(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint64_t pixelLength);
+std::vector<unsigned char> BuildDdsHeader(const DdsPixelFormat& format, uint32_t width, uint32_t height,
+                                          uint32_t levelCount);

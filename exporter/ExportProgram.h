@@ -1,0 +1,11 @@
+#pragma once
+// The exporter program: the command line, the asset file read whole, and the
+// listing or the export into the replacement folder.
+#include "Exporter.h"
+
+int RunExportProgram(int argc, const char* const argv[]);
+
+// The folder that the repacker reads replacement files from for this asset
+// file, derived as the repacker derives it, ending with a separator.
+CStringA DefaultUnpakFolder(const char* assetFile);
+bool ReadWholeFile(const char* path, ByteVector& bytes, CStringA& error);

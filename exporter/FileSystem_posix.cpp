@@ -1,0 +1,53 @@
+#include "FileSystem.h"
+
+#include "FileApi.h"
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+bool Identity(const char* path, struct stat& info) { return ::stat(path, &info) == 0; }
+
+CStringA FullPath(const char* path) {
+    std::vector<char> buffer(32768);
+    DWORD n = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0 || n >= buffer.size()) return CStringA(path);
+    CStringA full(buffer.data());
+    while (full.GetLength() > 1 && full[full.GetLength() - 1] == '/') full.Truncate(full.GetLength() - 1);
+    return full;
+}
+
+CStringA Parent(const CStringA& fullPath) {
+    int slash = fullPath.ReverseFind('/');
+    return slash <= 0 ? CStringA("/") : fullPath.Left(slash);
+}
+}  // namespace
+
+bool PathExists(const char* path) {
+    struct stat info;
+    return ::lstat(path, &info) == 0;
+}
+
+bool FolderExists(const char* path) {
+    struct stat info;
+    return Identity(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool CreateFolder(const char* path) { return ::mkdir(path, 0777) == 0; }
+
+bool IsLink(const char* path) {
+    struct stat info;
+    return ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool SameLocation(const char* a, const char* b) {
+    struct stat infoA, infoB;
+    if (Identity(a, infoA) && Identity(b, infoB)) return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    CStringA fullA = FullPath(a), fullB = FullPath(b);
+    if (fullA == fullB) return true;
+    CStringA nameA = fullA.Mid(fullA.ReverseFind('/') + 1), nameB = fullB.Mid(fullB.ReverseFind('/') + 1);
+    if (nameA != nameB) return false;
+    CStringA parentA = Parent(fullA), parentB = Parent(fullB);
+    return Identity(parentA, infoA) && Identity(parentB, infoB) && infoA.st_dev == infoB.st_dev &&
+           infoA.st_ino == infoB.st_ino;
+}

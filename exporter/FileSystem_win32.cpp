@@ -1,0 +1,59 @@
+#include "FileSystem.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+bool Identity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BOOL ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    return ok != FALSE;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+CStringA FullPath(const char* path) {
+    std::vector<char> buffer(32768);
+    DWORD n = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0 || n >= buffer.size()) return CStringA(path);
+    CStringA full(buffer.data());
+    while (full.GetLength() > 3 && full[full.GetLength() - 1] == '\\') full.Truncate(full.GetLength() - 1);
+    return full;
+}
+
+DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
+}  // namespace
+
+bool PathExists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool FolderExists(const char* path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+
+bool IsLink(const char* path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Windows names compare without regard to case.
+bool SameLocation(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION infoA, infoB;
+    if (Identity(a, infoA) && Identity(b, infoB)) return SameIdentity(infoA, infoB);
+    CStringA fullA = FullPath(a), fullB = FullPath(b);
+    if (lstrcmpiA(fullA, fullB) == 0) return true;
+    int slashA = fullA.ReverseFind('\\'), slashB = fullB.ReverseFind('\\');
+    if (lstrcmpiA(fullA.Mid(slashA + 1), fullB.Mid(slashB + 1)) != 0) return false;
+    return Identity(fullA.Left(slashA + 1), infoA) && Identity(fullB.Left(slashB + 1), infoB) &&
+           SameIdentity(infoA, infoB);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Writes replacement files into a folder. It never replaces a guarded file
+// (the asset file and its backup), never writes through a link, and keeps a
+// file that already exists unless told to replace it: a translator's edited
+// files must not be lost to a second export.
+#include "Exporter.h"
+
+class FolderSink : public ExportSink {
+public:
+    FolderSink(const CStringA& folder, bool overwrite);
+
+    void Guard(const CStringA& path) { m_guarded.push_back(path); }
+    // Whether path is one of the guarded files.
+    bool IsGuarded(const CStringA& path) const;
+    const CStringA& Folder() const { return m_folder; }
+
+    Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) override;
+
+private:
+    CStringA m_folder;  // ends with a separator
+    bool m_overwrite;
+    std::vector<CStringA> m_guarded;
+};

@@ -1,0 +1,59 @@
+#include "Listing.h"
+
+#include <cstdio>
+
+namespace {
+// Names come from the file; control bytes and backslashes are escaped so that
+// every object stays on one line of five tab-separated columns.
+std::string Printable(const CStringA& bytes) {
+    std::string out;
+    for (int i = 0; i < bytes.GetLength(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string FileColumn(const ObjectPlan& plan) {
+    if (plan.kind == ObjectKind::TextBox) return "text box";
+    return plan.fileName.IsEmpty() ? std::string("-") : Printable(plan.fileName);
+}
+
+std::string RoundTripColumn(const ObjectPlan& plan) {
+    std::string text = VerdictName(plan.verdict);
+    if (!plan.note.IsEmpty()) text += std::string(": ") + plan.note.GetString();
+    return text;
+}
+}  // namespace
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Exact: return "exact";
+    case Verdict::NotExact: return "not exact";
+    case Verdict::NotWritten: break;
+    }
+    return "not written";
+}
+
+std::string FormatListingText(const std::vector<ObjectPlan>& plans, const ExportOptions& options) {
+    std::string out = "index\tpath id\ttype id\tsize\tname\tfile\tround trip\n";
+    for (const ObjectPlan& plan : plans) {
+        if (!options.Selects(plan)) continue;
+        char numbers[80];
+        std::snprintf(numbers, sizeof numbers, "%u\t%d\t%d\t%u\t", static_cast<unsigned>(plan.index),
+                      static_cast<int>(plan.info.pathId), static_cast<int>(plan.info.typeId),
+                      static_cast<unsigned>(plan.info.byteSize));
+        out += numbers;
+        out += plan.hasName ? Printable(plan.name) : std::string("-");
+        out += "\t" + FileColumn(plan) + "\t" + RoundTripColumn(plan) + "\n";
+    }
+    return out;
+}

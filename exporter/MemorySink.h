@@ -1,0 +1,21 @@
+#pragma once
+// Keeps the exported files in memory, by name: for the tests and the fuzzer.
+#include "Exporter.h"
+
+#include <map>
+#include <string>
+
+class MemorySink : public ExportSink {
+public:
+    Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) override {
+        std::string name(fileName.GetString(), static_cast<size_t>(fileName.GetLength()));
+        if (files.count(name) != 0) {
+            error = "written twice: " + fileName;
+            return Failed;
+        }
+        files[name] = bytes;
+        return Written;
+    }
+
+    std::map<std::string, ByteVector> files;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// What the exporter makes of one object of an asset file: the replacement file
+// that the repacker would look for, where that file's content lies in the
+// image, and whether exporting and then packing gives the object back.
+#include "CString.h"
+#include "SerializedFile.h"
+
+#include <cstdint>
+#include <vector>
+
+typedef std::vector<unsigned char> ByteVector;
+
+enum class ObjectKind { TextAsset, Shader, Font, Texture, TextBox, Other };
+
+enum class Verdict {
+    Exact,       // the file is written, and packing it gives the object back byte for byte
+    NotExact,    // the file is written, but packing it changes the object (the note says how)
+    NotWritten,  // no file is written, so the repacker copies the object unchanged
+};
+
+struct ObjectPlan {
+    uint32_t index = 0;
+    ObjectInfo info{};
+    ObjectKind kind = ObjectKind::Other;
+    bool hasName = false;
+    CStringA name;
+    CStringA fileName;  // the replacement file the repacker looks for; empty when it looks for none
+    Verdict verdict = Verdict::NotWritten;
+    CStringA note;
+    ByteVector prefix;             // written before the content: a byte-order mark or a DDS header
+    uint64_t contentOffset = 0;    // image offset of the content
+    uint32_t contentLength = 0;
+    int32_t textureFormat = 0;     // selects the channel reordering of a texture's pixels
+};
+
+const char* KindName(ObjectKind kind);

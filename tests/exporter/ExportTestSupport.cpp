@@ -1,0 +1,118 @@
+#include "ExportTestSupport.h"
+
+#include "AssetPacker.h"
+#include "Exporter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder(const std::string& label) {
+    static std::atomic<unsigned> counter{0};
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "ostrak-export-" + label + "-" + (test ? test->name() : "x") + "-" + std::to_string(counter++);
+    fs::path path = fs::temp_directory_path() / name;
+    fs::remove_all(path);
+    fs::create_directories(path);
+    m_path = path.string();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+std::string TempFolder::File(const std::string& name) const { return (fs::path(m_path) / name).string(); }
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool FileExistsAt(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+
+Bytes ObjectBytes(const Bytes& file, uint32_t index) {
+    Bytes copy(file);
+    SerializedFile parsed{ImageView(copy.data(), copy.size())};
+    if (!parsed.Parse() || index >= parsed.ObjectCount()) throw std::runtime_error("no such object");
+    ObjectInfo info = parsed.ReadObjectInfo(index);
+    size_t start = size_t(parsed.DataOffset()) + info.byteStart;
+    if (!parsed.ObjectInImage(info)) throw std::runtime_error("object outside the file");
+    return Bytes(copy.begin() + start, copy.begin() + start + info.byteSize);
+}
+
+std::vector<ObjectPlan> PlansOf(const Bytes& file) {
+    std::vector<ObjectPlan> plans;
+    CStringA error;
+    if (PlanImage(file.data(), file.size(), plans, error) != 0)
+        throw std::runtime_error(std::string("cannot plan: ") + error.GetString());
+    return plans;
+}
+
+int PackWithRepacker(const std::string& assetPath) {
+    std::string program = "ostrak", mode = "-in", file = assetPath;
+    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
+    CAssetPacker packer(3, argv);
+    return packer.ExitCode();
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes U32(uint32_t value) {
+    Bytes out;
+    AppendU32(out, value);
+    return out;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes CountingBytes(size_t n) {
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = uint8_t(i * 7 + 1);
+    return out;
+}
+
+SerializedFileBuilder EveryClassBuilder() {
+    SerializedFileBuilder b;
+    b.AddObject(49, TextAssetData("common", "ID;EN\r\n1;\xE4\xBD\xA0\xE5\xA5\xBD"));      // 0
+    b.AddObject(28, TextureData("InGamePopup", 2, 2, 3, CountingBytes(12)));            // 1
+    b.AddObject(48, ShaderData("Diffuse", "Shader \"Diffuse\" {}"));                     // 2
+    b.AddObject(-1, TextBoxData("Hello"));                                               // 3
+    b.AddObject(128, FontData("Arial", CountingBytes(40)));                              // 4
+    b.AddObject(21, CountingBytes(13));                                                  // 5
+    b.AddObject(-1, TextBoxData(""));                                                    // 6
+    b.AddObject(28, TextureData("glow", 2, 1, 5, CountingBytes(8)));                     // 7
+    b.AddObject(49, TextAssetData("paths", "x", "Assets/paths.txt"));                    // 8: not exact
+    b.AddObject(49, TextAssetData("marked", "\xEF\xBB\xBFID;EN"));                      // 9
+    b.AddObject(28, TextureData("dxt", 4, 4, 10, CountingBytes(8)));                     // 10
+    b.AddObject(28, TextureData("rgba", 4, 4, 4, CountingBytes(84), true));              // 11
+    b.AddObject(-1, TextBoxData("World", Bytes{9, 9, 9, 9, 9, 9}));                      // 12
+    b.AddObject(128, FontData("a/b", CountingBytes(8)));                                 // 13: not written
+    b.AddObject(-3, CountingBytes(24));                                                  // 14
+    b.AddObject(28, Concat({TextureData("tail", 1, 1, 4, CountingBytes(4)), U32(7)}));   // 15: not exact
+    b.AddObject(48, Concat({ShaderData("deps", "code"), U32(0)}));                       // 16: not exact
+    b.AddObject(28, TextureData("pvr", 4, 4, 30, CountingBytes(8)));                     // 17: not written
+    b.AddObject(-1, TextBoxData("a[3db"));                                               // 18: not exact
+    b.AddObject(-1, TextBoxData("after"));                                               // 19: not exact
+    return b;
+}

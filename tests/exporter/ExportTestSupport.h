@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the exporter's tests: temporary folders, whole files, objects of a
+// built file, and a run of the repacker over an asset file.
+#include "ObjectPlan.h"
+#include "SerializedFileBuilder.h"
+
+#include <string>
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& label);
+    ~TempFolder();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+bool FileExistsAt(const std::string& path);
+
+// The stored bytes of one object of a serialized file.
+Bytes ObjectBytes(const Bytes& file, uint32_t index);
+// Plans of a file that must parse.
+std::vector<ObjectPlan> PlansOf(const Bytes& file);
+// The repacker's pack mode over one asset file, as the command line runs it.
+int PackWithRepacker(const std::string& assetPath);
+
+// An object whose aligned string fields are given raw, for layouts the
+// builder's helpers do not write (non-zero padding, missing fields).
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes U32(uint32_t value);
+Bytes Text(const std::string& text);
+
+// Pixel bytes that differ from one another: i * 7 + 1.
+Bytes CountingBytes(size_t n);
+// Every class the exporter knows, in shapes that pack back exactly and in
+// shapes that do not; the comments in the source say which is which.
+SerializedFileBuilder EveryClassBuilder();
