@@ -32,6 +32,25 @@ int OpenFlagsFor(UINT flags) {
     return f;
 }
 
+// Only regular files open as files, as on Windows, where a folder cannot be
+// opened as one: a folder or a FIFO under a replacement file's name is no file.
+// O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+int OpenRegularFile(const char* fileName, int flags) {
+    int fd = ::open(fileName, flags | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 void ThrowFileException(int cause) { throw new CFileException(cause, errno); }
@@ -44,7 +63,7 @@ bool CFile::IsOpen() const { return m_fd >= 0; }
 
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     Abort();
-    int fd = ::open(fileName, OpenFlagsFor(openFlags), 0644);
+    int fd = OpenRegularFile(fileName, OpenFlagsFor(openFlags));
     if (fd < 0) {
         if (error) *error = CFileException(CauseFromErrno(errno), errno);
         return FALSE;
