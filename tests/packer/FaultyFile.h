@@ -1,0 +1,48 @@
+#pragma once
+// A file object that fails on demand, for the failure paths that a real disk
+// rarely shows: a write that runs out of room part-way, a short read, a
+// failed seek or open, a length too large for the format.
+#include "CFile.h"
+
+#include <cstdint>
+
+class FaultyFile : public CFile {
+public:
+    uint64_t writeLimit = UINT64_MAX;  // bytes that fit before the disk is full
+    UINT readShortBy = 0;              // every read delivers this many bytes fewer
+    bool failSeek = false;
+    bool failOpen = false;
+    bool overrideLength = false;
+    ULONGLONG length = 0;
+
+    using CFile::Open;
+    BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override {
+        if (failOpen) return FALSE;
+        return CFile::Open(fileName, openFlags, error);
+    }
+
+    UINT Read(void* buffer, UINT count) override {
+        return CFile::Read(buffer, count > readShortBy ? count - readShortBy : 0);
+    }
+
+    void Write(const void* buffer, UINT count) override {
+        if (m_written + count > writeLimit) {
+            UINT fits = static_cast<UINT>(writeLimit - m_written);
+            CFile::Write(buffer, fits);
+            m_written += fits;
+            ThrowFileException(CFileException::diskFull);
+        }
+        CFile::Write(buffer, count);
+        m_written += count;
+    }
+
+    ULONGLONG Seek(LONGLONG offset, UINT from) override {
+        if (failSeek) ThrowFileException(CFileException::badSeek);
+        return CFile::Seek(offset, from);
+    }
+
+    ULONGLONG GetLength() const override { return overrideLength ? length : CFile::GetLength(); }
+
+private:
+    uint64_t m_written = 0;
+};

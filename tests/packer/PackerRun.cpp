@@ -1,0 +1,57 @@
+#include "PackerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+PackerRun RunPacker(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> words{"ostrak"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    std::istringstream in(input);
+    std::streambuf* previous = std::cin.rdbuf(in.rdbuf());
+    std::cin.clear();
+    PackerRun run;
+    testing::internal::CaptureStdout();
+    run.packer.reset(new CAssetPacker(static_cast<int>(words.size()), argv.data()));
+    run.console = testing::internal::GetCapturedStdout();
+    std::cin.rdbuf(previous);
+    std::cin.clear();
+    run.exitCode = run.packer->ExitCode();
+    return run;
+}
+
+GameFolder::GameFolder(const Bytes& asset, const Replacements& files, bool makeReplacementFolder)
+    : m_root(), m_current(m_root.Path()) {
+    MakeFolder("Brinefall_Data");
+    WriteFileBytes(Asset(), asset);
+    if (!makeReplacementFolder) return;
+    const std::string unpak = Asset() + "_unpak";
+    MakeFolder(unpak);
+    for (const auto& file : files) WriteFileBytes(unpak + TEST_SEP + file.first, file.second);
+}
+
+std::string GameFolder::Argument() const { return "." TEST_SEP "Brinefall_Data" TEST_SEP "resources.assets"; }
+std::string GameFolder::Asset() const { return "Brinefall_Data" TEST_SEP "resources.assets"; }
+std::string GameFolder::Backup() const { return Asset() + "_bak"; }
+
+#ifdef _WIN32
+bool IsOnlyHidden(const std::string& path) { return GetFileAttributesA(path.c_str()) == FILE_ATTRIBUTE_HIDDEN; }
+bool IsHidden(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+void ClearAttributes(const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+#else
+bool IsOnlyHidden(const std::string& path) { return PathExists(path); }
+bool IsHidden(const std::string&) { return false; }
+void ClearAttributes(const std::string&) {}
+#endif

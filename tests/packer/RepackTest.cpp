@@ -1,0 +1,235 @@
+// The rebuild walk: unchanged copies, the layout of the data area, progress,
+// and every way a run can fail part-way.
+#include "FaultyFile.h"
+#include "RuleHarness.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- With nothing to replace, the file comes back as it was ----
+
+struct UnchangedCase {
+    std::string name;
+    bool makeFolder;
+    Replacements files;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnchangedCase& c) { return out << c.name; }
+
+class UnchangedRebuild : public testing::TestWithParam<UnchangedCase> {};
+
+TEST_P(UnchangedRebuild, IsByteIdentical) {
+    BuiltFile built = SampleAssetFile();
+    RebuildResult run = Rebuild(built.bytes, GetParam().files, GetParam().makeFolder);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(run.output == built.bytes);
+    EXPECT_EQ(WithoutProgress(run.console), "") << "nothing but progress is printed";
+}
+
+// The sample holds: 0 TextAsset "common", 1 Texture2D "InGamePopup", 2 Shader
+// "Diffuse", 3 Font "Arial", 4 type 21, 5 text box (-3), 6 type -3.
+const UnchangedCase kUnchanged[] = {
+    {"no replacement folder", false, {}},
+    {"empty replacement folder", true, {}},
+    {"files for other positions, classes or endings", true,
+     {{"1_common.xml", ToBytes("named after the path id")},
+      {"0_common.code", ToBytes("a shader ending")},
+      {"0_common.font", ToBytes("a font ending")},
+      {"0_common", ToBytes("no ending")},
+      {"0_type_49", ToBytes("a whole-object name for a named class")},
+      {"1_InGamePopup.xml", ToBytes("a text ending for a texture")},
+      {"2_Diffuse.xml", ToBytes("a text ending for a shader")},
+      {"3_Arial.dds", DdsFile(1, 1, Bytes(4, 0))},
+      {"4_type_-21", ToBytes("wrong sign")},
+      {"4_type_21.bin", ToBytes("an ending on a whole-object name")},
+      {"04_type_21", ToBytes("a leading zero")},
+      {"5_type_-3", ToBytes("a whole-object name for a text box")},
+      {"6_type_3", ToBytes("lost its sign")},
+      {"txt.txtbox.bak", ToBytes("not the text-box file")},
+      {"0_Common.xml", ToBytes("another case")}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UnchangedRebuild, testing::ValuesIn(kUnchanged));
+
+// ---- The data area is laid out anew: table order, multiples of 8, zero padding ----
+
+struct LayoutCase {
+    std::string name;
+    std::vector<size_t> sizes;        // object sizes, in table order
+    std::vector<uint32_t> backupAt;   // where the backup holds them (relative to the data area)
+    uint32_t backupDataSize;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
+
+class DataAreaLayout : public testing::TestWithParam<LayoutCase> {};
+
+// The builder writes the engine's own layout; a backup holding the same objects
+// anywhere else must come back as exactly that layout.
+TEST_P(DataAreaLayout, FollowsTableOrderAtMultiplesOf8) {
+    const LayoutCase& c = GetParam();
+    SerializedFileBuilder builder;
+    for (size_t i = 0; i < c.sizes.size(); ++i) builder.AddObject(21, Counting(c.sizes[i], uint8_t(16 * i + 1)));
+    BuiltFile canonical = builder.Build();
+    Bytes backup = Relayout(canonical, c.backupAt, c.backupDataSize, 0xEE);
+
+    RebuildResult run = Rebuild(backup);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(run.output == canonical.bytes);
+    EXPECT_EQ(ReadU32BE(run.output, 4), run.output.size());
+}
+
+const LayoutCase kLayouts[] = {
+    {"13 bytes then 3 zero bytes, 16 bytes then none", {13, 16, 5}, {0, 16, 32}, 37},
+    {"objects in reverse order", {13, 16, 5}, {64, 32, 0}, 77},
+    {"gaps of filler between objects", {8, 1, 7}, {100, 3, 50}, 120},
+    {"empty objects", {0, 9, 0, 0, 1}, {5, 10, 5, 0, 40}, 41},
+    {"backup longer than its last object", {24}, {0}, 4096},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DataAreaLayout, testing::ValuesIn(kLayouts));
+
+TEST(DataAreaLayout, EmptyTableLeavesOnlyTheMetadata) {
+    BuiltFile built = SerializedFileBuilder().AddSimpleType(49, "TextAsset", 13).Build();
+    Bytes backup = Relayout(built, {}, 100, 0xEE);  // data that no entry names
+    RebuildResult run = Rebuild(backup, SampleReplacements());
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_EQ(run.output.size(), built.dataOffset);
+    EXPECT_EQ(ReadU32BE(run.output, 4), built.dataOffset) << "fileSize is the data offset";
+    Bytes expected(backup.begin(), backup.begin() + built.dataOffset);
+    PutU32BE(expected, 4, built.dataOffset);
+    EXPECT_TRUE(run.output == expected);
+    EXPECT_EQ(run.console, "") << "no progress for an empty table";
+}
+
+TEST(DataAreaLayout, MetadataKeepsEveryByteButSizesAndPlaces) {
+    BuiltFile built = SampleAssetFile();
+    RebuildResult run = Rebuild(built.bytes, SampleReplacements());
+    ASSERT_EQ(run.result, 0) << run.error;
+    ASSERT_GE(run.output.size(), built.dataOffset);
+    Bytes before(built.bytes.begin(), built.bytes.begin() + built.dataOffset);
+    Bytes after(run.output.begin(), run.output.begin() + built.dataOffset);
+    // Blank out the fields a rebuild may change, then compare all the rest.
+    for (Bytes* meta : {&before, &after}) {
+        PutU32BE(*meta, 4, 0);
+        for (uint32_t i = 0; i < 7; ++i) {
+            PutU32LE(*meta, built.tableOffset + i * 20 + 4, 0);
+            PutU32LE(*meta, built.tableOffset + i * 20 + 8, 0);
+        }
+    }
+    EXPECT_TRUE(before == after);
+    EXPECT_NE(ReadEntry(run.output, built.tableOffset, 4).byteSize, ReadEntry(built.bytes, built.tableOffset, 4).byteSize)
+        << "the sample's replacements change sizes";
+}
+
+// ---- Progress ----
+
+struct ProgressCase {
+    size_t objects;
+    std::vector<std::string> figures;
+};
+
+std::ostream& operator<<(std::ostream& out, const ProgressCase& c) { return out << c.objects << " objects"; }
+
+class Progress : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(Progress, PrintsEachNewPercentageOnce) {
+    const ProgressCase& c = GetParam();
+    SerializedFileBuilder builder;
+    for (size_t i = 0; i < c.objects; ++i) builder.AddObject(21, Bytes(1, uint8_t(i)));
+    RebuildResult run = Rebuild(builder.Build().bytes);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_EQ(ProgressFigures(run.console), c.figures);
+    EXPECT_EQ(WithoutProgress(run.console), "");
+}
+
+std::vector<std::string> Figures(int from, int to, std::vector<int> missing = {}) {
+    std::vector<std::string> out;
+    for (int p = from; p <= to; ++p) {
+        bool skip = false;
+        for (int m : missing) skip = skip || m == p;
+        if (skip) continue;
+        char text[8];
+        std::snprintf(text, sizeof text, "%2d", p);
+        out.push_back(text);
+    }
+    return out;
+}
+
+const ProgressCase kProgress[] = {
+    {1, {"100"}},
+    {3, {"33", "66", "100"}},
+    {7, {"14", "28", "42", "57", "71", "85", "100"}},
+    // 98 texts: 53 / 100 * 100 and 59 / 100 * 100 fall just short of the whole
+    // number in single precision.
+    {100, Figures(1, 100, {53, 59})},
+    // The first object is 0.5%: nothing; the second prints " 1", padded to two places.
+    {200, Figures(1, 100)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Progress, testing::ValuesIn(kProgress));
+
+// ---- Failures part-way: the run reports failure, closes what it opened, prints nothing of its own ----
+
+enum FaultyRole { kBackup, kAsset, kReplacement };
+
+struct FailureCase {
+    std::string name;
+    FaultyRole role;
+    void (*arm)(FaultyFile&, const BuiltFile&);
+    Replacements files;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+
+class RunFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailure, IsReported) {
+    const FailureCase& c = GetParam();
+    BuiltFile built = SampleAssetFile();
+    FaultyFile faulty;
+    c.arm(faulty, built);
+    RebuildFiles use;
+    (c.role == kBackup ? use.backup : c.role == kAsset ? use.asset : use.replacement) = &faulty;
+
+    RebuildResult run = Rebuild(built.bytes, c.files, true, use);
+    EXPECT_NE(run.result, 0);
+    EXPECT_FALSE(run.error.empty());
+    EXPECT_FALSE(run.replacementLeftOpen);
+    EXPECT_EQ(WithoutProgress(run.console), "");
+}
+
+const Replacements kWholeObject = {{"4_type_21", ToBytes("whole")}};
+const Replacements kTextBox = {{"txt.txtbox", ToBytes("\xEF\xBB\xBFnew[3d12345678")}};
+
+const FailureCase kFailures[] = {
+    {"disk full at the first byte", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 0; }, {}},
+    {"disk full in the data area", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 50; }, SampleReplacements()},
+    {"disk full while the metadata is written", kAsset,
+     [](FaultyFile& f, const BuiltFile& b) { f.writeLimit = b.bytes.size() - b.dataOffset + 10; }, {}},
+    {"seek on the asset file fails", kAsset, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, {}},
+    {"backup read comes up one byte short", kBackup, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {}},
+    {"backup of 4 GiB", kBackup,
+     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, {}},
+    {"replacement file seen but cannot be opened", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kWholeObject},
+    {"replacement file read comes up short", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kWholeObject},
+    {"replacement file of 4 GiB", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, kWholeObject},
+    {"texture file read comes up short", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {{"1_InGamePopup.dds", DdsFile(1, 1, Bytes(4, 9))}}},
+    {"text file read comes up short", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {{"0_common.xml", ToBytes("text")}}},
+    {"text-box file seen but cannot be opened", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kTextBox},
+    {"text-box file read comes up short", kReplacement,
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kTextBox},
+    {"text-box file seek fails", kReplacement, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, kTextBox},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::ValuesIn(kFailures));
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program as the installer and a translator start it: its exit code, what
+# it prints, and standard input through a pipe.
+# Usage: command_line_test.sh OSTRAK OSTRAK_FIXTURE
+set -u
+OSTRAK=$1
+FIXTURE=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+MENU=$'资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:'
+ASSET=./Brinefall_Data/resources.assets
+
+fresh_game() {
+    rm -rf Brinefall_Data && mkdir Brinefall_Data
+    "$FIXTURE" "$ASSET" --objects 12 --unpak "$@" || exit 2
+    cp "$ASSET" original.assets
+}
+
+# run NAME EXPECTED_RC EXPECTED_STDOUT_WITHOUT_PROGRESS [args...] (stdin as given to run)
+run() {
+    local name=$1 want_rc=$2 want_out=$3
+    shift 3
+    timeout 20 "$OSTRAK" "$@" > out.bin
+    local rc=$?
+    [ "$rc" -eq "$want_rc" ] || fail "$name: exit code $rc, expected $want_rc"
+    # Progress texts end with a carriage return and no line feed.
+    local got
+    got=$(sed -E $'s/更新中\t[ 0-9]{2,3}%\r//g' out.bin; printf x)
+    got=${got%x}
+    [ "$got" == "$want_out" ] || fail "$name: printed $(od -c out.bin | head -5)"
+}
+
+same() { cmp -s "$1" "$2"; }
+
+fresh_game
+run "no arguments" 0 $'无参数!\n' < /dev/null
+run "-in with no file" 0 "" -in < /dev/null
+run "-out with no file" 0 "" -out < /dev/null
+same "$ASSET" original.assets || fail "a start without files changed the asset file"
+
+# -in must end by itself while standard input stays open and silent.
+exec 3< <(exec sleep 30 2>/dev/null)
+silent_input=$!
+run "-in packs without reading input" 0 $'完成: resources.assets\n' -in "$ASSET" <&3
+kill "$silent_input" 2>/dev/null
+exec 3<&-
+same "$ASSET.bak" original.assets 2>/dev/null && fail "backup named with a dot"
+same "$ASSET"_bak original.assets || fail "-in: backup is not the original"
+same "$ASSET" original.assets && fail "-in: asset file not rebuilt"
+cp "$ASSET" first.assets
+run "-in a second time" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
+same "$ASSET" first.assets || fail "second -in gave another result"
+
+fresh_game
+run "menu, end of input" 0 "$MENU" "$ASSET" < /dev/null
+run "menu, 0" 0 "$MENU" "$ASSET" < <(printf '0\n')
+run "menu, x" 0 "$MENU" "$ASSET" < <(printf 'x\n')
+same "$ASSET" original.assets || fail "menu without 2 changed the asset file"
+[ -e "$ASSET"_bak ] && fail "menu without 2 made a backup"
+run "menu, blanks then 2" 0 "$MENU"$'完成: resources.assets\n' "$ASSET" < <(printf ' \n\n  2\n')
+same "$ASSET"_bak original.assets || fail "menu 2: backup is not the original"
+same "$ASSET" first.assets || fail "menu 2 rebuilt differently from -in"
+
+fresh_game --broken
+run "-in on a broken file" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
+same "$ASSET" original.assets || fail "broken file not restored"
+[ -e "$ASSET"_bak ] && fail "backup left after a failed pack"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all command-line checks passed"
