@@ -1,0 +1,131 @@
+// Extraction of the payload archive into the current folder, in archive
+// order, with the attributes the archive records for each entry.
+#include "QimbalDlg.h"
+
+#include <dbghelp.h>
+
+#include <vector>
+
+namespace {
+const char kArchiveName[] = "_cn_dat.bin";
+const DWORD kFolderBit = 0x10;
+const uLong kNameBufferSize = 260;
+
+const wchar_t kErrorCaption[] = L"错误";
+const wchar_t kCannotOpenArchive[] = L"打开文件错误";
+const wchar_t kCannotExtract[] = L"解压文件错误";
+const wchar_t kExtracting[] = L"汉化中...请稍候...!";
+
+struct ArchiveEntry {
+    unz_file_info64 info;
+    char name[kNameBufferSize];
+
+    bool IsFolder() const { return (info.external_fa & kFolderBit) != 0; }
+    // Each entry is read whole with one read, whose length is an int.
+    bool FitsOneRead() const { return info.uncompressed_size <= 0x7FFFFFFF; }
+    UINT Size() const { return static_cast<UINT>(info.uncompressed_size); }
+};
+
+// Names of 260 bytes or more would not be terminated in the buffer.
+bool ReadEntryInfo(unzFile archive, ArchiveEntry& entry) {
+    if (unzGetCurrentFileInfo64(archive, &entry.info, entry.name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    return entry.info.size_filename < kNameBufferSize && entry.FitsOneRead();
+}
+
+// The entry's bytes, read whole; false on a short read or a checksum mismatch,
+// both of which would otherwise put a damaged file into the game folder.
+bool ReadEntryData(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& data) {
+    try {
+        data.resize(entry.Size());
+    } catch (const std::bad_alloc&) {
+        unzCloseCurrentFile(archive);
+        return false;
+    }
+    int read = unzReadCurrentFile(archive, data.data(), entry.Size());
+    int closed = unzCloseCurrentFile(archive);
+    return read >= 0 && static_cast<UINT>(read) == entry.Size() && closed == UNZ_OK;
+}
+
+CStringW Widen(const char* text, UINT codePage) {
+    int length = ::MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (length <= 0) return CStringW();
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    ::MultiByteToWideChar(codePage, 0, text, -1, wide.data(), length);
+    return CStringW(wide.data());
+}
+
+CStringA Narrow(const CStringW& text, UINT codePage) {
+    int length = ::WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return CStringA();
+    std::vector<char> narrow(static_cast<size_t>(length));
+    ::WideCharToMultiByte(codePage, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    return CStringA(narrow.data());
+}
+
+// "Brinefall_Data/Ostrak.exe" becomes ".\Brinefall_Data\Ostrak.exe"; a folder
+// entry keeps its trailing separator.
+CStringW TargetPath(const char* entryName) {
+    CStringW target;
+    target.Format(L".\\%s", Widen(entryName, CP_THREAD_ACP).GetString());
+    target.Replace(L'/', L'\\');
+    return target;
+}
+
+// The attributes are reset first so that hidden files of an earlier
+// installation can be overwritten, and applied only once the file is written.
+// False when the file cannot be created; a failed write raises a file error.
+bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data) {
+    CStringW target = TargetPath(entry.name);
+    ::MakeSureDirectoryPathExists(Narrow(target, CP_THREAD_ACP));
+    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+    if (!entry.IsFolder()) {
+        CFile file;
+        if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite)) return false;
+        file.Write(data.data(), entry.Size());
+        file.Close();
+    }
+    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+    return true;
+}
+}  // namespace
+
+int CQimbalDlg::ExtractPayload() {
+    unzFile archive = unzOpen64(kArchiveName);
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
+        if (archive) unzClose(archive);
+        MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
+        return 1;
+    }
+    int count = static_cast<int>(global.number_entry);
+    m_progress.SetRange(0, static_cast<short>(count));
+    m_progress.SetStep(1);
+    m_progress.ShowWindow(SW_SHOWNORMAL);
+    SetDlgItemText(IDC_STATUS, kExtracting);
+
+    int result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        result = ExtractCurrentEntry(archive, i + 1);
+        // A failed move has no message of its own; the install command reports it.
+        if (result == 0 && i < count - 1 && unzGoToNextFile(archive) != UNZ_OK) result = 1;
+    }
+    unzClose(archive);
+    return result;
+}
+
+int CQimbalDlg::ExtractCurrentEntry(unzFile archive, int position) {
+    ArchiveEntry entry;
+    if (!ReadEntryInfo(archive, entry)) return ReportEntryFailure();
+    bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
+    m_progress.SetPos(position);
+    std::vector<unsigned char> data;
+    if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return ReportEntryFailure();
+    if (!WriteEntry(entry, data)) return ReportEntryFailure();
+    return 0;
+}
+
+int CQimbalDlg::ReportEntryFailure() {
+    MessageBox(kCannotExtract, kErrorCaption, MB_OK);
+    return 1;
+}

@@ -1,0 +1,10 @@
+#include "WindowTitle.h"
+
+const wchar_t kGameTitle[] = L"Marovia";
+const wchar_t kPatchVersion[] = L"1.0";
+
+CStringW WindowTitle() {
+    CStringW title;
+    title.Format(L"《%s》V%s汉化补丁", kGameTitle, kPatchVersion);
+    return title;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The text that names the installer's main window: its caption, and the
+// title by which a second start recognises a running installer.
+#include "CString.h"
+
+extern const wchar_t kGameTitle[];    // the game's display title
+extern const wchar_t kPatchVersion[]; // the patch version
+
+CStringW WindowTitle();
