@@ -10,6 +10,11 @@
 #include <cstring>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 // The progress figure must be computed in single precision; extended x87
 // precision would print 53 and 59 with 100 objects, which the format forbids.
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
@@ -18,6 +23,20 @@
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+
+// Large pages spare the many page faults of filling a fresh image of hundreds of
+// megabytes; a hint only, ignored where the system has none to give.
+void AdviseLargeBuffer(unsigned char* bytes, uint64_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t begin = (uintptr_t(bytes) + page - 1) / page * page;
+    uintptr_t end = (uintptr_t(bytes) + n) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)bytes;
+    (void)n;
+#endif
+}
 }  // namespace
 
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder)
@@ -50,6 +69,7 @@ bool RepackWalk::ReadBackup() {
     uint32_t n = static_cast<uint32_t>(length);
     m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
     if (!m_state.imageBytes) return Fail("no memory for the backup's image");
+    AdviseLargeBuffer(m_state.imageBytes.get(), n);
     if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail("the backup could not be read in full");
     m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
     return true;
