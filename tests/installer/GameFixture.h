@@ -1,0 +1,13 @@
+#pragma once
+// A minimal game folder for the installer's tests: the folder marker, the
+// game's own font bundle, and a resources.assets whose TextAssets at 372, 382,
+// 391 and 395 are the ones the patch's tables replace.
+#include <string>
+
+struct GameFixtureOptions {
+    // The asset file cut short, so that the repacker's rebuild fails.
+    bool brokenAssets = false;
+};
+
+// Returns false and the reason when a file cannot be written.
+bool WriteGameFixture(const std::string& folder, const GameFixtureOptions& options, std::string& error);

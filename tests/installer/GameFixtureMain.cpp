@@ -1,0 +1,22 @@
+// ostrak-installer-fixture <folder> [--broken-assets]: writes a game folder
+// for the installer's tests.
+#include "GameFixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    GameFixtureOptions options;
+    if (argc == 3 && std::strcmp(argv[2], "--broken-assets") == 0)
+        options.brokenAssets = true;
+    else if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder> [--broken-assets]\n", argv[0]);
+        return 2;
+    }
+    std::string error;
+    if (!WriteGameFixture(argv[1], options, error)) {
+        std::fprintf(stderr, "ostrak-installer-fixture: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
