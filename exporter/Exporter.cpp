@@ -85,7 +85,7 @@ bool ExportOptions::SelectsIndex(uint32_t index) const {
 }
 
 int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, CStringA& error) {
-    if (uint64_t(size) > 0xFFFFFFFFull) {
+    if ((static_cast<uint64_t>(size) >> 32) != 0) {
         error = "the file is 4 GiB or larger";
         return 1;
     }

@@ -13,7 +13,7 @@ PACKAGES=(
   libz-mingw-w64-dev zlib1g-dev libminizip-dev
   liblzma-dev xz-utils
   wine wine32:i386
-  xvfb xauth x11-utils imagemagick fonts-wqy-microhei
+  xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   dpkg-dev
   qemu-user-static
 )
