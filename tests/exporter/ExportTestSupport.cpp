@@ -1,7 +1,9 @@
 #include "ExportTestSupport.h"
 
 #include "AssetPacker.h"
+#include "ExportProgram.h"
 #include "Exporter.h"
+#include "FolderSink.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,28 @@ int PackWithRepacker(const std::string& assetPath) {
     char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
     CAssetPacker packer(3, argv);
     return packer.ExitCode();
+}
+
+Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
+    Bytes original = ReadBytes(assetPath);
+    FolderSink sink(DefaultUnpakFolder(assetPath.c_str()), false);
+    fs::create_directories(sink.Folder().GetString());
+    ExportOptions options;
+    options.classes = classes;
+    ExportReport report;
+    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.GetString();
+    EXPECT_EQ(PackWithRepacker(assetPath), 0);
+    return ReadBytes(assetPath);
+}
+
+void ExpectObjectsBackWhereExact(const Bytes& original, const Bytes& rebuilt) {
+    std::vector<ObjectPlan> plans = PlansOf(original);
+    ASSERT_EQ(PlansOf(rebuilt).size(), plans.size());
+    for (const ObjectPlan& plan : plans) {
+        bool same = ObjectBytes(original, plan.index) == ObjectBytes(rebuilt, plan.index);
+        EXPECT_EQ(same, plan.verdict != Verdict::NotExact)
+            << "object " << plan.index << " (" << KindName(plan.kind) << "): " << plan.note.GetString();
+    }
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

@@ -27,6 +27,12 @@ Bytes ObjectBytes(const Bytes& file, uint32_t index);
 std::vector<ObjectPlan> PlansOf(const Bytes& file);
 // The repacker's pack mode over one asset file, as the command line runs it.
 int PackWithRepacker(const std::string& assetPath);
+// Exports the asset file into the repacker's folder for it, packs it, and
+// returns the rebuilt file.
+Bytes ExportAndPack(const std::string& assetPath, unsigned classes);
+// Every object that the plan calls exact is byte-identical in both files, and
+// every object that it calls not exact differs.
+void ExpectObjectsBackWhereExact(const Bytes& original, const Bytes& rebuilt);
 
 // An object whose aligned string fields are given raw, for layouts the
 // builder's helpers do not write (non-zero padding, missing fields).
