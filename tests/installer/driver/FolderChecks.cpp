@@ -1,0 +1,89 @@
+#include "FolderChecks.h"
+
+#include <cwchar>
+
+namespace {
+void Walk(const std::wstring& root, const std::wstring& relative, FolderSnapshot& snapshot) {
+    WIN32_FIND_DATAW data;
+    std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
+        std::wstring path = relative.empty() ? data.cFileName : relative + L"\\" + data.cFileName;
+        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        ULONGLONG size = isFolder ? 0 : (ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+        snapshot[path] = FileState{data.dwFileAttributes, size};
+        if (isFolder) Walk(root, path, snapshot);
+    } while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+}
+
+std::wstring Hex(DWORD value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%lX", static_cast<unsigned long>(value));
+    return text;
+}
+}  // namespace
+
+FolderSnapshot TakeSnapshot(const std::wstring& root) {
+    FolderSnapshot snapshot;
+    Walk(root, L"", snapshot);
+    return snapshot;
+}
+
+void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSnapshot& after) {
+    for (const auto& entry : after)
+        if (!before.count(entry.first)) report.Fail(L"new in the game folder: " + entry.first);
+    for (const auto& entry : before) {
+        auto now = after.find(entry.first);
+        if (now == after.end()) {
+            report.Fail(L"gone from the game folder: " + entry.first);
+        } else if (now->second.attributes != entry.second.attributes || now->second.size != entry.second.size) {
+            report.Fail(L"changed in the game folder: " + entry.first);
+        }
+    }
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000;
+    if (ok) {
+        bytes.resize(size_t(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() || (::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size());
+    }
+    ::CloseHandle(file);
+    return ok;
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void CheckSameBytes(Report& report, const std::wstring& path, const std::wstring& expected) {
+    std::vector<unsigned char> got, wanted;
+    if (!ReadWholeFile(expected, wanted)) {
+        report.Fail(L"cannot read the expected file " + expected);
+        return;
+    }
+    if (!ReadWholeFile(path, got)) {
+        report.Fail(L"cannot read " + path);
+        return;
+    }
+    report.Check(got == wanted, path + L" differs from " + expected);
+}
+
+void CheckMissing(Report& report, const std::wstring& path) { report.Check(!Exists(path), L"still there: " + path); }
+
+void CheckHasAttributes(Report& report, const std::wstring& path, DWORD mask) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (!report.Check(attributes != INVALID_FILE_ATTRIBUTES, L"missing: " + path)) return;
+    report.Check((attributes & mask) == mask, path + L" has attributes " + Hex(attributes) + L", wanted " + Hex(mask));
+}
+
+void CheckAttributesAre(Report& report, const std::wstring& path, DWORD wanted) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (!report.Check(attributes != INVALID_FILE_ATTRIBUTES, L"missing: " + path)) return;
+    report.Check(attributes == wanted, path + L" has attributes " + Hex(attributes) + L", wanted " + Hex(wanted));
+}

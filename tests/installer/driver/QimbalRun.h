@@ -1,0 +1,52 @@
+#pragma once
+// One run of Qimbal.exe as a player would see it: its main window, its
+// message boxes (read and answered with OK), and its end.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct MessageBoxSeen {
+    std::wstring caption;
+    std::wstring text;
+};
+
+// Seconds to wait for anything the program should do; generous because the
+// program may run under an emulator.
+extern DWORD g_patienceMs;
+
+class QimbalRun {
+public:
+    QimbalRun() : m_process{} {}
+    ~QimbalRun();
+
+    // Starts exe with folder as its current folder.
+    bool Start(const std::wstring& exe, const std::wstring& folder);
+    // The run's main window, titled title; null when it does not appear in time.
+    HWND WaitForMainWindow(const std::wstring& title) const;
+    // Reads and answers every message box until the process ends; onBox sees
+    // each box before it is answered. False when the process does not end in time.
+    bool AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
+                              const std::function<void(const MessageBoxSeen&)>& onBox = nullptr);
+    bool HasEnded() const;
+    DWORD ExitCode() const;
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+    DWORD ThreadId() const { return m_process.dwThreadId; }
+
+private:
+    QimbalRun(const QimbalRun&) = delete;
+    QimbalRun& operator=(const QimbalRun&) = delete;
+
+    HWND FindMessageBox() const;
+
+    PROCESS_INFORMATION m_process;
+    HWND m_main = nullptr;
+};
+
+// A top-level window of the process with exactly that caption, or null.
+HWND FindProcessWindow(DWORD processId, const std::wstring& caption);
+std::wstring WindowText(HWND window);
+std::wstring WindowClass(HWND window);
+// Posts a click of the button with that id to the dialog.
+void ClickButton(HWND dialog, int id);
