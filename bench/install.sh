@@ -46,11 +46,14 @@ wine_state="not tried: Wine is not installed"
 if command -v wine >/dev/null && [ -f "$root/build/win32/bin/Ostrak.exe" ]; then
   source scripts/wine-env.sh
   start=$(now_ns)
-  if timeout "$WINE_TIMEOUT" wine "$root/build/win32/bin/Ostrak.exe" >/dev/null 2>&1 </dev/null; then
-    wine_state="ran Ostrak.exe (no arguments) in $(awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }') s"
-  else
-    wine_state="could not run Ostrak.exe within $WINE_TIMEOUT s"
-  fi
+  code=0
+  (timeout "$WINE_TIMEOUT" wine "$root/build/win32/bin/Ostrak.exe" >/dev/null 2>&1 </dev/null) 2>/dev/null || code=$?
+  took=$(awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+  case $code in
+    0) wine_state="ran Ostrak.exe (no arguments) in $took s" ;;
+    124) wine_state="did not finish Ostrak.exe (no arguments) within $WINE_TIMEOUT s" ;;
+    *) wine_state="ended Ostrak.exe (no arguments) with exit code $code after $took s" ;;
+  esac
 fi
 if [ ! -f "$qimbal" ] || [ -z "$driver" ]; then
   why="Qimbal.exe or the installer's test driver is not built; Wine $wine_state"
