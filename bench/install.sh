@@ -3,28 +3,65 @@
 # of the asset file the installation rewrites and `unzip` of the payload it
 # extracts, in one run. Prints the median times and the ratios.
 #
-# The installation timed is the native equivalent of Qimbal.exe's steps: the
-# archive written out, unzipped into the game, `ostrak -in` on the asset file,
-# the repacker and the replacement folder removed. Timing Qimbal.exe itself needs
-# Wine and the installer's test driver; the script says how far Wine got here.
+# Where Wine runs programs and the Windows build holds Qimbal.exe and the
+# installer's test driver, the installation timed is Qimbal.exe under Wine, the
+# driver pressing its button and checking the result. Otherwise it is the native
+# equivalent of the same steps: the archive written out and unzipped into the
+# game, `ostrak -in` on the asset file, the repacker and the replacement folder
+# removed. The output says which, and why.
 #
-# Settings (environment): BENCH_RUNS (11), BENCH_DIR ($TMPDIR or /tmp),
-# OSTRAK_BIN (folder of the native programs; build/native/bin, built here),
-# BENCH_PAYLOAD (the payload archive; build/win32/installer/payload.zip, else
-# one written here with the native repacker), BENCH_WINE_TIMEOUT (120 s).
+# Settings (environment): BENCH_RUNS (11 native, 3 under Wine), BENCH_DIR
+# ($TMPDIR or /tmp), OSTRAK_BIN (folder of the native programs; build/native/bin,
+# built here), BENCH_PAYLOAD (the payload archive; build/win32/installer/payload.zip,
+# else one written here with the native repacker), BENCH_WINE_TIMEOUT (120 s for
+# the trial run, ten times that for an installation), BENCH_NATIVE_ONLY (skip Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-RUNS="${BENCH_RUNS:-11}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 WINE_TIMEOUT="${BENCH_WINE_TIMEOUT:-120}"
+# The Windows build that runs under Wine here (wine-env.sh may choose another than win32).
+source scripts/wine-env.sh
+WIN_BIN="${OSTRAK_WINE_BIN:-$root/build/win32/bin}"
 if [ -z "${OSTRAK_BIN:-}" ]; then
   OSTRAK_BIN="$root/build/native/bin"
   cmake --build build/native --target ostrak ostrak-demogame ostrak-demo-report ostrak-payload >/dev/null
 fi
 source "$(dirname "$0")/lib.sh"
 
+# --- which installation can run here ----------------------------------------------
+if [ -z "${BENCH_MODE:-}" ]; then
+  BENCH_MODE=native
+  BENCH_WHY=""
+  wine_state="not tried"
+  if [ -n "${BENCH_NATIVE_ONLY:-}" ]; then
+    BENCH_WHY="BENCH_NATIVE_ONLY is set"
+  elif ! command -v wine >/dev/null; then
+    BENCH_WHY="Wine is not installed"
+  elif [ ! -f "$WIN_BIN/Qimbal.exe" ] || [ ! -f "$WIN_BIN/qimbal-driver.exe" ]; then
+    BENCH_WHY="Qimbal.exe or qimbal-driver.exe is not built in $WIN_BIN"
+  else
+    ensure_wine_prefix
+    start=$(now_ns)
+    code=0
+    (timeout "$WINE_TIMEOUT" wine cmd /c exit >/dev/null 2>&1 </dev/null) 2>/dev/null || code=$?
+    took=$(awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+    case $code in
+      0) BENCH_MODE=wine ;;
+      124) BENCH_WHY="Wine did not end a trivial program within $WINE_TIMEOUT s" ;;
+      *) BENCH_WHY="Wine ended a trivial program with exit code $code after $took s" ;;
+    esac
+  fi
+  export BENCH_MODE BENCH_WHY
+  # The installer's window needs a display.
+  if [ "$BENCH_MODE" = wine ] && [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  fi
+fi
+if [ "$BENCH_MODE" = wine ]; then RUNS="${BENCH_RUNS:-3}"; else RUNS="${BENCH_RUNS:-11}"; fi
+
+# --- the game, the payload and, for the driver, the files an installation leaves ---
 need_space "$PARENT" 64
 work=$(mktemp -d "$PARENT/ostrak-install-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -38,34 +75,24 @@ if [ ! -f "$payload" ]; then
   "$OSTRAK_BIN/ostrak-payload" installer/res/payload "$OSTRAK_BIN/ostrak" "$payload"
 fi
 
-# Qimbal.exe can be timed only under Wine and only with the installer's test
-# driver pressing its button; until both work here, the native steps stand in.
-qimbal="$root/build/win32/bin/Qimbal.exe"
-driver=$(ls "$root"/build/win32/bin/*driver*.exe 2>/dev/null | head -n 1 || true)
-wine_state="not tried: Wine is not installed"
-if command -v wine >/dev/null && [ -f "$root/build/win32/bin/Ostrak.exe" ]; then
-  source scripts/wine-env.sh
-  start=$(now_ns)
-  code=0
-  (timeout "$WINE_TIMEOUT" wine "$root/build/win32/bin/Ostrak.exe" >/dev/null 2>&1 </dev/null) 2>/dev/null || code=$?
-  took=$(awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
-  case $code in
-    0) wine_state="ran Ostrak.exe (no arguments) in $took s" ;;
-    124) wine_state="did not finish Ostrak.exe (no arguments) within $WINE_TIMEOUT s" ;;
-    *) wine_state="ended Ostrak.exe (no arguments) with exit code $code after $took s" ;;
-  esac
-fi
-if [ ! -f "$qimbal" ] || [ -z "$driver" ]; then
-  why="Qimbal.exe or the installer's test driver is not built; Wine $wine_state"
-else
-  why="the Wine run of Qimbal.exe is not wired in yet; Wine $wine_state"
-fi
+make_expected() {
+  local expect=$work/expect native=$work/native-game
+  mkdir -p "$expect" "$work/driver"
+  cp "$work/pristine/Brinefall_Data/resources.assets" "$expect/resources.assets.original"
+  cp "$work/pristine/External/Fonts.assetbundle" "$expect/Fonts.assetbundle.original"
+  cp installer/res/payload/External/Fonts.assetbundle "$expect/Fonts.assetbundle.patched"
+  cp -r "$work/pristine" "$native"
+  cp -r installer/res/payload/Brinefall_Data/resources.assets_unpak "$native/Brinefall_Data/"
+  "$OSTRAK_BIN/ostrak" -in "$native/Brinefall_Data/resources.assets" >/dev/null
+  cp "$native/Brinefall_Data/resources.assets" "$expect/resources.assets.patched"
+}
 
 fresh_game() { rm -rf "$work/game"; cp -r "$work/pristine" "$work/game"; }
 
 # The installation's own steps, natively, from inside the game folder.
 native_install() {
   (
+    set -e
     cd "$work/game"
     [ -f External/Langs.enc ]
     cp "$payload" _cn_dat.bin
@@ -77,8 +104,23 @@ native_install() {
   )
 }
 
-export -f native_install
-export work payload OSTRAK_BIN
+winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
+
+# Qimbal.exe operated by the driver, which fails unless the game ends up patched.
+wine_install() {
+  local report=$work/driver-report.txt
+  : > "$report"
+  timeout $((WINE_TIMEOUT * 10)) wine explorer /desktop=bench,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
+    install "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$work/game")" "$(winpath "$work/expect")" \
+    "$(winpath "$work/driver")" "$(winpath "$report")" >/dev/null 2>&1 || true
+  grep -q '^PASS install$' "$report"
+}
+
+[ "$BENCH_MODE" = wine ] && make_expected
+export -f native_install wine_install winpath
+export work payload OSTRAK_BIN WIN_BIN WINE_TIMEOUT
+
+# --- the runs, interleaved -----------------------------------------------------------
 install_times=() cp_times=() unzip_times=()
 for _ in $(seq "$RUNS"); do
   fresh_game
@@ -87,7 +129,7 @@ for _ in $(seq "$RUNS"); do
   rm -rf "$work/unzipped"
   run=$(timed_run_rss unzip -o -q "$payload" -d "$work/unzipped")
   unzip_times+=("${run% *}")
-  run=$(timed_run_rss bash -c native_install)
+  run=$(timed_run_rss bash -c "${BENCH_MODE}_install")
   install_times+=("${run% *}")
 done
 
@@ -102,7 +144,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "installation benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"
 echo "load average: $(load_average)"
-echo "installation timed: native equivalent ($why)"
+if [ "$BENCH_MODE" = wine ]; then
+  echo "installation timed: $WIN_BIN/Qimbal.exe under Wine, operated by qimbal-driver.exe (Wine start-up included)"
+else
+  echo "installation timed: native equivalent of its steps ($BENCH_WHY)"
+fi
 echo "game: demo game, asset file $(stat -c %s "$work/pristine/Brinefall_Data/resources.assets") bytes;" \
      "payload $(stat -c %s "$payload") bytes ($payload_note); $RUNS runs each"
 echo "cp of the asset file   median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
