@@ -15,7 +15,7 @@ PACKAGES=(
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   dpkg-dev
-  qemu-user-static
+  wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64
 )
 
 as_root() {
@@ -87,17 +87,5 @@ fetch_zlib_source() {
   return 1
 }
 
-# Some kernels (paravirtualised guests among them) cannot run 32-bit code. Wine's
-# 32-bit loader then runs through qemu's user-mode emulator, registered here.
-register_i386_emulation() {
-  if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then return 0; fi
-  local misc=/proc/sys/fs/binfmt_misc
-  [ -e "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc" || return 0
-  [ -e "$misc/qemu-i386" ] && return 0
-  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-    | as_root tee "$misc/register" >/dev/null
-}
-
 install_packages
 fetch_zlib_source
-register_i386_emulation

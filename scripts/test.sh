@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 source scripts/wine-env.sh
+ensure_wine_build
 ensure_wine_prefix
+echo "Windows tests run the $OSTRAK_WINE_BUILD build under Wine"
 
 JOBS="${OSTRAK_JOBS:-$(nproc)}"
 failed=0
@@ -18,7 +20,7 @@ run() {
 }
 
 run ctest --test-dir build/native --output-on-failure -j "$JOBS"
-run ctest --test-dir build/win32 --output-on-failure -j "$JOBS"
+run ctest --test-dir "build/$OSTRAK_WINE_BUILD" --output-on-failure -j "$JOBS"
 
 cmake --preset native-asan >/dev/null
 cmake --build build/native-asan -j "$JOBS"
