@@ -1,0 +1,128 @@
+// libFuzzer target: the exporter over arbitrary asset bytes, then the
+// repacker over what it wrote. It takes the asset part of the repack target's
+// inputs, so both share one corpus. Besides the sanitizers' findings, a
+// broken promise of the export is a finding too:
+//   - an export that fails names its reason, and a file that parses, with
+//     every object inside it, always exports;
+//   - it writes only plain file names, each at most once;
+//   - packing what it wrote gives back, byte for byte, every object that the
+//     listing calls exact, and changes every object that it calls not exact.
+#include "AssetPacker.h"
+#include "Exporter.h"
+#include "FuzzInput.h"
+#include "MemorySink.h"
+#include "ReplacementName.h"
+#include "SerializedFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_workFolder;
+
+[[noreturn]] void Broken(const char* promise) {
+    std::fprintf(stderr, "broken promise: %s\n", promise);
+    std::abort();
+}
+
+void Expect(bool holds, const char* promise) {
+    if (!holds) Broken(promise);
+}
+
+void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) Broken("the harness could write its files");
+}
+
+bool ReadAll(const fs::path& path, Bytes& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Pack(const fs::path& asset) {
+    std::string program = "ostrak", mode = "-in", file = asset.string();
+    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
+    CAssetPacker packer(3, argv);
+    return packer.ExitCode();
+}
+
+bool IsWellFormed(Bytes bytes) {
+    SerializedFile file(ImageView(bytes.data(), bytes.size()));
+    if (!file.Parse()) return false;
+    for (uint32_t i = 0; i < file.ObjectCount(); ++i)
+        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
+    return true;
+}
+
+Bytes ObjectAt(Bytes& file, uint32_t index) {
+    SerializedFile parsed(ImageView(file.data(), file.size()));
+    Expect(parsed.Parse(), "the rebuilt file parses");
+    ObjectInfo info = parsed.ReadObjectInfo(index);
+    Expect(parsed.ObjectInImage(info), "the rebuilt file's objects lie inside it");
+    const uint8_t* start = file.data() + parsed.DataOffset() + info.byteStart;
+    return Bytes(start, start + info.byteSize);
+}
+
+void CheckRoundTrip(Bytes original, const MemorySink& sink) {
+    const fs::path game = g_workFolder / "game";
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
+    fs::create_directories(game / "resources.assets_unpak");
+    const fs::path asset = game / "resources.assets";
+    WriteAll(asset, original);
+    for (const auto& file : sink.files) WriteAll(game / "resources.assets_unpak" / file.first, file.second);
+    Expect(Pack(asset) == 0, "what the export wrote packs");
+    Bytes rebuilt;
+    Expect(ReadAll(asset, rebuilt), "the rebuilt file is there");
+
+    std::vector<ObjectPlan> plans;
+    CStringA error;
+    Expect(PlanImage(original.data(), original.size(), plans, error) == 0, "an exported file plans");
+    for (const ObjectPlan& plan : plans) {
+        bool same = ObjectAt(original, plan.index) == ObjectAt(rebuilt, plan.index);
+        Expect(same == (plan.verdict != Verdict::NotExact), "exactly the objects called exact come back");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "ostrak-fuzz-export-XXXXXX").string();
+    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
+    g_workFolder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(g_workFolder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes asset = DecodeFuzzInput(data, size).asset;
+    ExportOptions options;
+    options.classes = kClassesByDefault | kClassOther;
+    MemorySink sink;
+    ExportReport report;
+    if (ExportAll(asset.data(), asset.size(), options, sink, report) != 0) {
+        Expect(!report.error.IsEmpty(), "a failed export names its reason");
+        Expect(!IsWellFormed(asset), "a file that parses, with every object inside it, exports");
+        return 0;
+    }
+    for (const auto& file : sink.files) {
+        CStringA name(file.first.data(), static_cast<int>(file.first.size()));
+        Expect(IsPlainFileName(name) && file.first != "." && file.first != "..", "only plain file names are written");
+    }
+    CheckRoundTrip(asset, sink);
+    return 0;
+}
