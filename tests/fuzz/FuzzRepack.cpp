@@ -1,0 +1,148 @@
+// libFuzzer target: the whole pack of one asset file, as "-in" runs it, over
+// arbitrary asset bytes and arbitrary replacement files. Besides the
+// sanitizers' findings, a broken promise of the pack is a finding too:
+//   - a pack that succeeds leaves the untouched file as the backup and a
+//     rebuilt file whose metadata is the backup's, except sizes and places,
+//     whose objects follow in table order at multiples of 8 with zero padding,
+//     and a second pack gives the same file;
+//   - a pack that fails leaves the asset file as it was and no backup;
+//   - a file that parses, with every object inside it, always packs.
+#include "AssetPacker.h"
+#include "FuzzInput.h"
+#include "SerializedFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_workFolder;
+
+[[noreturn]] void Broken(const char* promise) {
+    std::fprintf(stderr, "broken promise: %s\n", promise);
+    std::abort();
+}
+
+void Expect(bool holds, const char* promise) {
+    if (!holds) Broken(promise);
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) Broken("the harness could write its files");
+}
+
+bool ReadAll(const fs::path& path, Bytes& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    bytes.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+}
+
+int Pack(const fs::path& asset) {
+    std::string program = "ostrak", mode = "-in", file = asset.string();
+    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
+    CAssetPacker packer(3, argv);
+    return packer.ExitCode();
+}
+
+// True when the file parses and every object of its table lies inside it.
+bool IsWellFormed(Bytes bytes) {
+    SerializedFile file(ImageView(bytes.data(), bytes.size()));
+    if (!file.Parse()) return false;
+    for (uint32_t i = 0; i < file.ObjectCount(); ++i)
+        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
+    return true;
+}
+
+
+void CheckRebuilt(const Bytes& original, Bytes rebuilt) {
+    Bytes copy = original;
+    SerializedFile before(ImageView(copy.data(), copy.size()));
+    Expect(before.Parse(), "only a file that parses packs");
+    SerializedFile after(ImageView(rebuilt.data(), rebuilt.size()));
+    Expect(after.Parse(), "the rebuilt file parses");
+    Expect(after.Header().fileSize == rebuilt.size(), "fileSize is the rebuilt file's size");
+    Expect(after.DataOffset() == before.DataOffset() && after.TableOffset() == before.TableOffset() &&
+               after.ObjectCount() == before.ObjectCount(),
+           "the metadata keeps its shape");
+
+    const uint32_t dataOffset = after.DataOffset();
+    for (uint32_t at = 0; at < dataOffset; ++at) {
+        bool placeField = false;
+        if (at >= after.TableOffset() && at < after.TableOffset() + 20ull * after.ObjectCount()) {
+            uint32_t inEntry = (at - after.TableOffset()) % 20;
+            placeField = inEntry >= 4 && inEntry < 12;
+        }
+        if (at >= 4 && at < 8) placeField = true;
+        if (!placeField) Expect(rebuilt[at] == original[at], "metadata is written back byte for byte");
+    }
+
+    uint64_t next = 0;
+    for (uint32_t i = 0; i < after.ObjectCount(); ++i) {
+        ObjectInfo info = after.ReadObjectInfo(i);
+        Expect(info.byteStart == next, "objects follow in table order at multiples of 8");
+        uint64_t end = next + info.byteSize;
+        next = (end + 7) / 8 * 8;
+        Expect(dataOffset + next <= rebuilt.size(), "objects lie inside the rebuilt file");
+        for (uint64_t pad = end; pad < next; ++pad) Expect(rebuilt[dataOffset + pad] == 0, "padding is zero bytes");
+    }
+    Expect(dataOffset + next == rebuilt.size(), "the file ends at its last object rounded up to 8");
+}
+
+void CheckFailed(const Bytes& original, const fs::path& asset, const fs::path& backup) {
+    Bytes now;
+    Expect(ReadAll(asset, now) && now == original, "a failed pack gives the asset file back untouched");
+    Expect(!fs::exists(backup), "a failed pack drops its backup");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "ostrak-fuzz-XXXXXX").string();
+    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
+    g_workFolder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(g_workFolder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input = DecodeFuzzInput(data, size);
+    const fs::path game = g_workFolder / "game";
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
+    fs::create_directory(game);
+    const fs::path asset = game / "resources.assets";
+    const fs::path backup = game / "resources.assets_bak";
+    const fs::path unpak = game / "resources.assets_unpak";
+    WriteAll(asset, input.asset);
+    if (!input.files.empty()) fs::create_directory(unpak);
+    for (const auto& file : input.files) WriteAll(unpak / file.first, file.second);
+
+    if (Pack(asset) != 0) {
+        Expect(!IsWellFormed(input.asset), "a file that parses, with every object inside it, packs");
+        CheckFailed(input.asset, asset, backup);
+        return 0;
+    }
+    Bytes rebuilt, kept;
+    Expect(ReadAll(asset, rebuilt), "the rebuilt file is there");
+    Expect(ReadAll(backup, kept) && kept == input.asset, "the backup is the untouched file");
+    CheckRebuilt(input.asset, rebuilt);
+
+    Expect(Pack(asset) == 0, "a second pack succeeds as the first did");
+    Bytes again;
+    Expect(ReadAll(asset, again) && again == rebuilt, "a second pack gives the same file");
+    Expect(ReadAll(backup, kept) && kept == input.asset, "the backup stays untouched");
+    return 0;
+}
