@@ -22,4 +22,11 @@ BOOL SetFileAttributesA(const char* path, DWORD attributes);
 BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists);
 BOOL DeleteFileA(const char* path);
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else
+// that exists, INVALID_FILE_ATTRIBUTES for nothing.
+DWORD GetFileAttributesA(const char* path);
 #endif
+
+// True when path names an existing folder; a trailing separator is allowed.
+bool FolderExists(const char* path);

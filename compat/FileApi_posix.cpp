@@ -110,3 +110,9 @@ BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && stat(to, &st) == 0) return FALSE;
     return std::rename(from, to) == 0 ? TRUE : FALSE;
 }
+
+DWORD GetFileAttributesA(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}

@@ -3,6 +3,7 @@
 
 #include "AssetPacker.h"
 #include "Console.h"
+#include "FileApi.h"
 #include "ReplacementName.h"
 
 #include <cfloat>
@@ -95,6 +96,9 @@ RepackWalk::Rule RepackWalk::RuleFor(const ObjectContext& ctx) const {
 }
 
 bool RepackWalk::WalkObjects() {
+    // Without a replacement folder every object is an unchanged copy: one look
+    // here spares an existence check per object.
+    m_state.folderPresent = FolderExists(m_state.folder);
     if (!LoadTextBoxSource()) return false;
     SerializedFile& file = m_state.file;
     for (uint32_t index = 0; index < file.ObjectCount(); ++index) {
@@ -142,7 +146,7 @@ bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize) {
 }
 
 bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const {
-    if (!IsPlainFileName(fileName)) return false;
+    if (!m_state.folderPresent || !IsPlainFileName(fileName)) return false;
     path = m_state.folder + fileName;
     return CAssetPacker::FileExists(path);
 }

@@ -25,6 +25,7 @@ struct RepackState {
     uint32_t lastPercent = 0;
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
+    bool folderPresent = false;
 };
 
 struct ObjectContext {
