@@ -82,7 +82,7 @@ TEST(Pack, FirstRunMakesTheHiddenBackupAndRebuilds) {
     EXPECT_EQ(WithoutProgress(run.console), Done("resources.assets"));
     EXPECT_EQ(ProgressFigures(run.console).back(), "100");
     EXPECT_TRUE(ReadFileBytes(game.Backup()) == original);
-    EXPECT_TRUE(IsOnlyHidden(game.Backup()));
+    ExpectOnlyHidden(game.Backup());
     EXPECT_TRUE(ReadFileBytes(game.Asset()) == SampleRebuilt());
     EXPECT_FALSE(IsHidden(game.Asset()));
 }
@@ -105,17 +105,41 @@ TEST(Pack, LaterRunsStartAgainFromTheUntouchedBackup) {
     EXPECT_TRUE(ReadFileBytes(game.Backup()) == original);
 }
 
-TEST(Pack, BackupThatLostItsHiddenAttributeIsHiddenAgain) {
+struct LostAttributeCase {
+    std::string name;
+    unsigned long attributes;  // what the backup carries before the next pack
+};
+
+std::ostream& operator<<(std::ostream& out, const LostAttributeCase& c) { return out << c.name; }
+
+class BackupAttributes : public testing::TestWithParam<LostAttributeCase> {};
+
+// Every pack sets the backup's attributes to hidden alone, replacing the rest;
+// a read-only backup is thereby writable again, as its open needs.
+TEST_P(BackupAttributes, AreHiddenAloneAfterEveryPack) {
 #ifndef _WIN32
     GTEST_SKIP() << "Linux files carry no hidden attribute";
 #endif
     GameFolder game(SampleAssetFile().bytes, SampleReplacements());
     RunPacker({"-in", game.Argument()});
-    ClearAttributes(game.Backup());
-    ASSERT_FALSE(IsHidden(game.Backup()));
-    RunPacker({"-in", game.Argument()});
-    EXPECT_TRUE(IsOnlyHidden(game.Backup()));
+    const Bytes first = ReadFileBytes(game.Asset());
+    SetAttributes(game.Backup(), GetParam().attributes);
+    ASSERT_FALSE(IsHidden(game.Backup()) && GetParam().attributes == FILE_ATTRIBUTE_NORMAL);
+
+    PackerRun again = RunPacker({"-in", game.Argument()});
+    EXPECT_EQ(WithoutProgress(again.console), Done("resources.assets"));
+    ExpectOnlyHidden(game.Backup());
+    EXPECT_TRUE(ReadFileBytes(game.Asset()) == first);
 }
+
+const LostAttributeCase kLostAttributes[] = {
+    {"hidden attribute lost", FILE_ATTRIBUTE_NORMAL},
+    {"read-only instead", FILE_ATTRIBUTE_READONLY},
+    {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+    {"archive", FILE_ATTRIBUTE_ARCHIVE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BackupAttributes, testing::ValuesIn(kLostAttributes));
 
 TEST(Pack, MissingReplacementFolderGivesTheFileBack) {
     const Bytes original = SampleAssetFile().bytes;

@@ -44,14 +44,27 @@ std::string GameFolder::Asset() const { return "Brinefall_Data" TEST_SEP "resour
 std::string GameFolder::Backup() const { return Asset() + "_bak"; }
 
 #ifdef _WIN32
-bool IsOnlyHidden(const std::string& path) { return GetFileAttributesA(path.c_str()) == FILE_ATTRIBUTE_HIDDEN; }
+namespace {
+// Wine reports every regular file on a Unix file system as an archive, whatever
+// was set; only there is that bit left out of the comparison.
+bool RunsUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+}  // namespace
+
+void ExpectOnlyHidden(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (RunsUnderWine() && attributes != INVALID_FILE_ATTRIBUTES) attributes &= ~DWORD(FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(attributes, DWORD(FILE_ATTRIBUTE_HIDDEN)) << path;
+}
 bool IsHidden(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
 }
-void ClearAttributes(const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+void SetAttributes(const std::string& path, unsigned long attributes) { SetFileAttributesA(path.c_str(), attributes); }
 #else
-bool IsOnlyHidden(const std::string& path) { return PathExists(path); }
+void ExpectOnlyHidden(const std::string& path) { EXPECT_TRUE(PathExists(path)) << path; }
 bool IsHidden(const std::string&) { return false; }
-void ClearAttributes(const std::string&) {}
+void SetAttributes(const std::string&, unsigned long) {}
 #endif

@@ -35,9 +35,9 @@ private:
     CurrentFolderGuard m_current;
 };
 
-// True when the platform shows the file as hidden with no other attribute;
-// on Linux, where no such attribute exists, whether the file exists.
-bool IsOnlyHidden(const std::string& path);
+// Checks that the file carries the hidden attribute and no other (Windows);
+// on Linux, which has no such attribute, only that the file exists.
+void ExpectOnlyHidden(const std::string& path);
 bool IsHidden(const std::string& path);
-// Takes every attribute from the file; nothing on Linux.
-void ClearAttributes(const std::string& path);
+// Replaces the file's attributes (FILE_ATTRIBUTE_*); nothing on Linux.
+void SetAttributes(const std::string& path, unsigned long attributes);

@@ -47,8 +47,11 @@ const UnchangedCase kUnchanged[] = {
       {"04_type_21", ToBytes("a leading zero")},
       {"5_type_-3", ToBytes("a whole-object name for a text box")},
       {"6_type_3", ToBytes("lost its sign")},
-      {"txt.txtbox.bak", ToBytes("not the text-box file")},
-      {"0_Common.xml", ToBytes("another case")}}},
+#ifndef _WIN32
+      // Windows folders ignore case, so there this name would be the text asset's own.
+      {"0_Common.xml", ToBytes("another case")},
+#endif
+      {"txt.txtbox.bak", ToBytes("not the text-box file")}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnchangedRebuild, testing::ValuesIn(kUnchanged));
