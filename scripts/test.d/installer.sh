@@ -13,7 +13,9 @@ ROOT=$PWD
 source scripts/wine-env.sh
 
 NATIVE_BIN=${OSTRAK_NATIVE_BIN:-$ROOT/build/native/bin}
-WIN_BIN=${OSTRAK_WIN32_BIN:-$ROOT/build/win32/bin}
+# The Windows build that runs under Wine here: the shipped 32-bit one, or the
+# 64-bit build of the same sources where 32-bit code cannot run (wine-env.sh).
+WIN_BIN=${QIMBAL_WIN_BIN:-${OSTRAK_WINE_BIN:-$ROOT/build/win32/bin}}
 ARTIFACTS=${OSTRAK_ARTIFACTS:-$ROOT/build/test-artifacts/installer}
 WINE_CHECK_SECONDS=${QIMBAL_WINE_CHECK_SECONDS:-120}
 SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
@@ -29,7 +31,7 @@ done
 # --- can Wine run anything at all? ------------------------------------------------
 if [ -z "${QIMBAL_WINE_OK:-}" ]; then
   ensure_wine_prefix
-  if ! timeout "$WINE_CHECK_SECONDS" wine cmd /c exit >/dev/null 2>&1; then
+  if ! (timeout -k 10 "$WINE_CHECK_SECONDS" wine cmd /c exit) >/dev/null 2>&1; then
     echo "SKIPPED: Wine cannot run 32-bit programs on this machine (no trivial program ended within ${WINE_CHECK_SECONDS}s)"
     exit 0
   fi
@@ -153,6 +155,9 @@ make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
+# The recording browser goes with this run's folder; leave the prefix without it.
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"=-\n' > "$WORK/restore.reg"
+timeout 600 wine regedit /S "$(winpath "$WORK/restore.reg")" >/dev/null 2>&1 || true
 echo "installer tests: report and screenshots in $ARTIFACTS"
 if [ "$failed" -ne 0 ]; then
   echo "installer tests: FAILED"
