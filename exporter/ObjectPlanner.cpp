@@ -5,6 +5,9 @@
 #include "ReplacementName.h"
 
 namespace {
+// The longest name that common file systems hold, in bytes.
+const int kLongestFileName = 255;
+
 // Characters that a Windows file name cannot hold. The game and its repacker
 // run on Windows, so such a name is never written, on any system.
 bool HoldsWindowsForbiddenCharacter(const CStringA& name) {
@@ -97,6 +100,10 @@ bool ObjectPlanner::ReadName(ObjectPlan& plan, uint32_t& nameFieldSize) const {
     plan.fileName = fileName;
     if (HoldsWindowsForbiddenCharacter(plan.name)) {
         NotWritten(plan, "its name holds a character that Windows file names cannot hold");
+        return false;
+    }
+    if (fileName.GetLength() > kLongestFileName) {
+        NotWritten(plan, "its file name would be longer than file systems allow");
         return false;
     }
     return true;

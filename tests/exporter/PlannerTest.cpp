@@ -9,7 +9,7 @@ struct PlanCase {
     const char* label;
     int32_t typeId;
     Bytes data;
-    const char* fileName;
+    std::string fileName;
     Verdict verdict;
     const char* note;  // a part of the note; "" for none
 };
@@ -62,6 +62,10 @@ const std::vector<PlanCase>& Cases() {
         {"name with a NUL byte", 49, TextAssetData(std::string("a\0b", 3), "x"), "", Verdict::NotWritten, "NUL"},
         {"name with a question mark", 49, TextAssetData("a?b", "x"), "0_a?b.xml", Verdict::NotWritten, "Windows"},
         {"name with a line feed", 49, TextAssetData("a\nb", "x"), "0_a\nb.xml", Verdict::NotWritten, "Windows"},
+        {"name of 249 bytes", 49, TextAssetData(std::string(249, 'n'), "x"), "0_" + std::string(249, 'n') + ".xml",
+         Verdict::Exact, ""},
+        {"name of 250 bytes", 49, TextAssetData(std::string(250, 'n'), "x"), "0_" + std::string(250, 'n') + ".xml",
+         Verdict::NotWritten, "longer than file systems allow"},
         {"name \"..\"", 49, TextAssetData("..", "x"), "0_...xml", Verdict::Exact, ""},
         {"empty name", 49, TextAssetData("", "x"), "0_.xml", Verdict::Exact, ""},
         {"shader", 48, ShaderData("Diffuse", "Shader \"Diffuse\" {}"), "0_Diffuse.code", Verdict::Exact, ""},
