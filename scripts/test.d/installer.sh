@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Operates Qimbal.exe under Wine as a player would, through the driver program
 # (tests/installer/driver), in generated game folders on a virtual X display:
-# installation, reinstallation, a start outside the game folder, a second
-# instance, the exit commands, failed extractions and a failed repack. Checks
+# installation (button, Enter key, OK command), reinstallation, a start outside
+# the game folder, a second instance, the exit commands, failed extractions
+# (not an archive, a checksum mismatch, a game file in use) and a failed repack. Checks
 # the message boxes, the game folder and the opened web page, and saves
 # screenshots of the main window and the completion message.
 #
@@ -143,9 +144,8 @@ make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 # Screenshots of the first installation only: later scenarios would overwrite them.
 run_scenario install install "$GAME" "$EXPECT" --shots "$(winpath "$WORK/shots")"
 run_scenario reinstall install "$GAME" "$EXPECT"
-make_game "$GAME"
-run_scenario install-enter install-enter "$GAME" "$EXPECT"
-for scenario in exit escape second-instance foreign-window archive-not-zip checksum-mismatch; do
+for scenario in install-enter ok-command exit escape second-instance foreign-window archive-not-zip \
+                checksum-mismatch file-in-use; do
   make_game "$GAME"
   run_scenario "$scenario" "$scenario" "$GAME" "$EXPECT"
 done

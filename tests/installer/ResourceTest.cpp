@@ -12,8 +12,7 @@ namespace {
 const uint16_t kRtIcon = 3, kRtBitmap = 2, kRtDialog = 5, kRtVersion = 16, kRtGroupIcon = 14, kRtManifest = 24;
 const uint16_t kLanguageChinese = 2052, kLanguageEnglish = 1033;
 
-std::vector<Resource> Identity() { return ReadResFile(ReadFileBytes(OSTRAK_IDENTITY_RES)); }
-std::vector<Resource> MainDialog() { return ReadResFile(ReadFileBytes(OSTRAK_DIALOG_RES)); }
+std::vector<Resource> Resources() { return ReadResFile(ReadFileBytes(OSTRAK_QIMBAL_RES)); }
 
 std::string Lower(const std::u16string& s) {
     std::string out;
@@ -40,7 +39,7 @@ const ExpectedControl kControls[] = {
 };
 
 TEST(ResourceTest, MainDialogTemplateIsTheExtendedTemplateAsDesigned) {
-    std::vector<Resource> resources = MainDialog();
+    std::vector<Resource> resources = Resources();
     const Resource& dialog = FindResource(resources, kRtDialog, 102);
     EXPECT_EQ(dialog.language, kLanguageChinese);
     DataReader r(dialog.data);
@@ -97,7 +96,7 @@ TEST(ResourceTest, MainDialogTemplateIsTheExtendedTemplateAsDesigned) {
 }
 
 TEST(ResourceTest, BackgroundIsA390By440BottomUp24BitBitmap) {
-    std::vector<Resource> resources = MainDialog();
+    std::vector<Resource> resources = Resources();
     const Resource& bitmap = FindResource(resources, kRtBitmap, 133);
     EXPECT_EQ(bitmap.language, kLanguageChinese);
     EXPECT_EQ(bitmap.data.size(), 515722u);
@@ -115,7 +114,7 @@ TEST(ResourceTest, BackgroundIsA390By440BottomUp24BitBitmap) {
 }
 
 TEST(ResourceTest, IconGroupHoldsTheEightImagesInOrder) {
-    std::vector<Resource> resources = Identity();
+    std::vector<Resource> resources = Resources();
     const Resource& group = FindResource(resources, kRtGroupIcon, 130);
     EXPECT_EQ(group.language, kLanguageChinese);
     DataReader r(group.data);
@@ -153,7 +152,7 @@ TEST(ResourceTest, IconGroupHoldsTheEightImagesInOrder) {
 }
 
 TEST(ResourceTest, ManifestAsksForCommonControls6WithoutElevation) {
-    std::vector<Resource> resources = Identity();
+    std::vector<Resource> resources = Resources();
     const Resource& manifest = FindResource(resources, kRtManifest, 1);
     EXPECT_EQ(manifest.language, kLanguageEnglish);
     std::string text(manifest.data.begin(), manifest.data.end());
@@ -163,6 +162,17 @@ TEST(ResourceTest, ManifestAsksForCommonControls6WithoutElevation) {
                              "language=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"",
                              "level=\"asInvoker\"", "uiAccess=\"false\"", ">true</dpiAware>"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+TEST(ResourceTest, PayloadIsTheArchiveByteForByteAsTypeDatId132) {
+    std::vector<Resource> resources = Resources();
+    std::vector<const Resource*> payloads;
+    for (const Resource& r : resources)
+        if (!r.type.isNumber && r.type.name == U16("DAT") && r.name.isNumber && r.name.number == 132)
+            payloads.push_back(&r);
+    ASSERT_EQ(payloads.size(), 1u);
+    EXPECT_EQ(payloads[0]->language, kLanguageChinese);
+    EXPECT_TRUE(payloads[0]->data == ReadFileBytes(OSTRAK_STAND_IN_PAYLOAD));
 }
 
 // One node of a version block: key, value and children.
@@ -204,7 +214,7 @@ VersionNode ReadVersionNode(DataReader& r) {
 }
 
 TEST(ResourceTest, VersionBlockNamesTheProgramInChinesePrc) {
-    std::vector<Resource> resources = Identity();
+    std::vector<Resource> resources = Resources();
     const Resource& version = FindResource(resources, kRtVersion, 1);
     EXPECT_EQ(version.language, kLanguageChinese);
     DataReader r(version.data);

@@ -24,7 +24,7 @@ const ExpectedBox kCannotOpen{L"错误", L"打开文件错误", false};
 const ExpectedBox kCannotExtract{L"错误", L"解压文件错误", false};
 const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!", false};
 
-enum class Action { InstallButton, EnterKey, ExitButton, EscapeKey };
+enum class Action { InstallButton, EnterKey, OkCommand, ExitButton, EscapeKey };
 
 bool Matches(const MessageBoxSeen& seen, const ExpectedBox& expected) {
     if (seen.caption != expected.caption) return false;
@@ -64,6 +64,8 @@ void Act(HWND main, Action action) {
     switch (action) {
     case Action::InstallButton: ClickButton(main, kInstallButton); break;
     case Action::ExitButton: ClickButton(main, kExitButton); break;
+    // The dialog manager's OK command; the template has no control with its id.
+    case Action::OkCommand: ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); break;
     // Keys go to the focused control, where the dialog manager turns them into commands.
     case Action::EnterKey: ::PostMessageW(::GetDlgItem(main, kInstallButton), WM_KEYDOWN, VK_RETURN, 0); break;
     case Action::EscapeKey: ::PostMessageW(::GetDlgItem(main, kInstallButton), WM_KEYDOWN, VK_ESCAPE, 0); break;
@@ -212,6 +214,23 @@ void ChecksumMismatch(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak\\382_Texts.xml"));
 }
 
+// A file of the game held open without sharing, as by the running game, cannot
+// be replaced: the extraction stops there with its message.
+void FileInUse(const ScenarioSetup& setup, Report& report) {
+    std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
+    HANDLE held = ::CreateFileW(fonts.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + fonts)) return;
+    std::vector<MessageBoxSeen> seen;
+    bool ended = Operate(setup, setup.qimbal, Action::InstallButton, report, seen);
+    ::CloseHandle(held);
+    if (!ended) return;
+    CheckBoxes(report, seen, {kCannotExtract, kFailed});
+    CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
+    CheckHasAttributes(report, Game(setup, L"_cn_dat.bin"), FILE_ATTRIBUTE_HIDDEN);
+    CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
+    CheckAssetsUntouched(setup, report);
+}
+
 // The repacker fails on the damaged asset file and restores it.
 void FailedRepack(const ScenarioSetup& setup, Report& report) {
     std::vector<MessageBoxSeen> seen;
@@ -224,13 +243,14 @@ void FailedRepack(const ScenarioSetup& setup, Report& report) {
 }  // namespace
 
 const wchar_t* ScenarioNames() {
-    return L"install, install-enter, outside, exit, escape, second-instance, foreign-window, "
-           L"archive-not-zip, checksum-mismatch, failed-repack";
+    return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
+           L"archive-not-zip, checksum-mismatch, file-in-use, failed-repack";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
     if (name == L"install") Install(setup, report, Action::InstallButton);
     else if (name == L"install-enter") Install(setup, report, Action::EnterKey);
+    else if (name == L"ok-command") Install(setup, report, Action::OkCommand);
     else if (name == L"outside") LeaveUntouched(setup, report, Action::InstallButton, {kNotGameFolder, kFailed});
     else if (name == L"exit") LeaveUntouched(setup, report, Action::ExitButton, {});
     else if (name == L"escape") LeaveUntouched(setup, report, Action::EscapeKey, {});
@@ -238,6 +258,7 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"foreign-window") ForeignWindow(setup, report);
     else if (name == L"archive-not-zip") ArchiveNotAZip(setup, report);
     else if (name == L"checksum-mismatch") ChecksumMismatch(setup, report);
+    else if (name == L"file-in-use") FileInUse(setup, report);
     else if (name == L"failed-repack") FailedRepack(setup, report);
     else return false;
     return true;
