@@ -31,7 +31,12 @@ int RenameFile(const char* from, const char* to) {
 #ifdef _WIN32
     return std::rename(from, to);
 #else
-    // link() fails on an existing target; the source name then goes.
+    // One atomic step that refuses an existing target. Two steps (link, then
+    // unlink) would leave, if killed between them, the asset file and its
+    // backup as one file, which the next pack empties when it recreates the
+    // asset file: they remain only for file systems without the atomic step.
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
     if (::link(from, to) != 0) return -1;
     if (::unlink(from) != 0) {
         ::unlink(to);
