@@ -15,6 +15,7 @@ PACKAGES=(
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   dpkg-dev
+  strace
   wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64
 )
 

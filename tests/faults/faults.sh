@@ -1,0 +1,384 @@
+#!/usr/bin/env bash
+# Fault tests of the repacker run as a program: the disk fills up during the
+# rebuild, the process is killed part-way and started again, the backup is
+# read-only, a replacement file cannot be read, and (under Wine) the game holds
+# the asset file open. In every case the asset file must end either completely
+# rebuilt or byte-identical to its original, and while it is not the original
+# the backup must be there and hold the original.
+#
+# Usage: faults.sh OSTRAK OSTRAK_FIXTURE [WINE_BIN_FOLDER]
+# Cases that need what this machine lacks (root for a tmpfs or another user,
+# a Wine that runs programs) print SKIPPED; nothing is counted as passed then.
+set -u
+
+OSTRAK=$(readlink -f "$1")
+FIXTURE=$(readlink -f "$2")
+WINE_BIN=${3:-}
+ASSET=./Brinefall_Data/resources.assets
+BACKUP=${ASSET}_bak
+UNPAK=${ASSET}_unpak
+NOBODY=65534
+
+passed=0
+failed=0
+skipped=0
+case_failed=0
+mounts=()
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+
+cleanup() {
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() { echo "  FAIL: $*"; case_failed=1; }
+begin() { echo "-- $*"; case_failed=0; }
+end_case() {
+  if [ "$case_failed" -eq 0 ]; then passed=$((passed + 1)); echo "  ok"; else failed=$((failed + 1)); fi
+}
+skip() { echo "  SKIPPED: $*"; skipped=$((skipped + 1)); }
+
+is_root() { [ "$(id -u)" -eq 0 ]; }
+
+# Runs the repacker in the current folder; as another user when root, so that
+# file permissions apply. Sets rc and out.
+pack() {
+  local runner=()
+  if [ "${AS_NOBODY:-0}" -eq 1 ] && is_root; then
+    runner=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups --)
+  fi
+  timeout 60 "${runner[@]}" "$OSTRAK" -in "$ASSET" < /dev/null > "$scratch/pack.out" 2> /dev/null
+  rc=$?
+  # Progress texts end with a carriage return and no line feed; the result line is what is left.
+  out=$(sed -E $'s/更新中\t[ 0-9]{2,3}%\r//g' "$scratch/pack.out")
+}
+
+# A game folder in $1 with the fixture's asset file and replacement folder.
+# The untouched asset file is kept as $1/original.assets.
+make_game() {
+  local dir=$1
+  shift
+  mkdir -p "$dir/Brinefall_Data"
+  (cd "$dir" && "$FIXTURE" "$ASSET" "$@") || { echo "fixture failed"; exit 2; }
+  cp "$dir/$ASSET" "$dir/original.assets"
+}
+
+# The file a successful pack of the game in $1 gives, made in a copy of it on
+# an ordinary disk, into $2.
+reference_rebuild() {
+  local copy
+  copy=$(mktemp -d -p "$scratch")
+  cp -a "$1/Brinefall_Data" "$copy/"
+  (cd "$copy" && "$OSTRAK" -in "$ASSET" > /dev/null) || { echo "reference pack failed"; exit 2; }
+  cp "$copy/$ASSET" "$2"
+  rm -rf "$copy"
+}
+
+same() { cmp -s "$1" "$2"; }
+
+# The promise, checked in the game folder in the current directory against the
+# original and the completely rebuilt file.
+check_state() {
+  local rebuilt=$1
+  if same "$ASSET" original.assets; then
+    return 0
+  fi
+  if ! same "$ASSET" "$rebuilt"; then
+    if [ -e "$BACKUP" ] && same "$BACKUP" original.assets; then
+      echo "  (asset file incomplete, backup holds the original)"
+      return 0
+    fi
+    fail "asset file neither original nor rebuilt, and no intact backup"
+    return 1
+  fi
+  [ -e "$BACKUP" ] && same "$BACKUP" original.assets || fail "asset file rebuilt but the backup is not the original"
+}
+
+expect_restored() {
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  [ "$out" == $'发生错误: resources.assets' ] || fail "printed: $out"
+  same "$ASSET" original.assets || fail "asset file not restored to its original"
+  [ -e "$BACKUP" ] && fail "backup left behind after the restore"
+}
+
+# ---- The disk fills up during the rebuild ----
+
+# $1: case name; $2: which restore the room allows ("copy" or "move");
+# $3: "first" (no backup yet) or "second" (a pack already made the backup).
+disk_full_case() {
+  local name=$1 restore=$2 which=$3
+  begin "disk full during the rebuild: $name"
+  if ! is_root; then skip "mounting a tmpfs needs root"; return; fi
+  local mnt
+  mnt=$(mktemp -d -p "$scratch")
+  if ! mount -t tmpfs -o size=256m tmpfs "$mnt"; then skip "cannot mount a tmpfs"; return; fi
+  mounts+=("$mnt")
+  local kept="$scratch/original-$which-$restore" rebuilt="$scratch/rebuilt-$which-$restore"
+
+  # 3 MB of objects; a whole-object replacement of 2 MB makes the rebuilt file larger.
+  make_game "$mnt" --objects 30 --object-size 100000 --unpak --large-replacement 2000000
+  cd "$mnt" || return
+  if [ "$which" = second ]; then
+    pack
+    [ "$rc" -eq 0 ] || fail "the first pack failed: $out"
+    # The next pack brings a larger replacement than the first one used.
+    head -c 2500000 /dev/urandom > "$UNPAK/1_type_21"
+  fi
+  reference_rebuild "$mnt" "$rebuilt"
+  mv original.assets "$kept" && ln -s "$kept" original.assets
+
+  # Room for a copy of the original but not for the rebuilt file, or for neither.
+  # Opening the asset file empties it, so its present size counts as room too.
+  local original rebuilt_size used asset_now=0 slack
+  original=$(stat -c %s "$kept")
+  rebuilt_size=$(stat -c %s "$rebuilt")
+  used=$(df -B1 --output=used . | tail -1)
+  [ "$which" = second ] && asset_now=$(stat -c %s "$ASSET")
+  # The present asset file (the first pack's result) must fit as well: tmpfs
+  # cannot shrink below what it holds.
+  local floor=$original
+  [ "$asset_now" -gt "$floor" ] && floor=$asset_now
+  if [ "$restore" = copy ]; then slack=$(((floor + rebuilt_size) / 2)); else slack=$((original / 2)); fi
+  if ! mount -o remount,size=$(((used - asset_now + slack) / 4096 * 4096)) "$mnt"; then
+    skip "cannot resize the tmpfs"
+    cd "$scratch" || exit 2
+    return
+  fi
+
+  pack
+  expect_restored
+  # With room again the same folder packs: the failure came from the full disk.
+  mount -o remount,size=256m "$mnt"
+  pack
+  [ "$rc" -eq 0 ] || fail "with room again the pack failed: $out"
+  check_state "$rebuilt"
+  cd "$scratch" || exit 2
+  umount "$mnt"
+  end_case
+}
+
+# ---- The process is killed part-way, then started again ----
+
+killed_case() {
+  begin "killed during the rebuild, then run again"
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 60 --object-size 1000000 --unpak --large-replacement 3000000
+  reference_rebuild "$dir" "$scratch/rebuilt-killed"
+  cd "$dir" || return
+  local mid=0 threshold size pid status
+  for threshold in 0 1 8 16 32 48; do
+    rm -f "$BACKUP"
+    cp original.assets "$ASSET"
+    "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 < /dev/null &
+    pid=$!
+    # Let the program run in short slices, stopped while the asset file is
+    # measured, and kill it once the new file holds threshold MB.
+    while [ -d "/proc/$pid" ] && ! grep -q '^State:.*zombie' "/proc/$pid/status" 2>/dev/null; do
+      kill -STOP "$pid" 2>/dev/null
+      size=$(stat -c %s "$ASSET" 2>/dev/null || echo 0)
+      if [ -e "$BACKUP" ] && [ "$size" -ge $((threshold * 1000000)) ]; then
+        kill -9 "$pid" 2>/dev/null
+        break
+      fi
+      kill -CONT "$pid" 2>/dev/null
+      sleep 0.002
+    done
+    wait "$pid" 2>/dev/null
+    status=$?
+    if [ "$status" -eq 137 ]; then
+      mid=$((mid + 1))
+      echo "  killed at ${threshold} MB: asset file $(stat -c %s "$ASSET" 2>/dev/null || echo missing) bytes"
+    else
+      echo "  at ${threshold} MB the run had already ended (exit $status)"
+    fi
+    check_state "$scratch/rebuilt-killed"
+    pack
+    [ "$rc" -eq 0 ] && [ "$out" == $'完成: resources.assets' ] || fail "the run after the kill: exit $rc, printed $out"
+    same "$ASSET" "$scratch/rebuilt-killed" || fail "the run after the kill at ${threshold} MB did not rebuild the file"
+    same "$BACKUP" original.assets || fail "the backup changed after the kill at ${threshold} MB"
+  done
+  # Without kills that landed in a running rebuild the case would prove nothing.
+  [ "$mid" -ge 4 ] || fail "only $mid kill(s) landed during a rebuild"
+  cd "$scratch" || exit 2
+  end_case
+}
+
+# ---- Killed at each file-system step ----
+
+# Kills the repacker at the n-th call of each file-system call it makes (strace
+# injects the signal as the call begins, so the call itself never happens),
+# then checks the promise and that a run after it ends as an undisturbed run
+# would. $1: case name; $2: "good" (the pack succeeds) or "broken" (it fails
+# and restores); $3: "first" (no backup yet) or "again" (a pack made one).
+step_kill_case() {
+  local name=$1 kind=$2 which=$3
+  begin "killed at each file-system step: $name"
+  if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  if [ "$kind" = broken ]; then make_game "$dir" --objects 9 --unpak --broken; else make_game "$dir" --objects 9 --unpak; fi
+  cd "$dir" || return
+  local rebuilt=original.assets
+  if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
+  local call n kills=0
+  for call in link unlink rename renameat2 openat write ftruncate fsync close; do
+    for n in $(seq 1 40); do
+      rm -f "$BACKUP"
+      cp original.assets "$ASSET"
+      [ "$which" = again ] && [ "$kind" = good ] && { "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; }
+      # In a subshell, so that the shell's note of the killed job goes nowhere.
+      (
+        strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+          "$OSTRAK" -in "$ASSET" < /dev/null
+        exit $?
+      ) > /dev/null 2>&1
+      [ $? -eq 137 ] || break  # the run made fewer such calls
+      kills=$((kills + 1))
+      check_state "$rebuilt" > /dev/null || { echo "  (killed at $call #$n)"; continue; }
+      pack
+      if [ "$kind" = good ]; then
+        { [ "$rc" -eq 0 ] && same "$ASSET" "$rebuilt" && same "$BACKUP" original.assets; } ||
+          fail "after a kill at $call #$n the next run gave exit $rc, printed $out, asset $(same "$ASSET" "$rebuilt" && echo rebuilt || echo wrong)"
+      else
+        { [ "$rc" -eq 1 ] && same "$ASSET" original.assets && [ ! -e "$BACKUP" ]; } ||
+          fail "after a kill at $call #$n the next run gave exit $rc, printed $out, asset $(same "$ASSET" original.assets && echo original || echo wrong)"
+      fi
+    done
+  done
+  echo "  $kills kills"
+  [ "$kills" -ge 10 ] || fail "only $kills kills landed"
+  cd "$scratch" || exit 2
+  end_case
+}
+
+# ---- A read-only backup ----
+
+readonly_backup_case() {
+  begin "read-only backup"
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 9 --unpak
+  if is_root; then
+    if ! command -v setpriv > /dev/null; then skip "running as another user needs setpriv"; return; fi
+    chown -R $NOBODY:$NOBODY "$dir"
+  fi
+  cd "$dir" || return
+  AS_NOBODY=1 pack
+  [ "$rc" -eq 0 ] || fail "the first pack failed: $out"
+  cp "$ASSET" rebuilt.assets
+  chmod 444 "$BACKUP"
+
+  # An earlier pack's result stays; the backup is neither opened nor lost.
+  AS_NOBODY=1 pack
+  [ "$rc" -eq 1 ] && [ "$out" == $'发生错误: resources.assets' ] || fail "exit $rc, printed $out"
+  same "$ASSET" rebuilt.assets || fail "the asset file changed although the backup could not be opened"
+  same "$BACKUP" original.assets || fail "the read-only backup changed"
+
+  # A read-only backup beside an untouched asset file: nothing changes.
+  cp original.assets "$ASSET"
+  AS_NOBODY=1 pack
+  [ "$rc" -eq 1 ] || fail "exit $rc with a read-only backup"
+  same "$ASSET" original.assets || fail "the untouched asset file changed"
+  same "$BACKUP" original.assets || fail "the read-only backup changed"
+  cd "$scratch" || exit 2
+  end_case
+}
+
+# ---- A replacement file that exists but cannot be read ----
+
+# $1: case name; $2: how the replacement file of object 0 is made unreadable.
+unreadable_replacement_case() {
+  local name=$1 how=$2
+  begin "replacement file that cannot be read: $name"
+  local dir target="Brinefall_Data/resources.assets_unpak/0_text0.xml"
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 9 --unpak
+  # What the pack must give: the same as with no such file at all.
+  mv "$dir/$target" "$dir/moved-away"
+  reference_rebuild "$dir" "$dir/rebuilt.assets"
+  case $how in
+    permissions) mv "$dir/moved-away" "$dir/$target" && chmod 000 "$dir/$target" ;;
+    fifo) mkfifo "$dir/$target" ;;
+    folder) mkdir "$dir/$target" ;;
+    dangling-link) ln -s "$dir/nowhere" "$dir/$target" ;;
+  esac
+  if is_root; then
+    if ! command -v setpriv > /dev/null; then skip "running as another user needs setpriv"; return; fi
+    chown -R $NOBODY:$NOBODY "$dir"
+  fi
+  cd "$dir" || return
+  AS_NOBODY=1 pack
+  [ "$rc" -eq 124 ] && fail "the pack hung"
+  [ "$rc" -eq 0 ] && [ "$out" == $'完成: resources.assets' ] || fail "exit $rc, printed $out"
+  same "$ASSET" rebuilt.assets || fail "the object was not copied unchanged as for a missing file"
+  same "$BACKUP" original.assets || fail "the backup is not the original"
+  cd "$scratch" || exit 2
+  end_case
+}
+
+# ---- Under Wine: the game holds the asset file open without sharing ----
+
+held_asset_case() {
+  begin "asset file held open by another program (Wine)"
+  if [ -z "$WINE_BIN" ] || [ ! -f "$WINE_BIN/Ostrak.exe" ] || [ ! -f "$WINE_BIN/hold-file.exe" ]; then
+    skip "no Windows build with Ostrak.exe and hold-file.exe"
+    return
+  fi
+  local probe
+  probe=$(cd "$scratch" && timeout 120 "$OSTRAK_WINE" "$WINE_BIN/Ostrak.exe" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+  if [ "$probe" != "cedeb2cecafd210d0a" ]; then
+    skip "Wine cannot run the repacker here (got '${probe}')"
+    return
+  fi
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 9 --unpak
+  cd "$dir" || return
+  local holder_out="$dir/holder.out"
+  timeout 300 "$OSTRAK_WINE" "$WINE_BIN/hold-file.exe" 'Brinefall_Data\resources.assets' 120 > "$holder_out" 2>&1 &
+  local holder=$!
+  for _ in $(seq 600); do grep -q held "$holder_out" 2>/dev/null && break; sleep 0.1; done
+  if ! grep -q held "$holder_out"; then
+    fail "the holder did not open the file: $(cat "$holder_out")"
+  else
+    timeout 120 "$OSTRAK_WINE" "$WINE_BIN/Ostrak.exe" -in '.\Brinefall_Data\resources.assets' < /dev/null > wine.out 2> /dev/null
+    rc=$?
+    out=$(od -An -tx1 wine.out | tr -d ' \n')
+    # "发生错误: resources.assets" in code page 936, then CR LF.
+    local failed_line="b7a2c9fab4edcef33a20$(printf 'resources.assets' | od -An -tx1 | tr -d ' \n')0d0a"
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    [ "$out" == "$failed_line" ] || fail "printed $out"
+    touch "$ASSET.release"
+    wait "$holder"
+    same "$ASSET" original.assets || fail "the held asset file changed"
+    [ -e "$BACKUP" ] && fail "a backup was left while the asset file is the original"
+    # Once the game lets go, the same command packs.
+    timeout 120 "$OSTRAK_WINE" "$WINE_BIN/Ostrak.exe" -in '.\Brinefall_Data\resources.assets' < /dev/null > wine.out 2> /dev/null
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "after the holder let go: exit code $rc"
+    same "$BACKUP" original.assets || fail "after the holder let go: backup is not the original"
+  fi
+  kill "$holder" 2>/dev/null
+  cd "$scratch" || exit 2
+  end_case
+}
+
+disk_full_case "copy back from the backup" copy first
+disk_full_case "no room to copy: the backup moves back" move first
+disk_full_case "second pack, larger replacement" copy second
+killed_case
+step_kill_case "first pack" good first
+step_kill_case "pack from an existing backup" good again
+step_kill_case "failed pack and its restore" broken first
+readonly_backup_case
+unreadable_replacement_case "no read permission" permissions
+unreadable_replacement_case "a FIFO" fifo
+unreadable_replacement_case "a folder" folder
+unreadable_replacement_case "a dangling link" dangling-link
+held_asset_case
+
+echo "fault tests: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
