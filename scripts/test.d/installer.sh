@@ -7,7 +7,8 @@
 # the message boxes, the game folder and the opened web page, and saves
 # screenshots of the main window and the completion message.
 #
-# Skips (exit 0) when Wine cannot run a trivial 32-bit program in time.
+# Skips (exit 0) when Wine cannot run a trivial program of the build it would
+# use (32-bit, or 64-bit where the kernel has no 32-bit support) in time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -33,7 +34,8 @@ done
 if [ -z "${QIMBAL_WINE_OK:-}" ]; then
   ensure_wine_prefix
   if ! (timeout -k 10 "$WINE_CHECK_SECONDS" wine cmd /c exit) >/dev/null 2>&1; then
-    echo "SKIPPED: Wine cannot run 32-bit programs on this machine (no trivial program ended within ${WINE_CHECK_SECONDS}s)"
+    bits=32; [ "${OSTRAK_WINE_BUILD:-win32}" = win64 ] && bits=64
+    echo "SKIPPED: Wine cannot run $bits-bit programs on this machine (no trivial program ended within ${WINE_CHECK_SECONDS}s)"
     exit 0
   fi
   export QIMBAL_WINE_OK=1
