@@ -52,64 +52,15 @@ mkdir -p "$ARTIFACTS" "$WORK/shots" "$WORK/driver"
 REPORT=$ARTIFACTS/report.txt
 : > "$REPORT"
 
-winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
-
-# --- Wine settings: Chinese-capable dialog fonts, a browser that records ----------
+source scripts/qimbal-wine-lib.sh
 BROWSER_LOG=$WORK/browser.log
-: > "$BROWSER_LOG"
-cat > "$WORK/record-browser.sh" <<SCRIPT
-#!/bin/sh
-echo "\$1" >> "$BROWSER_LOG"
-SCRIPT
-chmod +x "$WORK/record-browser.sh"
-cat > "$WORK/settings.reg" <<REG
-REGEDIT4
+apply_wine_settings "$BROWSER_LOG"
 
-[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
-"MS Shell Dlg"="WenQuanYi Micro Hei"
-"Tahoma"="WenQuanYi Micro Hei"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]
-"Browsers"="$WORK/record-browser.sh"
-REG
-timeout 600 wine regedit /S "$(winpath "$WORK/settings.reg")" >/dev/null 2>&1
-
-# --- game folders and the files a correct installation leaves ---------------------
-PAYLOAD=$ROOT/installer/res/payload
 make_game() {  # folder [--broken-assets]
   rm -rf "$1"
   "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }
-make_expected() {  # game folder -> expected folder
-  local game=$1 expect=$2 native=$WORK/native-game
-  rm -rf "$expect" "$native"
-  mkdir -p "$expect"
-  cp "$game/Brinefall_Data/resources.assets" "$expect/resources.assets.original"
-  cp "$game/External/Fonts.assetbundle" "$expect/Fonts.assetbundle.original"
-  cp "$PAYLOAD/External/Fonts.assetbundle" "$expect/Fonts.assetbundle.patched"
-  cp -r "$game" "$native"
-  cp -r "$PAYLOAD/Brinefall_Data/resources.assets_unpak" "$native/Brinefall_Data/"
-  if "$NATIVE_BIN/ostrak" -in "$native/Brinefall_Data/resources.assets" >/dev/null; then
-    cp "$native/Brinefall_Data/resources.assets" "$expect/resources.assets.patched"
-  fi
-}
-
-# --- screenshots on the driver's request ------------------------------------------
-serve_screenshots() {
-  while :; do
-    for request in "$WORK"/shots/*.request; do
-      [ -e "$request" ] || continue
-      local name=${request%.request}
-      sleep 1
-      import -window root "$name.png" 2>/dev/null || true
-      rm -f "$request"
-      touch "$name.done"
-    done
-    sleep 0.5
-  done
-}
-serve_screenshots &
-SHOTS_PID=$!
+start_screenshot_server "$WORK/shots"
 trap 'kill "$SHOTS_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 # --- one scenario -----------------------------------------------------------------
@@ -120,16 +71,14 @@ run_scenario() {  # label scenario game expect [driver options...]
   local pages_before pages_after waited=0
   pages_before=$(wc -l < "$BROWSER_LOG")
   local driver_report=$WORK/driver/$label.txt
-  : > "$driver_report"
-  timeout "$SCENARIO_SECONDS" wine explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
-    "$scenario" "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$game")" "$(winpath "$expect")" \
-    "$(winpath "$WORK/driver")" "$(winpath "$driver_report")" "$@" >/dev/null 2>&1 || true
+  local passed=1
+  run_driver "$scenario" "$game" "$expect" "$driver_report" "$@" || passed=0
   # The web page opens through a separate process; give it time.
   while pages_after=$(wc -l < "$BROWSER_LOG"); [ "$pages_after" -le "$pages_before" ] && [ $waited -lt 60 ]; do
     sleep 1; waited=$((waited + 1))
   done
   sed "s/^/[$label] /" "$driver_report" >> "$REPORT"
-  if ! grep -q "^PASS $scenario\$" "$driver_report"; then
+  if [ "$passed" -ne 1 ]; then
     echo "!! $label: the driver did not pass (see $REPORT)"; failed=1
   fi
   if [ "$((pages_after - pages_before))" -ne 1 ]; then
@@ -157,9 +106,7 @@ make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
-# The recording browser goes with this run's folder; leave the prefix without it.
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"=-\n' > "$WORK/restore.reg"
-timeout 600 wine regedit /S "$(winpath "$WORK/restore.reg")" >/dev/null 2>&1 || true
+remove_recording_browser
 echo "installer tests: report and screenshots in $ARTIFACTS"
 if [ "$failed" -ne 0 ]; then
   echo "installer tests: FAILED"
