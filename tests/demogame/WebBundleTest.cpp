@@ -1,8 +1,10 @@
-// Reads the web bundles back with liblzma's own decoder and checks every
-// header field against the body, then the serialized file inside.
+// Reads the web bundles back with liblzma's own decoders and checks every
+// header field against the body, the big-endian directory, then the
+// serialized file inside.
 #include "AssetReading.h"
 #include "DemoGame.h"
 #include "FontBundle.h"
+#include "LzmaAlone.h"
 #include "TypeTrees.h"
 #include "WebBundle.h"
 
@@ -10,6 +12,7 @@
 
 #include <lzma.h>
 
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -60,10 +63,16 @@ BundleHeader ReadHeader(const Bytes& bundle, size_t& end) {
     return h;
 }
 
-// Decodes the "LZMA alone" stream; the recorded size must be the real one.
-Bytes Decompress(const Bytes& stream) {
+uint64_t RecordedSize(const Bytes& stream) {
     uint64_t recorded = 0;
-    for (int i = 0; i < 8; ++i) recorded |= uint64_t(stream.at(5 + i)) << (8 * i);
+    for (int i = 0; i < 8; ++i) recorded |= uint64_t(stream.at(kLzmaAloneSizeOffset + i)) << (8 * i);
+    return recorded;
+}
+
+// Decodes the "LZMA alone" stream as readers of the framing do; the recorded
+// size must be the real one and nothing may follow the data.
+Bytes Decompress(const Bytes& stream) {
+    uint64_t recorded = RecordedSize(stream);
     lzma_stream s = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&s, UINT64_MAX) != LZMA_OK) throw std::runtime_error("decoder set-up");
     Bytes out(size_t(recorded) + 1);
@@ -72,12 +81,38 @@ Bytes Decompress(const Bytes& stream) {
     s.next_out = out.data();
     s.avail_out = out.size();
     lzma_ret ret = lzma_code(&s, LZMA_FINISH);
-    size_t produced = out.size() - s.avail_out;
+    size_t produced = out.size() - s.avail_out, left = s.avail_in;
     lzma_end(&s);
     if (ret != LZMA_STREAM_END) throw std::runtime_error("LZMA stream did not end: " + std::to_string(ret));
     if (produced != recorded) throw std::runtime_error("recorded size differs from the decoded size");
+    if (left != 0) throw std::runtime_error(std::to_string(left) + " bytes after the LZMA stream");
     out.resize(produced);
     return out;
+}
+
+// liblzma's "alone" decoder accepts an end marker after the recorded size; the
+// raw decoder told the size and given no flags refuses one, as the engine's
+// reader may.
+bool HasNoEndMarker(const Bytes& stream) {
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (lzma_properties_decode(&filters[0], nullptr, stream.data(), 5) != LZMA_OK) return false;
+    lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    options->ext_flags = 0;
+    lzma_set_ext_size(*options, RecordedSize(stream));
+    lzma_stream s = LZMA_STREAM_INIT;
+    lzma_ret ret = lzma_raw_decoder(&s, filters);
+    Bytes out(size_t(RecordedSize(stream)) + 1);
+    if (ret == LZMA_OK) {
+        s.next_in = stream.data() + kLzmaAloneHeaderSize;
+        s.avail_in = stream.size() - kLzmaAloneHeaderSize;
+        s.next_out = out.data();
+        s.avail_out = out.size();
+        ret = lzma_code(&s, LZMA_FINISH);
+    }
+    bool clean = ret == LZMA_STREAM_END && s.avail_in == 0;
+    lzma_end(&s);
+    free(options);
+    return clean;
 }
 
 struct BundleFile {
@@ -103,16 +138,18 @@ BundleFile CheckBundle(const Bytes& bundle) {
     EXPECT_EQ(h.compressedEnd, bundle.size() - h.headerSize);
     EXPECT_LE(h.minimumStreamed, h.completeSize);
 
-    Bytes body = Decompress(Bytes(bundle.begin() + h.headerSize, bundle.end()));
+    Bytes stream(bundle.begin() + h.headerSize, bundle.end());
+    EXPECT_TRUE(HasNoEndMarker(stream));
+    Bytes body = Decompress(stream);
     EXPECT_EQ(h.uncompressedEnd, body.size());
-    EXPECT_EQ(ReadU32LE(body, 0), 1u) << "file count";
+    EXPECT_EQ(ReadU32BE(body, 0), 1u) << "file count";
     HeaderReader names(body);
     names.U32();
     BundleFile file;
     file.name = names.String();
     size_t entry = names.At();
-    file.offset = ReadU32LE(body, entry);
-    uint32_t size = ReadU32LE(body, entry + 4);
+    file.offset = ReadU32BE(body, entry);
+    uint32_t size = ReadU32BE(body, entry + 4);
     EXPECT_EQ(file.offset % 4, 0u);
     EXPECT_GE(file.offset, entry + 8);
     EXPECT_EQ(h.directorySize, file.offset);
@@ -121,17 +158,28 @@ BundleFile CheckBundle(const Bytes& bundle) {
     return file;
 }
 
+// Noise does not compress: the compressor's output outgrows its first buffer.
+Bytes FileContents(size_t size, bool noise) {
+    Bytes file(size);
+    uint32_t state = 2463534242u;
+    for (size_t i = 0; i < file.size(); ++i) {
+        state ^= state << 13; state ^= state >> 17; state ^= state << 5;
+        file[i] = noise ? uint8_t(state) : uint8_t(i * 31 + i / 7);
+    }
+    return file;
+}
+
 TEST(WebBundleTest, RoundTripsFilesOfAnySizeAndName) {
-    struct Case { std::string name; size_t size; };
+    struct Case { std::string name; size_t size; bool noise; };
     const Case cases[] = {
-        {"CAB-0123456789abcdef0123456789abcdef", 0},
-        {"x", 5},
-        {std::string(100, 'n'), 70001},
+        {"CAB-0123456789abcdef0123456789abcdef", 0, false},
+        {"x", 5, false},
+        {std::string(100, 'n'), 70001, false},
+        {"noise", 300000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file(c.size);
-        for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 31 + i / 7);
+        Bytes file = FileContents(c.size, c.noise);
         BundleFile read = CheckBundle(WriteWebBundle(c.name, file));
         EXPECT_EQ(read.name, c.name);
         EXPECT_EQ(read.bytes, file);

@@ -2,13 +2,11 @@
 // bundle (External/Fonts.assetbundle of the patch data). Its output is
 // committed with the patch data; the installer copies it byte for byte.
 //
-// The bundle is the engine's compressed web bundle: a big-endian header, then
-// one LZMA stream in the "LZMA alone" framing holding a big-endian file
-// directory and one version-9 serialized file with a glyph atlas, its glyph
-// table and the bundle's AssetBundle object.
+// The bundle is the engine's compressed web bundle (tools/webbundle) around one
+// version-9 serialized file with a glyph atlas, its glyph table and the
+// bundle's AssetBundle object.
 #include "SerializedFileBuilder.h"
-
-#include <lzma.h>
+#include "WebBundle.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,20 +17,7 @@ namespace {
 const int32_t kClassTexture2D = 28, kClassTextAsset = 49, kClassAssetBundle = 142;
 const int32_t kFormatAlpha8 = 1;
 const uint32_t kAtlasSide = 64;
-const uint32_t kHeaderSize = 60;  // the header fields of a one-level bundle, padded to 4
-const uint32_t kFileOffset = 64;  // where the serialized file starts in the body
 const char kFileName[] = "CAB-7c1e5b2a90d34f6e8a1b2c3d4e5f6071";
-
-void PutBE(Bytes& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-void PutLE(Bytes& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void PutCString(Bytes& out, const std::string& s) {
-    out.insert(out.end(), s.begin(), s.end());
-    out.push_back(0);
-}
 
 Bytes AtlasPixels() {
     Bytes pixels(kAtlasSide * kAtlasSide, 0);
@@ -69,65 +54,6 @@ Bytes SerializedFontFile() {
     return builder.Build().bytes;
 }
 
-Bytes Body(const Bytes& file) {
-    Bytes body;
-    PutBE(body, 1);
-    PutCString(body, kFileName);
-    PutBE(body, kFileOffset);
-    PutBE(body, uint32_t(file.size()));
-    body.resize(kFileOffset, 0);
-    body.insert(body.end(), file.begin(), file.end());
-    return body;
-}
-
-// The classic framing with the real size recorded and no end marker, as the
-// engine writes it: liblzma's own "alone" encoder would record the size as unknown.
-Bytes CompressLzmaAlone(const Bytes& body) {
-    lzma_options_lzma options;
-    if (lzma_lzma_preset(&options, 6)) throw std::runtime_error("LZMA preset unavailable");
-    options.ext_flags = 0;
-    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_raw_encoder(&stream, filters) != LZMA_OK) throw std::runtime_error("LZMA encoder unavailable");
-    Bytes packed(body.size() + body.size() / 2 + 1024);
-    stream.next_in = body.data();
-    stream.avail_in = body.size();
-    stream.next_out = packed.data();
-    stream.avail_out = packed.size();
-    lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-    packed.resize(packed.size() - stream.avail_out);
-    lzma_end(&stream);
-    if (ret != LZMA_STREAM_END) throw std::runtime_error("LZMA compression failed");
-
-    Bytes out;
-    out.push_back(uint8_t((options.pb * 5 + options.lp) * 9 + options.lc));
-    PutLE(out, options.dict_size, 4);
-    PutLE(out, body.size(), 8);
-    out.insert(out.end(), packed.begin(), packed.end());
-    return out;
-}
-
-Bytes WebBundle(const Bytes& file) {
-    Bytes body = Body(file);
-    Bytes compressed = CompressLzmaAlone(body);
-    uint32_t total = kHeaderSize + uint32_t(compressed.size());
-    Bytes out;
-    PutCString(out, "UnityWeb");
-    PutBE(out, 3);
-    PutCString(out, "3.x.x");
-    PutCString(out, "3.5.0f5");
-    PutBE(out, total);  // minimum streamed bytes: the whole bundle, one level
-    PutBE(out, kHeaderSize);
-    PutBE(out, 1);  // levels before streaming
-    PutBE(out, 1);  // level count
-    PutBE(out, uint32_t(compressed.size()));
-    PutBE(out, uint32_t(body.size()));
-    PutBE(out, total);
-    PutBE(out, kFileOffset);  // the directory, padded up to the file
-    out.resize(kHeaderSize, 0);
-    out.insert(out.end(), compressed.begin(), compressed.end());
-    return out;
-}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -136,7 +62,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        Bytes bundle = WebBundle(SerializedFontFile());
+        Bytes bundle = WriteWebBundle(kFileName, SerializedFontFile());
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
         out.close();

@@ -1,6 +1,6 @@
 #include "WebBundle.h"
 
-#include <lzma.h>
+#include "LzmaAlone.h"
 
 #include <stdexcept>
 
@@ -9,19 +9,11 @@ const char kWebBundlePlayerVersion[] = "3.x.x";
 const char kWebBundleEngineVersion[] = "3.5.0f5";
 
 namespace {
-const uint32_t kLzmaPreset = 6;
-const size_t kLzmaSizeFieldOffset = 5;  // after the 5 property bytes
-
 void PutBE(Bytes& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24)); out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8)); out.push_back(uint8_t(v));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
-void PutLE(Bytes& out, uint32_t v) {
-    out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v >> 16)); out.push_back(uint8_t(v >> 24));
-}
-void PutCString(Bytes& out, const char* s) {
-    for (; *s; ++s) out.push_back(uint8_t(*s));
+void PutCString(Bytes& out, const std::string& s) {
+    out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
 }
 size_t RoundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
@@ -31,60 +23,27 @@ uint32_t Check32(uint64_t value, const char* what) {
     return uint32_t(value);
 }
 
-// The encoder fails only on bad options or lack of memory; say which.
-void CheckLzma(lzma_ret ret, const char* step) {
-    if (ret == LZMA_OK || ret == LZMA_STREAM_END) return;
-    const char* reason = ret == LZMA_MEM_ERROR ? "out of memory"
-                       : ret == LZMA_OPTIONS_ERROR ? "unsupported options"
-                       : "compressor error";
-    throw std::runtime_error(std::string("LZMA ") + step + ": " + reason);
+// The directory padded up to the file: file count, then the name, offset and size.
+uint32_t FileOffset(const std::string& name) {
+    return Check32(RoundUp(4 + name.size() + 1 + 8, kWebBundleFileAlignment), "bundle file offset");
 }
 
-size_t DirectorySize(const std::string& name) { return 4 + name.size() + 1 + 8; }
-}  // namespace
-
-Bytes WebBundleBody(const std::string& name, const Bytes& serializedFile) {
+Bytes Body(const std::string& name, const Bytes& serializedFile) {
     if (name.find('\0') != std::string::npos) throw std::runtime_error("bundle file name holds a NUL byte");
-    size_t fileOffset = RoundUp(DirectorySize(name), kWebBundleFileAlignment);
+    uint32_t fileOffset = FileOffset(name);
     Bytes body;
-    PutLE(body, 1);
-    PutCString(body, name.c_str());
-    PutLE(body, Check32(fileOffset, "bundle file offset"));
-    PutLE(body, Check32(serializedFile.size(), "bundle file size"));
+    PutBE(body, 1);
+    PutCString(body, name);
+    PutBE(body, fileOffset);
+    PutBE(body, Check32(serializedFile.size(), "bundle file size"));
     body.resize(fileOffset, 0);
     body.insert(body.end(), serializedFile.begin(), serializedFile.end());
     return body;
 }
-
-// liblzma's encoder records the size as unknown and ends with an end marker;
-// the engine's bundles carry the real size, so it is written in afterwards.
-// Readers stop at the recorded size, before the marker.
-Bytes CompressLzmaAlone(const Bytes& body) {
-    lzma_options_lzma options;
-    if (lzma_lzma_preset(&options, kLzmaPreset)) throw std::runtime_error("LZMA preset not supported");
-    lzma_stream stream = LZMA_STREAM_INIT;
-    CheckLzma(lzma_alone_encoder(&stream, &options), "encoder set-up");
-
-    Bytes out(lzma_stream_buffer_bound(body.size()) + 64);
-    stream.next_in = body.data();
-    stream.avail_in = body.size();
-    stream.next_out = out.data();
-    stream.avail_out = out.size();
-    lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-    size_t written = out.size() - stream.avail_out;
-    lzma_end(&stream);
-    if (ret != LZMA_STREAM_END) {
-        CheckLzma(ret == LZMA_OK ? LZMA_BUF_ERROR : ret, "compression");
-        throw std::runtime_error("LZMA compression: output buffer too small");
-    }
-    out.resize(written);
-    uint64_t size = body.size();
-    for (int i = 0; i < 8; ++i) out.at(kLzmaSizeFieldOffset + i) = uint8_t(size >> (8 * i));
-    return out;
-}
+}  // namespace
 
 Bytes WriteWebBundle(const std::string& name, const Bytes& serializedFile) {
-    Bytes body = WebBundleBody(name, serializedFile);
+    Bytes body = Body(name, serializedFile);
     Bytes compressed = CompressLzmaAlone(body);
     uint32_t completeSize = Check32(uint64_t(kWebBundleHeaderSize) + compressed.size(), "bundle size");
     uint32_t compressedEnd = uint32_t(compressed.size());
@@ -102,7 +61,7 @@ Bytes WriteWebBundle(const std::string& name, const Bytes& serializedFile) {
     PutBE(out, compressedEnd);
     PutBE(out, uncompressedEnd);
     PutBE(out, completeSize);
-    PutBE(out, uint32_t(RoundUp(DirectorySize(name), kWebBundleFileAlignment)));
+    PutBE(out, FileOffset(name));  // directory size, with its padding
     if (out.size() > kWebBundleHeaderSize) throw std::logic_error("web bundle header overflows its size");
     out.resize(kWebBundleHeaderSize, 0);
     out.insert(out.end(), compressed.begin(), compressed.end());

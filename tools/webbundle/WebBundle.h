@@ -1,8 +1,8 @@
 #pragma once
-// Writes the engine's compressed web-bundle container around serialized files:
-// a big-endian header, then one LZMA stream ("LZMA alone" framing) holding a
-// file directory and the files. Used for the demo game's font bundle and the
-// sample patch's replacement bundle.
+// Writes the engine's compressed web-bundle container around one serialized
+// file: a big-endian header, then one LZMA stream ("LZMA alone" framing)
+// holding a big-endian file directory and the file. Used for the demo game's
+// font bundle and the sample patch's replacement bundle.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,18 +13,13 @@ typedef std::vector<uint8_t> Bytes;
 enum : uint32_t {
     kWebBundleFormat = 3,
     kWebBundleHeaderSize = 60,      // one level
-    kWebBundleFileAlignment = 16,   // where the first file starts in the body
+    kWebBundleFileAlignment = 16,   // where the file starts in the body: 64 after a "CAB-" name
 };
 extern const char kWebBundleSignature[];      // "UnityWeb"
 extern const char kWebBundlePlayerVersion[];  // "3.x.x"
 extern const char kWebBundleEngineVersion[];  // "3.5.0f5"
 
 // One bundle holding one file under name. Throws std::runtime_error with the
-// reason when the compressor fails or the bundle would not fit its 32-bit fields.
+// reason when the name holds a NUL byte, the compressor fails or the bundle
+// would not fit its 32-bit fields.
 Bytes WriteWebBundle(const std::string& name, const Bytes& serializedFile);
-
-// The uncompressed body: file count, directory, then the file at a multiple of 16.
-Bytes WebBundleBody(const std::string& name, const Bytes& serializedFile);
-
-// The body compressed in the "LZMA alone" framing with its real size recorded.
-Bytes CompressLzmaAlone(const Bytes& body);
