@@ -7,11 +7,14 @@
 //     and a second pack gives the same file;
 //   - a pack that fails leaves the asset file as it was and no backup;
 //   - a file that parses, with every object inside it, always packs.
+// File names of the form "#<index><ending>" stand for the named object's own
+// replacement name (ResolveNamedFiles).
 #include "AssetPacker.h"
 #include "FuzzInput.h"
 #include "SerializedFile.h"
 
 #include <cstdio>
+#include <sanitizer/common_interface_defs.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +26,11 @@ namespace {
 
 fs::path g_workFolder;
 
+// The pack's own output is closed while fuzzing (-close_fd_mask=3); the
+// sanitizers' report channel, which libFuzzer keeps, carries the message.
 [[noreturn]] void Broken(const char* promise) {
-    std::fprintf(stderr, "broken promise: %s\n", promise);
+    std::string summary = std::string("broken promise: ") + promise;
+    __sanitizer_report_error_summary(summary.c_str());
     std::abort();
 }
 
@@ -103,6 +109,33 @@ void CheckFailed(const Bytes& original, const fs::path& asset, const fs::path& b
     Expect(!fs::exists(backup), "a failed pack drops its backup");
 }
 
+// A file named "#<index><ending>" takes the name the repacker would look up for
+// the object at that table position: "<index>_<stored name><ending>", the name
+// read as the object's first aligned string. Random bytes would hardly ever
+// spell an object's name; this way the named rules see replacements often.
+void ResolveNamedFiles(FuzzInput& input) {
+    Bytes copy = input.asset;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    bool parsed = file.Parse();
+    for (auto& entry : input.files) {
+        std::string& name = entry.first;
+        if (name[0] != '#') continue;
+        size_t digits = name.find_first_not_of("0123456789", 1);
+        if (digits == std::string::npos) digits = name.size();
+        if (digits == 1 || !parsed) continue;
+        uint32_t index = static_cast<uint32_t>(std::strtoul(name.c_str() + 1, nullptr, 10));
+        if (index >= file.ObjectCount()) continue;
+        uint64_t start = uint64_t(file.DataOffset()) + file.ReadObjectInfo(index).byteStart;
+        uint32_t length = 0;
+        if (!file.Image().ReadU32LE(start, length)) continue;
+        uint64_t available = copy.size() - (start + 4);
+        std::string stored(reinterpret_cast<const char*>(copy.data() + start + 4), size_t(length < available ? length : available));
+        if (stored.find('/') != std::string::npos || stored.find('\0') != std::string::npos) continue;
+        name = std::to_string(index) + "_" + stored + name.substr(digits);
+        if (name.size() > 255) name = "too-long";
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -119,6 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = DecodeFuzzInput(data, size);
+    ResolveNamedFiles(input);
     const fs::path game = g_workFolder / "game";
     std::error_code ignored;
     fs::remove_all(game, ignored);

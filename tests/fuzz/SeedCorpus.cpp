@@ -27,11 +27,11 @@ FuzzInput EveryRule() {
                           .DataAlignment(16)
                           .Build();
     return {built.bytes,
-            {{"0_common.xml", Text(kBom + "ID;EN\r\nnew\r\n")},
-             {"1_rgb.dds", DdsFile(1, 3, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1})},
-             {"2_argb.dds", DdsFile(2, 1, Bytes{1, 2, 3, 4, 5, 6, 7})},
-             {"3_Diffuse.code", Text(kBom + "Shader { Pass {} }")},
-             {"4_Arial.font", Bytes(9, 0x46)},
+            {{"#0.xml", Text(kBom + "ID;EN\r\nnew\r\n")},
+             {"#1.dds", DdsFile(1, 3, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1})},
+             {"#2.dds", DdsFile(2, 1, Bytes{1, 2, 3, 4, 5, 6, 7})},
+             {"#3.code", Text(kBom + "Shader { Pass {} }")},
+             {"#4.font", Bytes(9, 0x46)},
              {"5_type_21", Text("whole")},
              {"7_type_-5", Bytes()},
              {"txt.txtbox", Text(kBom + "one[3d12345678two[3d12345678")}}};
@@ -64,7 +64,7 @@ FuzzInput ShortObjects() {
                           .DataAlignment(8)
                           .Build();
     return {built.bytes,
-            {{"1_f.font", Bytes(4, 1)}, {"2_t.dds", DdsFile(1, 1, Bytes(4, 2))}, {"txt.txtbox", Text(kBom + "x[3d")}}};
+            {{"#1.font", Bytes(4, 1)}, {"#2.dds", DdsFile(1, 1, Bytes(4, 2))}, {"txt.txtbox", Text(kBom + "x[3d")}}};
 }
 
 bool Write(const std::string& folder, const std::string& name, const FuzzInput& input) {
