@@ -83,7 +83,11 @@ TEST(Pack, FirstRunMakesTheHiddenBackupAndRebuilds) {
     EXPECT_EQ(ProgressFigures(run.console).back(), "100");
     EXPECT_TRUE(ReadFileBytes(game.Backup()) == original);
     ExpectOnlyHidden(game.Backup());
-    EXPECT_TRUE(ReadFileBytes(game.Asset()) == SampleRebuilt());
+    const Bytes asset = ReadFileBytes(game.Asset());
+    EXPECT_TRUE(asset == SampleRebuilt());
+    // The replacement folder beside the argument was the one used.
+    const BuiltFile sample = SampleAssetFile();
+    EXPECT_EQ(ObjectBytes(asset, sample.dataOffset, ReadEntry(asset, sample.tableOffset, 4)), ToBytes("whole"));
     EXPECT_FALSE(IsHidden(game.Asset()));
 }
 
@@ -124,7 +128,7 @@ TEST_P(BackupAttributes, AreHiddenAloneAfterEveryPack) {
     RunPacker({"-in", game.Argument()});
     const Bytes first = ReadFileBytes(game.Asset());
     SetAttributes(game.Backup(), GetParam().attributes);
-    ASSERT_FALSE(IsHidden(game.Backup()) && GetParam().attributes == FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(IsHidden(game.Backup()), (GetParam().attributes & FILE_ATTRIBUTE_HIDDEN) != 0) << "the change took";
 
     PackerRun again = RunPacker({"-in", game.Argument()});
     EXPECT_EQ(WithoutProgress(again.console), Done("resources.assets"));
