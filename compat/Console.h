@@ -6,4 +6,7 @@
 void ConsoleWriteText(const char* utf8);
 // Writes bytes that are already in the system's code page (file names) as they are.
 void ConsoleWriteBytes(const char* bytes);
+// Ends a line: CR LF on Windows, LF on Linux. Standard output is binary on
+// Windows, so the texts' own CR LF reach the console as they stand.
+void ConsoleEndLine();
 void ConsoleFlush();

@@ -22,7 +22,7 @@ const char kMenu[] =
 void PrintLine(const char* text, const char* fileName) {
     ConsoleWriteText(text);
     ConsoleWriteBytes(fileName);
-    ConsoleWriteBytes("\n");
+    ConsoleEndLine();
     ConsoleFlush();
 }
 }  // namespace
@@ -63,7 +63,8 @@ CAssetPacker::~CAssetPacker() {
 
 CAssetPacker::Mode CAssetPacker::SelectMode(int argc, char* argv[], int& firstFile) {
     if (argc < 2) {
-        ConsoleWriteText("无参数!\n");
+        ConsoleWriteText("无参数!");
+        ConsoleEndLine();
         ConsoleFlush();
         return ModeNone;
     }

@@ -6,8 +6,8 @@
 
 namespace {
 
-std::string Done(const std::string& name) { return Expected(kDone) + name + "\n"; }
-std::string Failed(const std::string& name) { return Expected(kFailed) + name + "\n"; }
+std::string Done(const std::string& name) { return Expected(kDone) + name + kLineEnd; }
+std::string Failed(const std::string& name) { return Expected(kFailed) + name + kLineEnd; }
 
 // The rebuilt file that a pack of the sample with its replacements must give.
 Bytes SampleRebuilt() {

@@ -41,10 +41,10 @@ TEST_P(Start, SelectsItsMode) {
 }
 
 const std::string kMenuText = Expected(kMenu);
-const std::string kDoneLine = Expected(kDone) + "resources.assets\n";
+const std::string kDoneLine = Expected(kDone) + "resources.assets" + kLineEnd;
 
 const StartCase kStarts[] = {
-    {"no arguments", {}, "2\n", Expected(kNoArguments) + "\n", kNothingTouched, 0},
+    {"no arguments", {}, "2\n", Expected(kNoArguments) + kLineEnd, kNothingTouched, 0},
     {"-in with no file", {"-in"}, "2\n", "", kNothingTouched, 0},
     {"-out with no file", {"-out"}, "2\n", "", kNothingTouched, 0},
     {"-in packs without asking", {"-in", "GAME"}, "", kDoneLine, kPacked, 0},
@@ -61,9 +61,9 @@ const StartCase kStarts[] = {
     {"menu: end of input ends", {"GAME"}, "", kMenuText, kNothingTouched, 0},
     {"menu: only blanks before the end ends", {"GAME"}, " \n\n", kMenuText, kNothingTouched, 0},
     {"-IN is no switch: menu, and it is the first file", {"-IN", "GAME"}, "2\n",
-     kMenuText + Expected(kFailed) + "-IN\n" + kDoneLine, kPacked, 1},
+     kMenuText + Expected(kFailed) + "-IN" + kLineEnd + kDoneLine, kPacked, 1},
     {"/in is no switch: menu, and it is the first file", {"/in", "GAME"}, "2\n",
-     kMenuText + Expected(kFailed) + "in\n" + kDoneLine, kPacked, 1},
+     kMenuText + Expected(kFailed) + "in" + kLineEnd + kDoneLine, kPacked, 1},
     {"-IN then 0 touches nothing", {"-IN", "GAME"}, "0\n", kMenuText, kNothingTouched, 0},
 };
 

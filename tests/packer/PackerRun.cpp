@@ -20,9 +20,9 @@ PackerRun RunPacker(const std::vector<std::string>& args, const std::string& inp
     std::streambuf* previous = std::cin.rdbuf(in.rdbuf());
     std::cin.clear();
     PackerRun run;
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     run.packer.reset(new CAssetPacker(static_cast<int>(words.size()), argv.data()));
-    run.console = testing::internal::GetCapturedStdout();
+    run.console = capture.Finish();
     std::cin.rdbuf(previous);
     std::cin.clear();
     run.exitCode = run.packer->ExitCode();

@@ -104,10 +104,10 @@ RebuildResult Rebuild(const Bytes& backup, const Replacements& files, bool makeF
         throw std::runtime_error("cannot open the rebuild's files");
 
     RebuildResult result;
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     RepackWalk walk(backupFile, assetFile, replacementFile, CStringA((unpak + TEST_SEP).c_str()));
     result.result = walk.Run();
-    result.console = testing::internal::GetCapturedStdout();
+    result.console = capture.Finish();
     result.error = walk.Error();
     result.replacementLeftOpen = replacementFile.IsOpen();
     backupFile.Abort();
@@ -199,4 +199,28 @@ std::string WithoutProgress(const std::string& console) {
         rest.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
     }
     return rest;
+}
+
+StdoutCapture::StdoutCapture() : m_saved(-1), m_file(std::tmpfile()) {
+    if (!m_file) throw std::runtime_error("no temporary file for standard output");
+    std::fflush(stdout);
+    m_saved = dup(fileno(stdout));
+    dup2(fileno(m_file), fileno(stdout));
+}
+
+StdoutCapture::~StdoutCapture() { Finish(); }
+
+std::string StdoutCapture::Finish() {
+    if (m_saved < 0) return std::string();
+    std::fflush(stdout);
+    dup2(m_saved, fileno(stdout));
+    close(m_saved);
+    m_saved = -1;
+    std::string bytes;
+    std::rewind(m_file);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;) bytes.append(buffer, n);
+    std::fclose(m_file);
+    m_file = nullptr;
+    return bytes;
 }

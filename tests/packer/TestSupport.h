@@ -5,6 +5,7 @@
 #include "CFile.h"
 #include "SerializedFileBuilder.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +95,29 @@ void PutU32LE(Bytes& bytes, size_t offset, uint32_t value);
 // The console texts in the bytes the platform writes: code page 936 on
 // Windows, UTF-8 elsewhere.
 enum ConsoleText { kUpdating, kDone, kFailed, kNoArguments, kMenu };
+
+// The line end the program writes after each result line.
+#ifdef _WIN32
+const std::string kLineEnd = "\r\n";
+#else
+const std::string kLineEnd = "\n";
+#endif
 std::string Expected(ConsoleText text);
 // The progress figures printed, in order, such as " 1", "33", "100".
 std::vector<std::string> ProgressFigures(const std::string& console);
+
+// Gathers standard output byte for byte (gtest's own capture reads it back in
+// text mode on Windows, which would hide the CR of every CR LF).
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    std::string Finish();
+
+private:
+    int m_saved;
+    std::FILE* m_file;
+};
 // The console output with every progress text taken out.
 std::string WithoutProgress(const std::string& console);
 
