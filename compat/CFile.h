@@ -58,6 +58,7 @@ private:
     CFile& operator=(const CFile&) = delete;
 
 #ifdef _WIN32
+    BOOL Adopt(HANDLE handle, CFileException* error);
     HANDLE m_handle;
 #else
     int m_fd;

@@ -51,28 +51,27 @@ CFile::~CFile() { Abort(); }
 
 bool CFile::IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
 
-BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
-    Abort();
-    HANDLE h = CreateFileA(fileName, AccessFor(openFlags), ShareFor(openFlags), nullptr,
-                           DispositionFor(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (error) *error = CFileException(CauseFromError(GetLastError()), static_cast<long>(GetLastError()));
+// Takes the handle that CreateFileA or CreateFileW gave.
+BOOL CFile::Adopt(HANDLE handle, CFileException* error) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        if (error) *error = CFileException(CauseFromError(err), static_cast<long>(err));
         return FALSE;
     }
-    m_handle = h;
+    m_handle = handle;
     return TRUE;
+}
+
+BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
+    Abort();
+    return Adopt(CreateFileA(fileName, AccessFor(openFlags), ShareFor(openFlags), nullptr,
+                             DispositionFor(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr), error);
 }
 
 BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error) {
     Abort();
-    HANDLE h = CreateFileW(fileName, AccessFor(openFlags), ShareFor(openFlags), nullptr,
-                           DispositionFor(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (error) *error = CFileException(CauseFromError(GetLastError()), static_cast<long>(GetLastError()));
-        return FALSE;
-    }
-    m_handle = h;
-    return TRUE;
+    return Adopt(CreateFileW(fileName, AccessFor(openFlags), ShareFor(openFlags), nullptr,
+                             DispositionFor(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr), error);
 }
 
 UINT CFile::Read(void* buffer, UINT count) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the repacker's fuzz target with clang-14 and libFuzzer in build/fuzz,
-# apart from the main presets, and runs it for a bounded time; any finding
-# (a sanitizer report, a broken promise of the pack, a timeout, a leak) fails.
-#   OSTRAK_FUZZ_SECONDS   how long to fuzz (default 60)
-# The corpus grows in build/fuzz/corpus from run to run; findings are written
-# to build/fuzz/findings/.
+# Builds the fuzz targets with clang-14 and libFuzzer in build/fuzz, apart from
+# the main presets, and runs each for a bounded time; any finding (a sanitizer
+# report, a broken promise of the pack or the export, a timeout, a leak) fails.
+#   ostrak-fuzz          the whole pack over arbitrary asset and replacement files
+#   ostrak-fuzz-export   export, then pack what was written: the objects called
+#                        exact come back byte for byte
+#   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 60)
+# The corpora grow in build/fuzz/<target>/corpus from run to run; findings are
+# written to build/fuzz/<target>/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -12,16 +15,23 @@ seconds="${OSTRAK_FUZZ_SECONDS:-60}"
 build=build/fuzz
 
 CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-seeds
+cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-export ostrak-fuzz-seeds
 
 rm -rf "$build/seeds"
-mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
+mkdir -p "$build/seeds"
 "$build/bin/ostrak-fuzz-seeds" "$build/seeds"
 
-echo "fuzzing the pack for ${seconds}s"
-# Standard output and error of the pack itself are closed (-close_fd_mask=3);
-# libFuzzer and the sanitizers still report on their own descriptor.
-"$build/bin/ostrak-fuzz" "$build/corpus" "$build/seeds" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/"
-echo "fuzzing found nothing"
+fuzz() {  # target
+  local target=$1 folder=$build/$1
+  mkdir -p "$folder/corpus" "$folder/findings"
+  echo "fuzzing with $target for ${seconds}s"
+  # The programs' own output is closed (-close_fd_mask=3); libFuzzer and the
+  # sanitizers still report on their own descriptor.
+  "$build/bin/$target" "$folder/corpus" "$build/seeds" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$folder/findings/"
+  echo "$target found nothing"
+}
+
+fuzz ostrak-fuzz
+fuzz ostrak-fuzz-export

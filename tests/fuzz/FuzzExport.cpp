@@ -9,6 +9,7 @@
 //     listing calls exact, and changes every object that it calls not exact.
 #include "AssetPacker.h"
 #include "Exporter.h"
+#include "FuzzHarness.h"
 #include "FuzzInput.h"
 #include "MemorySink.h"
 #include "ReplacementName.h"
@@ -26,28 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_workFolder;
-
-[[noreturn]] void Broken(const char* promise) {
-    std::fprintf(stderr, "broken promise: %s\n", promise);
-    std::abort();
-}
-
-void Expect(bool holds, const char* promise) {
-    if (!holds) Broken(promise);
-}
-
-void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Broken("the harness could write its files");
-}
-
-bool ReadAll(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 int Pack(const fs::path& asset) {
     std::string program = "ostrak", mode = "-in", file = asset.string();
@@ -97,14 +76,7 @@ void CheckRoundTrip(Bytes original, const MemorySink& sink) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "ostrak-fuzz-export-XXXXXX").string();
-    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
-    g_workFolder = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(g_workFolder, ignored);
-    });
+    g_workFolder = MakeWorkFolder("ostrak-fuzz-export");
     return 0;
 }
 

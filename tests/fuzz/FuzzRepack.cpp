@@ -10,6 +10,7 @@
 // File names of the form "#<index><ending>" stand for the named object's own
 // replacement name (ResolveNamedFiles).
 #include "AssetPacker.h"
+#include "FuzzHarness.h"
 #include "FuzzInput.h"
 #include "SerializedFile.h"
 
@@ -25,32 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_workFolder;
-
-// The pack's own output is closed while fuzzing (-close_fd_mask=3); the
-// sanitizers' report channel, which libFuzzer keeps, carries the message.
-[[noreturn]] void Broken(const char* promise) {
-    std::string summary = std::string("broken promise: ") + promise;
-    __sanitizer_report_error_summary(summary.c_str());
-    std::abort();
-}
-
-void Expect(bool holds, const char* promise) {
-    if (!holds) Broken(promise);
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Broken("the harness could write its files");
-}
-
-bool ReadAll(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    bytes.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
-}
 
 int Pack(const fs::path& asset) {
     std::string program = "ostrak", mode = "-in", file = asset.string();
@@ -139,14 +114,7 @@ void ResolveNamedFiles(FuzzInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "ostrak-fuzz-XXXXXX").string();
-    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
-    g_workFolder = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(g_workFolder, ignored);
-    });
+    g_workFolder = MakeWorkFolder("ostrak-fuzz");
     return 0;
 }
 

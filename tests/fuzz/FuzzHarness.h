@@ -1,0 +1,17 @@
+#pragma once
+// What the fuzz targets share: how a broken promise is reported, the harness's
+// own file handling, and a scratch folder removed at exit.
+#include "SerializedFileBuilder.h"
+
+#include <filesystem>
+
+// The pack's own output is closed while fuzzing (-close_fd_mask=3); the
+// sanitizers' report channel, which libFuzzer keeps, carries the message.
+[[noreturn]] void Broken(const char* promise);
+inline void Expect(bool holds, const char* promise) {
+    if (!holds) Broken(promise);
+}
+void WriteAll(const std::filesystem::path& path, const Bytes& bytes);
+bool ReadAll(const std::filesystem::path& path, Bytes& bytes);
+// A new folder under /dev/shm (or the temporary folder), removed at exit.
+std::filesystem::path MakeWorkFolder(const char* prefix);
