@@ -4,6 +4,7 @@
 #include "ReplacementName.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const uint32_t kDdsHeaderSize = 128;
@@ -22,9 +23,8 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t nameSize;
     if (!ReadObjectName(ctx, nameSize) || ctx.info.byteSize - nameSize < kTextureHeaderAfterName)
         return CopyObjectUnchanged(ctx);
-    ImageView& image = m_state.file.Image();
     int32_t format = 0;
-    image.ReadI32LE(ctx.objectStart + nameSize + 12, format);
+    m_state.file.Image().ReadI32LE(ctx.objectStart + nameSize + 12, format);
 
     CStringA path;
     if (!FindReplacement(ctx.key + NamedReplacementEnding(ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
@@ -40,12 +40,16 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t pixelLength = dds.length - kDdsHeaderSize;
     unsigned char* pixels = dds.bytes.get() + kDdsHeaderSize;
 
-    uint32_t fields = ctx.objectStart + nameSize;
-    image.WriteU32LE(fields, width);
-    image.WriteU32LE(fields + 4, height);
-    image.WriteU32LE(fields + 8, pixelLength);
-    image.WriteU32LE(fields + 52, pixelLength);
-    WriteOutput(StoredObject(ctx), nameSize + kTextureHeaderAfterName);
+    // The new header is patched in a copy: the stored bytes may be shared with
+    // another object's entry, which must still be written as stored.
+    const uint32_t headerSize = nameSize + kTextureHeaderAfterName;
+    std::vector<unsigned char> header(StoredObject(ctx), StoredObject(ctx) + headerSize);
+    ImageView fields(header.data() + nameSize, kTextureHeaderAfterName);
+    fields.WriteU32LE(0, width);
+    fields.WriteU32LE(4, height);
+    fields.WriteU32LE(8, pixelLength);
+    fields.WriteU32LE(52, pixelLength);
+    WriteOutput(header.data(), headerSize);
 
     if (format == kFormatRGB24) ReverseGroups(pixels, pixelLength, 3);
     if (format == kFormatARGB32) ReverseGroups(pixels, pixelLength, 4);

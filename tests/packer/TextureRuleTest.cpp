@@ -62,3 +62,23 @@ TEST_P(TextureRule, RebuildsTheObject) { ExpectRuleResult(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Table, TextureRule, testing::ValuesIn(TextureCases()));
 
 }  // namespace
+
+// A table entry may point into another object's bytes. Giving the texture its
+// new size must not change what such an entry's object is written as.
+TEST(TextureRuleShared, AnObjectSharingTheStoredHeaderIsWrittenAsStored) {
+    SerializedFileBuilder builder;
+    builder.AddObject(28, TextureData("tex", 2, 2, 1, Counting(4)));
+    builder.AddObject(21, Counting(32));
+    BuiltFile built = builder.Build();
+    const uint32_t entry1 = built.tableOffset + 20;
+    PutU32LE(built.bytes, entry1 + 4, 0);   // byteStart: the texture's own first bytes
+    PutU32LE(built.bytes, entry1 + 8, 32);  // byteSize: its name and first fields
+    const Bytes shared(built.bytes.begin() + built.dataOffset, built.bytes.begin() + built.dataOffset + 32);
+
+    RebuildResult run = Rebuild(built.bytes, {{"0_tex.dds", DdsFile(8, 4, Counting(32))}});
+
+    ASSERT_EQ(run.result, 0) << run.error;
+    const Entry texture = ReadEntry(run.output, built.tableOffset, 0);
+    EXPECT_EQ(texture.byteSize, 8u + 56u + 32u);  // name field of "tex", header, pixels
+    EXPECT_TRUE(ObjectBytes(run.output, built.dataOffset, ReadEntry(run.output, built.tableOffset, 1)) == shared);
+}
