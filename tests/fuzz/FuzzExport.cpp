@@ -28,21 +28,6 @@ namespace {
 
 fs::path g_workFolder;
 
-int Pack(const fs::path& asset) {
-    std::string program = "ostrak", mode = "-in", file = asset.string();
-    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
-    CAssetPacker packer(3, argv);
-    return packer.ExitCode();
-}
-
-bool IsWellFormed(Bytes bytes) {
-    SerializedFile file(ImageView(bytes.data(), bytes.size()));
-    if (!file.Parse()) return false;
-    for (uint32_t i = 0; i < file.ObjectCount(); ++i)
-        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
-    return true;
-}
-
 Bytes ObjectAt(Bytes& file, uint32_t index) {
     SerializedFile parsed(ImageView(file.data(), file.size()));
     Expect(parsed.Parse(), "the rebuilt file parses");

@@ -1,5 +1,8 @@
 #include "FuzzHarness.h"
 
+#include "AssetPacker.h"
+#include "SerializedFile.h"
+
 #include <sanitizer/common_interface_defs.h>
 
 #include <cstdlib>
@@ -42,4 +45,19 @@ fs::path MakeWorkFolder(const char* prefix) {
         fs::remove_all(g_removeAtExit, ignored);
     });
     return g_removeAtExit;
+}
+
+int Pack(const fs::path& asset) {
+    std::string program = "ostrak", mode = "-in", file = asset.string();
+    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
+    CAssetPacker packer(3, argv);
+    return packer.ExitCode();
+}
+
+bool IsWellFormed(Bytes bytes) {
+    SerializedFile file(ImageView(bytes.data(), bytes.size()));
+    if (!file.Parse()) return false;
+    for (uint32_t i = 0; i < file.ObjectCount(); ++i)
+        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
+    return true;
 }

@@ -13,5 +13,9 @@ inline void Expect(bool holds, const char* promise) {
 }
 void WriteAll(const std::filesystem::path& path, const Bytes& bytes);
 bool ReadAll(const std::filesystem::path& path, Bytes& bytes);
+// Packs the asset file as the installer has the repacker do it; the exit code.
+int Pack(const std::filesystem::path& asset);
+// True when the file parses and every object of its table lies inside it.
+bool IsWellFormed(Bytes bytes);
 // A new folder under /dev/shm (or the temporary folder), removed at exit.
 std::filesystem::path MakeWorkFolder(const char* prefix);

@@ -27,23 +27,6 @@ namespace {
 
 fs::path g_workFolder;
 
-int Pack(const fs::path& asset) {
-    std::string program = "ostrak", mode = "-in", file = asset.string();
-    char* argv[] = {&program[0], &mode[0], &file[0], nullptr};
-    CAssetPacker packer(3, argv);
-    return packer.ExitCode();
-}
-
-// True when the file parses and every object of its table lies inside it.
-bool IsWellFormed(Bytes bytes) {
-    SerializedFile file(ImageView(bytes.data(), bytes.size()));
-    if (!file.Parse()) return false;
-    for (uint32_t i = 0; i < file.ObjectCount(); ++i)
-        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
-    return true;
-}
-
-
 void CheckRebuilt(const Bytes& original, Bytes rebuilt) {
     Bytes copy = original;
     SerializedFile before(ImageView(copy.data(), copy.size()));
