@@ -15,7 +15,7 @@ PACKAGES=(
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   dpkg-dev
-  strace
+  strace unzip
   wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64
 )
 
