@@ -14,9 +14,17 @@ echo "Windows tests run the $OSTRAK_WINE_BUILD build under Wine"
 
 JOBS="${OSTRAK_JOBS:-$(nproc)}"
 failed=0
+suites_passed=0
+suites_failed=0
 run() {
   echo "== $*"
-  if ! "$@"; then failed=1; echo "!! failed: $*"; fi
+  if "$@"; then
+    suites_passed=$((suites_passed + 1))
+  else
+    failed=1
+    suites_failed=$((suites_failed + 1))
+    echo "!! failed: $*"
+  fi
 }
 
 run ctest --test-dir build/native --output-on-failure -j "$JOBS"
@@ -31,6 +39,7 @@ for extra in scripts/test.d/*.sh; do
   run bash "$extra"
 done
 
+echo "test suites: $suites_passed passed, $suites_failed failed"
 if [ "$failed" -ne 0 ]; then
   echo "some tests failed"
   exit 1
