@@ -87,10 +87,10 @@ protected:
 
 TEST_F(DemoGameTest, WritesTheThreeFilesThePatchTouches) {
     EXPECT_GT(fs::file_size(Path(kDemoLangsPath)), 0u);
-    Bytes fonts = ReadWholeFile(Path(kDemoFontsPath));
+    Bytes fonts = ReadFileBytes(Path(kDemoFontsPath));
     ASSERT_GE(fonts.size(), 9u);
     EXPECT_EQ(std::string(fonts.begin(), fonts.begin() + 9), std::string("UnityWeb\0", 9));
-    EXPECT_EQ(ReadWholeFile(Path(kDemoResourcesPath)), ResourcesAssetsFile());
+    EXPECT_EQ(ReadFileBytes(Path(kDemoResourcesPath)), ResourcesAssetsFile());
 }
 
 TEST_F(DemoGameTest, SameBytesOnEveryRun) {
@@ -98,11 +98,11 @@ TEST_F(DemoGameTest, SameBytesOnEveryRun) {
     std::string error;
     ASSERT_TRUE(WriteDemoGame(second.string(), error)) << error;
     for (const char* file : {kDemoLangsPath, kDemoFontsPath, kDemoResourcesPath})
-        EXPECT_EQ(ReadWholeFile(Path(file)), ReadWholeFile((second / file).string())) << file;
+        EXPECT_EQ(ReadFileBytes(Path(file)), ReadFileBytes((second / file).string())) << file;
 }
 
 TEST_F(DemoGameTest, TextTablesSitAtTheirPositionsInThePayloadLayout) {
-    ParsedAssets assets(ReadWholeFile(Path(kDemoResourcesPath)));
+    ParsedAssets assets(ReadFileBytes(Path(kDemoResourcesPath)));
     const std::map<int, std::string> expected = {{372, "common"}, {382, "Texts"}, {391, "succes"}, {395, "Tutos"}};
     ASSERT_EQ(TextTables().size(), expected.size());
     for (const auto& position : expected) {
@@ -137,7 +137,7 @@ TEST_F(DemoGameTest, TextTablesSitAtTheirPositionsInThePayloadLayout) {
 }
 
 TEST_F(DemoGameTest, HoldsAMixOfClassesAndTextureFormats) {
-    ParsedAssets assets(ReadWholeFile(Path(kDemoResourcesPath)));
+    ParsedAssets assets(ReadFileBytes(Path(kDemoResourcesPath)));
     ASSERT_GE(assets.Count(), 400u);
     std::map<int32_t, int> classes;
     std::set<int32_t> formats;
@@ -178,26 +178,26 @@ TEST_F(DemoGameTest, HoldsAMixOfClassesAndTextureFormats) {
 }
 
 TEST_F(DemoGameTest, RepackerRebuildsItByteIdenticalWithoutReplacements) {
-    Bytes original = ReadWholeFile(Path(kDemoResourcesPath));
+    Bytes original = ReadFileBytes(Path(kDemoResourcesPath));
     ASSERT_EQ(Pack(), 0);
-    EXPECT_EQ(ReadWholeFile(Path(kDemoResourcesPath)), original);
-    EXPECT_EQ(ReadWholeFile(Path(kDemoResourcesPath) + "_bak"), original);
+    EXPECT_EQ(ReadFileBytes(Path(kDemoResourcesPath)), original);
+    EXPECT_EQ(ReadFileBytes(Path(kDemoResourcesPath) + "_bak"), original);
 }
 
 TEST_F(DemoGameTest, RepackerPutsTranslatedTablesIntoTheirObjects) {
-    ParsedAssets before(ReadWholeFile(Path(kDemoResourcesPath)));
+    ParsedAssets before(ReadFileBytes(Path(kDemoResourcesPath)));
     fs::path unpak = Path(kDemoResourcesPath) + "_unpak";
     fs::create_directories(unpak);
     std::map<uint32_t, std::string> translated;
     for (const TextTableInfo& table : TextTables()) {
         std::string text = TranslatedTable(TextTable(table));
         translated[uint32_t(table.index)] = text;
-        WriteWholeFile((unpak / (std::to_string(table.index) + "_" + table.name + ".xml")).string(),
+        WriteFileBytes((unpak / (std::to_string(table.index) + "_" + table.name + ".xml")).string(),
                        Bytes(text.begin(), text.end()));
     }
     ASSERT_EQ(Pack(), 0);
 
-    ParsedAssets after(ReadWholeFile(Path(kDemoResourcesPath)));
+    ParsedAssets after(ReadFileBytes(Path(kDemoResourcesPath)));
     ASSERT_EQ(after.Count(), before.Count());
     for (uint32_t i = 0; i < after.Count(); ++i) {
         auto replaced = translated.find(i);
@@ -214,8 +214,8 @@ TEST_F(DemoGameTest, RepackerPutsTranslatedTablesIntoTheirObjects) {
     }
 
     std::ostringstream report;
-    EXPECT_EQ(ReportChangedObjects(ReadWholeFile(Path(kDemoResourcesPath) + "_bak"),
-                                   ReadWholeFile(Path(kDemoResourcesPath)), report), 4);
+    EXPECT_EQ(ReportChangedObjects(ReadFileBytes(Path(kDemoResourcesPath) + "_bak"),
+                                   ReadFileBytes(Path(kDemoResourcesPath)), report), 4);
     for (const TextTableInfo& table : TextTables()) {
         std::string row = std::string(table.name) + "_001";
         EXPECT_NE(report.str().find(std::to_string(table.index) + " TextAsset \"" + table.name + "\""),

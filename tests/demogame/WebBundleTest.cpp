@@ -2,6 +2,7 @@
 // header field against the body, the big-endian directory, then the
 // serialized file inside.
 #include "AssetReading.h"
+#include "BigEndianReader.h"
 #include "DemoGame.h"
 #include "FontBundle.h"
 #include "LzmaAlone.h"
@@ -23,29 +24,8 @@ struct BundleHeader {
     uint32_t compressedEnd = 0, uncompressedEnd = 0, completeSize = 0, directorySize = 0;
 };
 
-class HeaderReader {
-public:
-    explicit HeaderReader(const Bytes& bytes) : m_bytes(bytes) {}
-    std::string String() {
-        std::string s;
-        while (m_bytes.at(m_at) != 0) s += char(m_bytes.at(m_at++));
-        ++m_at;
-        return s;
-    }
-    uint32_t U32() {
-        uint32_t v = ReadU32BE(m_bytes, m_at);
-        m_at += 4;
-        return v;
-    }
-    size_t At() const { return m_at; }
-
-private:
-    const Bytes& m_bytes;
-    size_t m_at = 0;
-};
-
 BundleHeader ReadHeader(const Bytes& bundle, size_t& end) {
-    HeaderReader r(bundle);
+    BigEndianReader r(bundle);
     BundleHeader h;
     h.signature = r.String();
     h.format = r.U32();
@@ -143,7 +123,7 @@ BundleFile CheckBundle(const Bytes& bundle) {
     Bytes body = Decompress(stream);
     EXPECT_EQ(h.uncompressedEnd, body.size());
     EXPECT_EQ(ReadU32BE(body, 0), 1u) << "file count";
-    HeaderReader names(body);
+    BigEndianReader names(body);
     names.U32();
     BundleFile file;
     file.name = names.String();

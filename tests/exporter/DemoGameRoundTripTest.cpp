@@ -12,7 +12,7 @@ TEST(DemoGameRoundTrip, ExactObjectsComeBackAndNoOthers) {
     TempFolder temp("demogame");
     std::string asset = temp.File("resources.assets");
     Bytes original = ResourcesAssetsFile();
-    WriteBytes(asset, original);
+    WriteFileBytes(asset, original);
     Bytes rebuilt = ExportAndPack(asset, kClassesByDefault | kClassOther);
     ExpectObjectsBackWhereExact(original, rebuilt);
 

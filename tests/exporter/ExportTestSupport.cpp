@@ -32,18 +32,6 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::File(const std::string& name) const { return (fs::path(m_path) / name).string(); }
 
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 bool FileExistsAt(const std::string& path) {
     std::error_code ignored;
     return fs::exists(path, ignored);
@@ -75,7 +63,7 @@ int PackWithRepacker(const std::string& assetPath) {
 }
 
 Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
-    Bytes original = ReadBytes(assetPath);
+    Bytes original = ReadFileBytes(assetPath);
     FolderSink sink(DefaultUnpakFolder(assetPath.c_str()), false);
     fs::create_directories(sink.Folder().GetString());
     ExportOptions options;
@@ -83,7 +71,7 @@ Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
     ExportReport report;
     EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.GetString();
     EXPECT_EQ(PackWithRepacker(assetPath), 0);
-    return ReadBytes(assetPath);
+    return ReadFileBytes(assetPath);
 }
 
 void ExpectObjectsBackWhereExact(const Bytes& original, const Bytes& rebuilt) {

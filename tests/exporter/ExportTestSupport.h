@@ -2,6 +2,7 @@
 // Shared by the exporter's tests: temporary folders, whole files, objects of a
 // built file, and a run of the repacker over an asset file.
 #include "ObjectPlan.h"
+#include "FileBytes.h"
 #include "SerializedFileBuilder.h"
 
 #include <string>
@@ -17,8 +18,6 @@ private:
     std::string m_path;
 };
 
-Bytes ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const Bytes& bytes);
 bool FileExistsAt(const std::string& path);
 
 // The stored bytes of one object of a serialized file.

@@ -86,16 +86,16 @@ TEST(Program, ExportsIntoTheRepackersFolderAndKeepsExistingFiles) {
     TempFolder temp("program");
     std::string asset = temp.File("resources.assets");
     Bytes original = SerializedFileBuilder().AddObject(49, TextAssetData("common", "new")).Build().bytes;
-    WriteBytes(asset, original);
+    WriteFileBytes(asset, original);
     std::string folder = asset + "_unpak";
     std::filesystem::create_directories(folder);
-    WriteBytes(folder + "/0_common.xml", Text("translated"));
+    WriteFileBytes(folder + "/0_common.xml", Text("translated"));
 
     EXPECT_EQ(RunExporter({asset}), 0);
-    EXPECT_EQ(ReadBytes(folder + "/0_common.xml"), Text("translated"));
+    EXPECT_EQ(ReadFileBytes(folder + "/0_common.xml"), Text("translated"));
     EXPECT_EQ(RunExporter({"--overwrite", asset}), 0);
-    EXPECT_EQ(ReadBytes(folder + "/0_common.xml"), Text("new"));
-    EXPECT_EQ(ReadBytes(asset), original);
+    EXPECT_EQ(ReadFileBytes(folder + "/0_common.xml"), Text("new"));
+    EXPECT_EQ(ReadFileBytes(asset), original);
 }
 
 TEST(Program, RefusesDamagedAndMissingFilesWithoutMakingAFolder) {
@@ -103,7 +103,7 @@ TEST(Program, RefusesDamagedAndMissingFilesWithoutMakingAFolder) {
     std::string asset = temp.File("broken.assets");
     Bytes bytes = SerializedFileBuilder().AddObject(21, Bytes{1}).Build().bytes;
     bytes.resize(bytes.size() / 2);
-    WriteBytes(asset, bytes);
+    WriteFileBytes(asset, bytes);
     EXPECT_EQ(RunExporter({asset}), 1);
     EXPECT_FALSE(FileExistsAt(asset + "_unpak"));
     EXPECT_EQ(RunExporter({"--list", asset}), 1);
@@ -116,20 +116,20 @@ TEST(Program, NeverWritesOverTheAssetFileOrItsBackup) {
     // The asset file is named as the file its own object would be exported to.
     std::string asset = temp.File("0_type_21");
     Bytes original = SerializedFileBuilder().AddObject(21, Bytes{1, 2, 3}).Build().bytes;
-    WriteBytes(asset, original);
+    WriteFileBytes(asset, original);
     EXPECT_EQ(RunExporter({"--raw", "--overwrite", asset, temp.Path()}), 1);
-    EXPECT_EQ(ReadBytes(asset), original);
+    EXPECT_EQ(ReadFileBytes(asset), original);
     // The asset file or its backup as the output folder.
     EXPECT_EQ(RunExporter({asset, asset}), 1);
     EXPECT_EQ(RunExporter({asset, asset + "_bak"}), 1);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
-    EXPECT_EQ(ReadBytes(asset), original);
+    EXPECT_EQ(ReadFileBytes(asset), original);
 }
 
 TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     TempFolder temp("sink");
     std::string asset = temp.File("a.assets");
-    WriteBytes(asset, Bytes{1});
+    WriteFileBytes(asset, Bytes{1});
     FolderSink sink((temp.Path() + "/./").c_str(), true);
     sink.Guard(asset.c_str());
     sink.Guard((asset + "_bak").c_str());  // not there yet
@@ -140,14 +140,14 @@ TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
     EXPECT_EQ(sink.WriteFile("../a", ByteVector{9}, error), ExportSink::Failed);
     EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Written);
-    EXPECT_EQ(ReadBytes(asset), Bytes{1});
+    EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
 #ifndef _WIN32
 TEST(FolderSinkGuard, NeverWritesThroughALink) {
     TempFolder temp("link");
     std::string asset = temp.File("a.assets");
-    WriteBytes(asset, Bytes{1});
+    WriteFileBytes(asset, Bytes{1});
     std::filesystem::create_directories(temp.File("out"));
     ASSERT_EQ(::symlink(asset.c_str(), temp.File("out/0_x.xml").c_str()), 0);
     ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/1_y.xml").c_str()), 0);
@@ -156,7 +156,7 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
     EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Failed);
     EXPECT_EQ(sink.WriteFile("1_y.xml", ByteVector{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(temp.File("elsewhere")));
-    EXPECT_EQ(ReadBytes(asset), Bytes{1});
+    EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
 TEST(Program, DerivesTheRepackersFolder) {

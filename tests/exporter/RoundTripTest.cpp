@@ -9,10 +9,10 @@ TEST(RoundTrip, ExactObjectsComeBackAndNoOthers) {
     TempFolder temp("roundtrip");
     std::string asset = temp.File("resources.assets");
     Bytes original = EveryClassBuilder().Build().bytes;
-    WriteBytes(asset, original);
+    WriteFileBytes(asset, original);
     Bytes rebuilt = ExportAndPack(asset, kClassesByDefault | kClassOther);
     ExpectObjectsBackWhereExact(original, rebuilt);
-    EXPECT_EQ(ReadBytes(asset + "_bak"), original);
+    EXPECT_EQ(ReadFileBytes(asset + "_bak"), original);
 }
 
 // The builder lays objects out as the repacker does, so a file of exact
@@ -29,6 +29,6 @@ TEST(RoundTrip, FileOfExactObjectsComesBackWhole) {
         .AddObject(-1, TextBoxData("two", Bytes{}))
         .AddObject(1, CountingBytes(30));
     Bytes original = builder.Build().bytes;
-    WriteBytes(asset, original);
+    WriteFileBytes(asset, original);
     EXPECT_EQ(ExportAndPack(asset, kClassesByDefault | kClassOther), original);
 }

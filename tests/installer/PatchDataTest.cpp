@@ -1,6 +1,8 @@
 // The sample patch data has the shape the game and the repacker expect: four
 // text tables and a well-formed font web bundle.
 #include "SerializedFile.h"
+#include "BigEndianReader.h"
+#include "SerializedFileBuilder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -102,27 +104,6 @@ INSTANTIATE_TEST_SUITE_P(PatchData, TextTableTest,
                          ::testing::Values(TableCase{"372_common.xml", 157}, TableCase{"382_Texts.xml", 122},
                                            TableCase{"391_succes.xml", 61}, TableCase{"395_Tutos.xml", 52}));
 
-// Reads the big-endian header of a web bundle.
-class BundleHeader {
-public:
-    explicit BundleHeader(const Bytes& bytes) : m_bytes(bytes) {}
-    std::string String() {
-        std::string s;
-        while (m_at < m_bytes.size() && m_bytes[m_at] != 0) s += char(m_bytes[m_at++]);
-        ++m_at;
-        return s;
-    }
-    uint32_t U32() {
-        uint32_t v = ReadBigEndianU32(m_bytes, m_at);
-        m_at += 4;
-        return v;
-    }
-
-private:
-    const Bytes& m_bytes;
-    size_t m_at = 0;
-};
-
 Bytes DecompressLzmaAlone(const Bytes& stream) {
     lzma_stream strm = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&strm, UINT64_MAX) != LZMA_OK) return Bytes();
@@ -139,7 +120,7 @@ Bytes DecompressLzmaAlone(const Bytes& stream) {
 
 TEST(FontBundleTest, IsACompressedWebBundleAroundAVersion9SerializedFile) {
     Bytes bundle = ReadFileBytes(std::string(OSTRAK_PATCH_DATA) + "/External/Fonts.assetbundle");
-    BundleHeader header(bundle);
+    BigEndianReader header(bundle);
     EXPECT_EQ(header.String(), "UnityWeb");
     EXPECT_EQ(header.U32(), 3u);
     EXPECT_EQ(header.String(), "3.x.x");
@@ -155,10 +136,10 @@ TEST(FontBundleTest, IsACompressedWebBundleAroundAVersion9SerializedFile) {
 
     Bytes body = DecompressLzmaAlone(Bytes(bundle.begin() + headerSize, bundle.end()));
     ASSERT_EQ(body.size(), uncompressedEnd);
-    ASSERT_EQ(ReadBigEndianU32(body, 0), 1u);  // one file
+    ASSERT_EQ(ReadU32BE(body, 0), 1u);  // one file
     size_t nameEnd = 4;
     while (nameEnd < body.size() && body[nameEnd] != 0) ++nameEnd;
-    uint32_t offset = ReadBigEndianU32(body, nameEnd + 1), size = ReadBigEndianU32(body, nameEnd + 5);
+    uint32_t offset = ReadU32BE(body, nameEnd + 1), size = ReadU32BE(body, nameEnd + 5);
     EXPECT_EQ(offset, 64u);
     ASSERT_LE(size_t(offset) + size, body.size());
 

@@ -3,6 +3,7 @@
 // reads and writes, one rebuild run over files on disk, and the console texts
 // as the platform writes them.
 #include "CFile.h"
+#include "FileBytes.h"
 #include "SerializedFileBuilder.h"
 
 #include <cstdio>
@@ -41,9 +42,7 @@ private:
     std::string m_previous;
 };
 
-void WriteFileBytes(const std::string& path, const Bytes& bytes);
 void WriteFileText(const std::string& path, const std::string& text);
-Bytes ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
 void MakeFolder(const std::string& path);
 

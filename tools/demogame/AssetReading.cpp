@@ -4,18 +4,6 @@
 #include <iterator>
 #include <stdexcept>
 
-Bytes ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 ParsedAssets::ParsedAssets(const Bytes& bytes) : m_bytes(bytes) {
     m_file.reset(new SerializedFile(ImageView(m_bytes.data(), m_bytes.size())));
     if (!m_file->Parse()) throw std::runtime_error(std::string("parse: ") + m_file->Error());

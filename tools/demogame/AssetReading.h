@@ -1,14 +1,12 @@
 #pragma once
 // Reading the demo game's files back, for the checks and the report: whole
 // files, the objects of a serialized file, and the aligned strings inside them.
+#include "FileBytes.h"
 #include "SerializedFile.h"
 #include "SerializedFileBuilder.h"
 
 #include <memory>
 #include <string>
-
-Bytes ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const Bytes& bytes);
 
 // A parsed copy of a serialized file; Parse() failures throw with the reason.
 class ParsedAssets {

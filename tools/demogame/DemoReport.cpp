@@ -122,15 +122,15 @@ bool ReportInstallation(const std::string& gameFolder, const std::string& pristi
             return false;
         }
     }
-    Bytes original = ReadWholeFile((pristine / kDemoResourcesPath).string());
+    Bytes original = ReadFileBytes((pristine / kDemoResourcesPath).string());
     out << kDemoResourcesPath << ": objects that differ from the pristine copy\n";
-    int changed = ReportChangedObjects(original, ReadWholeFile(assets.string()), out);
+    int changed = ReportChangedObjects(original, ReadFileBytes(assets.string()), out);
     out << "  " << changed << " object(s) replaced\n";
 
     out << kDemoFontsPath << ": ";
     bool fontsThere = fs::exists(game / kDemoFontsPath) && fs::exists(pristine / kDemoFontsPath);
     if (!fontsThere) out << "missing\n";
-    else if (ReadWholeFile((game / kDemoFontsPath).string()) == ReadWholeFile((pristine / kDemoFontsPath).string()))
+    else if (ReadFileBytes((game / kDemoFontsPath).string()) == ReadFileBytes((pristine / kDemoFontsPath).string()))
         out << "unchanged\n";
     else
         out << fs::file_size(pristine / kDemoFontsPath) << " -> " << fs::file_size(game / kDemoFontsPath)
@@ -139,7 +139,7 @@ bool ReportInstallation(const std::string& gameFolder, const std::string& pristi
     out << "backup " << kDemoResourcesPath << "_bak: ";
     if (!fs::exists(backup)) out << "absent\n";
     else
-        out << (ReadWholeFile(backup.string()) == original ? "present, equal to the pristine file"
+        out << (ReadFileBytes(backup.string()) == original ? "present, equal to the pristine file"
                                                            : "present, DIFFERENT from the pristine file")
             << ", " << HiddenState(backup) << "\n";
 
