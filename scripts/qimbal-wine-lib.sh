@@ -77,14 +77,15 @@ run_driver() {  # scenario game expect driver-report [driver options...]
   shift 4
   require_win32_programs "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/Qimbal.exe" || return 1
   mkdir -p "$WORK/driver"
-  local attempt
+  local attempt retried=0
   for attempt in 1 2; do
     : > "$report"
     timeout "${SCENARIO_SECONDS:-1800}" "$OSTRAK_WINE" explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
       "$scenario" "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$game")" "$(winpath "$expect")" \
       "$(winpath "$WORK/driver")" "$(winpath "$report")" "$@" >/dev/null 2>&1 || true
     grep -q "no window titled with the window title" "$report" || break
-    [ "$attempt" -eq 1 ] && echo "(the window did not appear; $scenario tried again)" >> "$report.retries"
+    retried=$attempt
   done
+  [ "$retried" -eq 1 ] && echo "note: the window did not appear at the first start; tried again" >> "$report"
   grep -q "^PASS $scenario\$" "$report"
 }
