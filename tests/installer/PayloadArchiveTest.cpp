@@ -134,7 +134,7 @@ TEST_F(PayloadArchiveTest, MissingSourcesAreReportedByName) {
         std::string patchData, repackerPath, expectedInError;
     } cases[] = {
         {"repacker", OSTRAK_PATCH_DATA, folder + "/missing.exe", "missing.exe"},
-        {"patch data", folder + "/nothing", repacker, "Fonts.assetbundle"},
+        {"patch data", folder + "/nothing", repacker, "nothing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,6 +40,16 @@ bool ReadInstallerPayload(const fs::path& path, PeImage& image, std::vector<uint
 
 fs::path BesideTool(const fs::path& given, const char* name) { return given.empty() ? ToolFolder() / name : given; }
 
+// A program the tool looks for beside itself is named in the message with the option that names another.
+bool CheckDefaultFound(const fs::path& given, const fs::path& resolved, const char* option, std::string& error) {
+    std::error_code failure;
+    if (given.empty() && !fs::is_regular_file(resolved, failure)) {
+        error = Shown(resolved) + ": missing; qimbal-pack looks beside itself unless " + option + " names one";
+        return false;
+    }
+    return true;
+}
+
 bool IsSameFile(const fs::path& a, const fs::path& b) {
     std::error_code failure;
     return fs::equivalent(a, b, failure) && !failure;
@@ -108,7 +118,9 @@ bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payl
     fs::path repackerPath = BesideTool(line.repacker, "Ostrak.exe");
     PeImage repacker;
     std::vector<uint8_t> oldPayload, payload;
-    if (!ReadInstallerPayload(installerPath, installer, oldPayload, error) ||
+    if (!CheckDefaultFound(line.installer, installerPath, "--installer", error) ||
+        !CheckDefaultFound(line.repacker, repackerPath, "--repacker", error) ||
+        !ReadInstallerPayload(installerPath, installer, oldPayload, error) ||
         !CheckRepacker(repackerPath, installer, repacker, error) ||
         !CheckOutput(line, installerPath, repackerPath, error) ||
         !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error))
