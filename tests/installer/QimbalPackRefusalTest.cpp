@@ -97,6 +97,17 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
                          repacker);
          },
          "kept-reloc.exe", "used while the program runs"},
+        {"an installer whose resource table loops",
+         [&] {
+             return pack(EditedProgram(installer, work + "/loop.exe",
+                                       [](Bytes& b) {
+                                           // The root's first entry names the root as its subdirectory.
+                                           size_t root = GetU32(b, SectionHeaderAt(b, ".rsrc") + 20);
+                                           PutU32(b, root + 16 + 4, 0x80000000u);
+                                       }),
+                         repacker);
+         },
+         "loop.exe", "twice"},
         {"a signed installer",
          [&] {
              return pack(EditedProgram(installer, work + "/signed.exe",

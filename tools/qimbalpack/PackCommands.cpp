@@ -82,8 +82,8 @@ bool CheckOutput(const PackCommandLine& line, const fs::path& installer, const f
     return true;
 }
 
-// Written beside the target first, so a failed write leaves no half installer;
-// it may be run where it is made, as the input could.
+// Written beside the target first, so that a failed write leaves no half
+// installer; it takes the input's permissions, so it runs where the input ran.
 bool WriteInstaller(const fs::path& output, const fs::path& input, const std::vector<uint8_t>& bytes,
                     std::string& error) {
     fs::path partial = output;
@@ -96,8 +96,8 @@ bool WriteInstaller(const fs::path& output, const fs::path& input, const std::ve
     fs::permissions(partial, fs::status(input, failure).permissions(), failure);
     fs::rename(partial, output, failure);
     if (failure) {
-        fs::remove(partial, failure);
         error = Shown(output) + ": cannot be replaced (" + failure.message() + ")";
+        fs::remove(partial, failure);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 namespace {
 const uint32_t kHighBit = 0x80000000;
@@ -27,6 +28,9 @@ private:
 
     const PeImage& m_image;
     uint32_t m_rootRva;
+    // A tree reaches each directory and data entry once; a table that points
+    // at one twice would be read over and over.
+    std::set<uint32_t> m_seen;
 };
 
 bool TreeReader::At(uint32_t offset, uint32_t length, uint64_t& fileOffset, std::string& error) const {
@@ -56,6 +60,10 @@ bool TreeReader::ReadDirectory(uint32_t offset, int level, ResourceNode& node, s
         return false;
     }
     if (!At(offset, kDirectoryHeaderSize, at, error)) return false;
+    if (!m_seen.insert(offset).second) {
+        error = "the resource table reaches one directory twice";
+        return false;
+    }
     node.isDirectory = true;
     node.characteristics = U32(at);
     node.timeDateStamp = U32(at + 4);
@@ -96,6 +104,10 @@ bool TreeReader::ReadName(uint32_t offset, std::u16string& name, std::string& er
 bool TreeReader::ReadLeaf(uint32_t offset, ResourceNode& leaf, std::string& error) {
     uint64_t at = 0;
     if (!At(offset, kDataEntrySize, at, error)) return false;
+    if (!m_seen.insert(offset).second) {
+        error = "the resource table reaches one resource twice";
+        return false;
+    }
     leaf.isDirectory = false;
     uint32_t dataRva = U32(at), size = U32(at + 4);
     leaf.codePage = U32(at + 8);
