@@ -155,6 +155,26 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
     }
 }
 
+// Cut short anywhere in its headers or sections, an installer is refused with
+// a reason; nothing is read past its end.
+TEST_F(PackTest, TruncatedInstallersAreRefused) {
+    ASSERT_EQ(PackInto(output), 0) << err;
+    Bytes whole = ReadFileBytes(output);
+    size_t pe = PeHeaderAt(whole), rsrcHeader = SectionHeaderAt(whole, ".rsrc");
+    size_t rsrc = GetU32(whole, rsrcHeader + 20), rsrcSize = GetU32(whole, rsrcHeader + 16);
+    size_t relocHeader = SectionHeaderAt(whole, ".reloc");
+    size_t relocEnd = GetU32(whole, relocHeader + 20) + GetU32(whole, relocHeader + 16);
+    const size_t cuts[] = {0,        1,          0x3C + 2,          pe + 2,      pe + 24 + 10, pe + 24 + 100,
+                           rsrcHeader + 10, rsrc - 1, rsrc + 20, rsrc + 200, rsrc + rsrcSize / 2, relocEnd - 1};
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        std::string cutInstaller = work + "/cut.exe";
+        WriteFileBytes(cutInstaller, Bytes(whole.begin(), whole.begin() + long(cut)));
+        EXPECT_EQ(Run({"--list", cutInstaller}), 1);
+        EXPECT_NE(err.find("cut.exe: "), std::string::npos) << err;
+    }
+}
+
 TEST_F(PackTest, MisuseShowsTheUsage) {
     const std::vector<std::vector<std::string>> misuses = {
         {}, {patch}, {patch, "-o"}, {patch, "-o", output, "--colour", "red"}, {"--list"}, {"--extract", output},
