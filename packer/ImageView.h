@@ -34,6 +34,11 @@ public:
         value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
         return true;
     }
+    bool ReadU16LE(uint64_t offset, uint16_t& value) const {
+        if (!Contains(offset, 2)) return false;
+        value = uint16_t(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);
+        return true;
+    }
     bool ReadI16LE(uint64_t offset, int16_t& value) const {
         if (!Contains(offset, 2)) return false;
         value = static_cast<int16_t>(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);
