@@ -11,10 +11,13 @@ bool DeleteOnce(const CStringW& path) {
 }
 }  // namespace
 
+// A file that stays keeps the attributes it had (a leftover repacker stays hidden).
 bool DeleteFileRetried(const CStringW& path) {
-    for (int attempt = 1; attempt < kDeleteAttempts; ++attempt) {
+    DWORD attributes = ::GetFileAttributesW(path);
+    for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
         if (DeleteOnce(path)) return true;
-        ::Sleep(kDeleteIntervalMs);
+        if (attempt < kDeleteAttempts) ::Sleep(kDeleteIntervalMs);
     }
-    return DeleteOnce(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path, attributes);
+    return false;
 }

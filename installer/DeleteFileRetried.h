@@ -11,5 +11,5 @@ const int kDeleteAttempts = 25;
 const unsigned kDeleteIntervalMs = 200;
 
 // True when the file is gone, also when it was never there; false when it
-// still exists after every attempt.
+// still exists after every attempt, with the attributes it had before.
 bool DeleteFileRetried(const CStringW& path);

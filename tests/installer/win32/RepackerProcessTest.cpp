@@ -95,6 +95,9 @@ TEST_F(RepackerProcessTest, TheExecutableGoesAfterTheRunOrIsLeftAfterBoundedAtte
         EXPECT_EQ(DeleteFileRetried(exe), c.gone);
         DWORD took = ::GetTickCount() - started;
         EXPECT_EQ(!Exists(exe), c.gone);
+        if (!c.gone) {
+            EXPECT_EQ(Attributes(exe) & c.attributes, c.attributes) << "a file that stays keeps its attributes";
+        }
         if (c.gone) {
             EXPECT_LT(took, 1000u);
         } else {
