@@ -29,6 +29,12 @@ public:
     // each box before it is answered. False when the process does not end in time.
     bool AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
                               const std::function<void(const MessageBoxSeen&)>& onBox = nullptr);
+    // Reads and answers message boxes until, after at least one, the main
+    // window is idle again: enabled, answering messages, and no box for a
+    // while, as after a command that failed with a file error. False when the
+    // program ends or stays busy beyond the patience.
+    bool AnswerBoxesUntilIdle(std::vector<MessageBoxSeen>& seen);
+    HWND MainWindow() const { return m_main; }
     bool HasEnded() const;
     DWORD ExitCode() const;
     DWORD ProcessId() const { return m_process.dwProcessId; }
@@ -39,6 +45,9 @@ private:
     QimbalRun& operator=(const QimbalRun&) = delete;
 
     HWND FindMessageBox() const;
+    // Reads one box, hands it to onBox, answers it with OK and waits until it has gone.
+    bool Answer(HWND box, std::vector<MessageBoxSeen>& seen, const std::function<void(const MessageBoxSeen&)>& onBox);
+    bool IsIdle() const;
 
     PROCESS_INFORMATION m_process;
     HWND m_main = nullptr;
