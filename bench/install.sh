@@ -21,9 +21,9 @@ root=$PWD
 
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 WINE_TIMEOUT="${BENCH_WINE_TIMEOUT:-120}"
-# The Windows build that runs under Wine here (wine-env.sh may choose another than win32).
+# The shipped 32-bit programs, in the project's 32-bit Wine prefix.
 source scripts/wine-env.sh
-WIN_BIN="${OSTRAK_WINE_BIN:-$root/build/win32/bin}"
+WIN_BIN="$OSTRAK_WINE_BIN"
 if [ -z "${OSTRAK_BIN:-}" ]; then
   OSTRAK_BIN="$root/build/native/bin"
   cmake --build build/native --target ostrak ostrak-demogame ostrak-demo-report ostrak-payload >/dev/null
@@ -37,7 +37,7 @@ if [ -z "${BENCH_MODE:-}" ]; then
   wine_state="not tried"
   if [ -n "${BENCH_NATIVE_ONLY:-}" ]; then
     BENCH_WHY="BENCH_NATIVE_ONLY is set"
-  elif ! command -v wine >/dev/null; then
+  elif [ ! -x "$OSTRAK_WINE" ]; then
     BENCH_WHY="Wine is not installed"
   elif [ ! -f "$WIN_BIN/Qimbal.exe" ] || [ ! -f "$WIN_BIN/qimbal-driver.exe" ]; then
     BENCH_WHY="Qimbal.exe or qimbal-driver.exe is not built in $WIN_BIN"
@@ -45,7 +45,7 @@ if [ -z "${BENCH_MODE:-}" ]; then
     ensure_wine_prefix
     start=$(now_ns)
     code=0
-    (timeout "$WINE_TIMEOUT" wine cmd /c exit >/dev/null 2>&1 </dev/null) 2>/dev/null || code=$?
+    (timeout "$WINE_TIMEOUT" "$OSTRAK_WINE" cmd /c exit >/dev/null 2>&1 </dev/null) 2>/dev/null || code=$?
     took=$(awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
     case $code in
       0) BENCH_MODE=wine ;;
@@ -110,13 +110,17 @@ winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:
 wine_install() {
   local report=$work/driver-report.txt
   : > "$report"
-  timeout $((WINE_TIMEOUT * 10)) wine explorer /desktop=bench,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
+  timeout $((WINE_TIMEOUT * 10)) "$OSTRAK_WINE" explorer /desktop=bench,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
     install "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$work/game")" "$(winpath "$work/expect")" \
     "$(winpath "$work/driver")" "$(winpath "$report")" >/dev/null 2>&1 || true
   grep -q '^PASS install$' "$report"
 }
 
-[ "$BENCH_MODE" = wine ] && make_expected
+if [ "$BENCH_MODE" = wine ]; then
+  require_win32_programs "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe"
+  start_wine_server
+  make_expected
+fi
 export -f native_install wine_install winpath
 export work payload OSTRAK_BIN WIN_BIN WINE_TIMEOUT
 

@@ -1,7 +1,10 @@
-// Text assets and shaders (name, text, last string) and fonts (name, 36 kept
-// bytes, the rest). The repacker rebuilds a text object as its name, the text
-// and an empty last string, so only objects of exactly that shape come back.
+// Text assets and shaders (name, text, last string, further fields) and fonts
+// (name, 36 kept bytes, the rest). The repacker rebuilds a text object as its
+// name, the text, an empty last string and the stored fields after it, so only
+// objects of exactly that shape come back.
 #include "ObjectPlanner.h"
+
+#include "TextObjectFields.h"
 
 #include <cstring>
 
@@ -13,11 +16,11 @@ const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 void ObjectPlanner::PlanText(ObjectPlan& plan) const {
     uint32_t nameSize;
     if (!ReadName(plan, nameSize)) return;
-    const uint32_t size = plan.info.byteSize;
-    if (size - nameSize < 4) return NotWritten(plan, "the object ends before its text");
-    const uint32_t length = U32At(plan, nameSize);
-    if (length > size - nameSize - 4) return NotWritten(plan, "its text runs past the object's end");
-    const uint64_t text = ObjectStart(plan) + nameSize + 4;
+    const TextObjectFields fields = ReadTextObjectFields(m_file.Image(), ObjectStart(plan), plan.info.byteSize, nameSize);
+    if (fields.reach == TextFieldsReach::NoTextLength) return NotWritten(plan, "the object ends before its text");
+    if (fields.reach == TextFieldsReach::TextCut) return NotWritten(plan, "its text runs past the object's end");
+    const uint32_t length = fields.textLength;
+    const uint64_t text = ObjectStart(plan) + fields.textOffset;
     Written(plan, text, length);
 
     // The repacker drops a leading byte-order mark from an .xml file; one more
@@ -28,13 +31,12 @@ void ObjectPlanner::PlanText(ObjectPlan& plan) const {
         plan.note = "the text begins with a byte-order mark, so the file begins with two";
     }
 
-    const uint32_t padding = AlignedStringPadding(length);
-    const uint64_t afterText = uint64_t(nameSize) + 4 + length + padding;
-    if (afterText > size) return NotExact(plan, "the object ends inside the text's padding");
-    if (!ZeroBytes(text + length, padding)) return NotExact(plan, "the text's padding bytes are not zero");
-    if (afterText + 4 > size) return NotExact(plan, "the object ends before its last string");
-    if (U32At(plan, afterText) != 0) return NotExact(plan, "its last string is not empty");
-    if (afterText + 4 < size) return NotExact(plan, "bytes follow its last string");
+    if (fields.reach == TextFieldsReach::PaddingCut) return NotExact(plan, "the object ends inside the text's padding");
+    if (!ZeroBytes(text + length, AlignedStringPadding(length)))
+        return NotExact(plan, "the text's padding bytes are not zero");
+    if (fields.reach == TextFieldsReach::NoPathNameLength) return NotExact(plan, "the object ends before its last string");
+    if (fields.reach == TextFieldsReach::PathNameCut) return NotExact(plan, "its last string runs past the object's end");
+    if (fields.pathNameLength != 0) return NotExact(plan, "its last string is not empty");
 }
 
 void ObjectPlanner::PlanFont(ObjectPlan& plan) const {

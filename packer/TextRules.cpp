@@ -1,7 +1,8 @@
-// Text assets and shaders (name, text, empty last string) and fonts (name, 36
-// kept bytes, the rest from the file).
+// Text assets and shaders (name, text, empty last string, then any further
+// stored fields) and fonts (name, 36 kept bytes, the rest from the file).
 #include "Repack.h"
 #include "ReplacementName.h"
+#include "TextObjectFields.h"
 
 namespace {
 const uint32_t kFontKeptBytes = 36;
@@ -27,10 +28,16 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
         text += 3;
         length -= 3;
     }
+    // Later engines store further fields after the path name (a shader's
+    // dependency list and a flag); the engine reads them, so they stay. An
+    // object whose strings do not all fit has none to keep.
+    const ImageView& image = m_state.file.Image();
+    const TextObjectFields stored = ReadTextObjectFields(image, ctx.objectStart, ctx.info.byteSize, nameFieldSize);
     WriteOutput(StoredObject(ctx), nameFieldSize);
     uint32_t textFieldSize = WriteAlignedString(text, length);
     WriteOutput(m_state.zeroBlock, 4);  // the last string, empty
-    return CommitObject(ctx, uint64_t(nameFieldSize) + textFieldSize + 4);
+    WriteOutput(image.At(ctx.objectStart + stored.furtherOffset), stored.furtherLength);
+    return CommitObject(ctx, uint64_t(nameFieldSize) + textFieldSize + 4 + stored.furtherLength);
 }
 
 bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {

@@ -23,12 +23,14 @@ for arg in "$@"; do
 done
 
 if [ -z "${OSTRAK_DEMO_BUILT:-}" ]; then
+  echo "== Set-up: packages, and 32-bit programs made runnable (scripts/setup.sh)"
   bash scripts/setup.sh
+  echo "== Building the programs (scripts/build.sh)"
   bash scripts/build.sh
 fi
 source scripts/wine-env.sh
-ensure_wine_build
-ensure_wine_prefix
+if [ ! -f "$WINEPREFIX/system.reg" ]; then echo "== A 32-bit Wine prefix in $WINEPREFIX (about a minute, once)"; fi
+start_wine_server
 
 if [ "$MODE" = headless ] && [ -z "${OSTRAK_DEMO_DISPLAY:-}" ]; then
   export OSTRAK_DEMO_BUILT=1 OSTRAK_DEMO_DISPLAY=1
@@ -54,7 +56,7 @@ else
   "$NATIVE_BIN/ostrak-demogame" "$PRISTINE" >/dev/null
   cp -a "$PRISTINE" "$GAME"
 fi
-echo "   Windows programs: $WIN_BIN ($OSTRAK_WINE_BUILD build; see README on 32-bit Wine)"
+echo "   Windows programs: the shipped 32-bit programs of $WIN_BIN"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ostrak-demo.XXXXXX")
 trap 'kill "${SHOTS_PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
@@ -63,9 +65,10 @@ apply_wine_settings "$WORK/browser.log"
 
 status=0
 if [ "$MODE" = show ]; then
+  require_win32_programs "$WIN_BIN/Qimbal.exe"
   cp "$WIN_BIN/Qimbal.exe" "$GAME/Qimbal.exe"
   echo "== Qimbal.exe is open on your display: click 安装汉化"
-  (cd "$GAME" && timeout 3600 wine explorer /desktop=qimbal,640x520 Qimbal.exe >/dev/null 2>&1) || status=$?
+  (cd "$GAME" && timeout 3600 "$OSTRAK_WINE" explorer /desktop=qimbal,640x520 Qimbal.exe >/dev/null 2>&1) || status=$?
   rm -f "$GAME/Qimbal.exe"
 else
   make_expected "$PRISTINE" "$WORK/expect"

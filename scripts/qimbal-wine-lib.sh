@@ -24,13 +24,13 @@ REGEDIT4
 [HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]
 "Browsers"="$WORK/record-browser.sh"
 REG
-  timeout 600 wine regedit /S "$(winpath "$WORK/settings.reg")" >/dev/null 2>&1
+  timeout 600 "$OSTRAK_WINE" regedit /S "$(winpath "$WORK/settings.reg")" >/dev/null 2>&1
 }
 
 # The recording browser goes with the scratch folder; leave the prefix without it.
 remove_recording_browser() {
   printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"=-\n' > "$WORK/restore.reg"
-  timeout 600 wine regedit /S "$(winpath "$WORK/restore.reg")" >/dev/null 2>&1 || true
+  timeout 600 "$OSTRAK_WINE" regedit /S "$(winpath "$WORK/restore.reg")" >/dev/null 2>&1 || true
 }
 
 # What a correct installation leaves, made natively from the same patch data.
@@ -69,13 +69,23 @@ start_screenshot_server() {  # shots folder
 }
 
 # One scenario of the driver on a Wine desktop; its findings go to the report.
+# Now and then (about one start in a hundred where the loader is emulated) a
+# GUI program under Wine fails to create its window. Nothing has been clicked
+# then and the game folder is as it was, so such a run is tried once more.
 run_driver() {  # scenario game expect driver-report [driver options...]
   local scenario=$1 game=$2 expect=$3 report=$4
   shift 4
+  require_win32_programs "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/Qimbal.exe" || return 1
   mkdir -p "$WORK/driver"
-  : > "$report"
-  timeout "${SCENARIO_SECONDS:-1800}" wine explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
-    "$scenario" "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$game")" "$(winpath "$expect")" \
-    "$(winpath "$WORK/driver")" "$(winpath "$report")" "$@" >/dev/null 2>&1 || true
+  local attempt retried=0
+  for attempt in 1 2; do
+    : > "$report"
+    timeout "${SCENARIO_SECONDS:-1800}" "$OSTRAK_WINE" explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
+      "$scenario" "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$game")" "$(winpath "$expect")" \
+      "$(winpath "$WORK/driver")" "$(winpath "$report")" "$@" >/dev/null 2>&1 || true
+    grep -q "no window titled with the window title" "$report" || break
+    retried=$attempt
+  done
+  [ "$retried" -eq 1 ] && echo "note: the window did not appear at the first start; tried again" >> "$report"
   grep -q "^PASS $scenario\$" "$report"
 }

@@ -16,7 +16,9 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   dpkg-dev
   strace unzip
-  wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64
+  # The 64-bit server serves the 32-bit loader too (natively, where the loader
+  # itself has to be emulated).
+  wine64
 )
 
 as_root() {
@@ -61,6 +63,8 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends $missing
 }
 
+source "$(dirname "$0")/wine32/setup-32bit.sh"
+
 # The Windows build compiles minizip's unzip from the zlib source package.
 # The mirror may lack the newest source version, so every listed version is tried.
 fetch_zlib_source() {
@@ -88,5 +92,7 @@ fetch_zlib_source() {
   return 1
 }
 
+# Wine's 32-bit loader must run before wine32's own installation scripts do.
+prepare_32bit_execution
 install_packages
 fetch_zlib_source

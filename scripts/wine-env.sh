@@ -1,56 +1,65 @@
-# Sourced by the scripts that run Windows programs under Wine.
+# Sourced by the scripts that run Windows programs under Wine: the shipped
+# 32-bit programs of build/win32, in a 32-bit prefix, with Wine's 32-bit loader.
 #
-# The shipped programs are 32-bit. Some kernels (paravirtualised guests among
-# them) cannot run 32-bit code at all, and Wine's 32-bit loader with them; there
-# the same sources are built for 64-bit Windows (build/win64) and that build is
-# what runs under Wine. OSTRAK_WINE_BUILD names the build the Wine tests use.
+# Where the kernel cannot execute 32-bit code, scripts/setup.sh has registered
+# qemu-user for 32-bit programs; the library it built is then preloaded into
+# Wine's processes by scripts/wine32/wine (the 32-bit ones load the fix, the
+# 64-bit server an empty twin: ld.so expands $LIB per process).
 OSTRAK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-can_run_32bit_code() {
-  /lib/ld-linux.so.2 --version >/dev/null 2>&1
-}
-
-if [ -z "${OSTRAK_WINE_BUILD:-}" ]; then
-  if can_run_32bit_code; then OSTRAK_WINE_BUILD=win32; else OSTRAK_WINE_BUILD=win64; fi
-fi
-export OSTRAK_WINE_BUILD
-export OSTRAK_WINE_BIN="$OSTRAK_ROOT/build/$OSTRAK_WINE_BUILD/bin"
-export WINEPREFIX="${WINEPREFIX:-$OSTRAK_ROOT/build/wineprefix-$OSTRAK_WINE_BUILD}"
+export OSTRAK_WINE_BIN="$OSTRAK_ROOT/build/win32/bin"
+export WINEPREFIX="${WINEPREFIX:-$OSTRAK_ROOT/build/wineprefix-win32}"
+export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# The wine wrapper prefers the 32-bit loader whenever it is installed, so the
-# loader is named directly: run Windows programs as "$OSTRAK_WINE" prog.exe.
-if [ "$OSTRAK_WINE_BUILD" = win32 ]; then
-  export WINEARCH=win32
-  export OSTRAK_WINE=/usr/lib/wine/wine
-else
-  unset WINEARCH
-  export OSTRAK_WINE=/usr/lib/wine/wine64
-  export WINELOADER="$OSTRAK_WINE"
-  # Plain "wine" (and the tools that call it) reach the 64-bit loader too.
-  OSTRAK_WINE_SHIMS="$OSTRAK_ROOT/build/wine-shims"
-  if [ ! -x "$OSTRAK_WINE_SHIMS/wine" ]; then
-    mkdir -p "$OSTRAK_WINE_SHIMS"
-    for name in wine wine-stable; do
-      printf '#!/bin/sh\nexec %s "$@"\n' "$OSTRAK_WINE" > "$OSTRAK_WINE_SHIMS/$name"
-      chmod +x "$OSTRAK_WINE_SHIMS/$name"
-    done
-  fi
-  case ":$PATH:" in *":$OSTRAK_WINE_SHIMS:"*) ;; *) export PATH="$OSTRAK_WINE_SHIMS:$PATH" ;; esac
-fi
+# The wine wrapper would pick a loader by itself; the 32-bit one is named,
+# through our launcher that adds the trap-number fix where it is needed.
+export OSTRAK_WINE="$OSTRAK_ROOT/scripts/wine32/wine"
+export WINELOADER=/usr/lib/wine/wine
+
+# Exit code of a suite that could not run its Windows programs.
+export OSTRAK_SKIP_EXIT=77
 
 ensure_wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    timeout 300 "$OSTRAK_WINE" wineboot -i >/dev/null 2>&1 || true
-    timeout 60 wineserver -w || true
+    echo "wine: creating the 32-bit prefix $WINEPREFIX (about a minute)" >&2
+    timeout 600 "$OSTRAK_WINE" wineboot -i >/dev/null 2>&1 || true
+    timeout 120 wineserver -w || true
   fi
 }
 
-# Builds the Windows programs that the Wine tests run, when that is not the
-# shipped 32-bit build itself.
-ensure_wine_build() {
-  [ "$OSTRAK_WINE_BUILD" = win32 ] && return 0
-  cmake --preset "$OSTRAK_WINE_BUILD" -DOSTRAK_HOST_BIN="$OSTRAK_ROOT/build/native/bin" >/dev/null
-  cmake --build "$OSTRAK_ROOT/build/$OSTRAK_WINE_BUILD" -j "${OSTRAK_JOBS:-$(nproc)}"
+# A server that stays up between programs spares each program the server's
+# start (seconds where the loader is emulated). It ends by itself half a minute
+# after its last program, or at once by stop_wine_server.
+start_wine_server() {
+  ensure_wine_prefix
+  wineserver -p30 >/dev/null 2>&1 || true
+}
+
+stop_wine_server() {
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+}
+
+# Every program the Wine tests start is one that we ship as it is built: a
+# 32-bit x86 PE file (machine 0x14c, optional header magic 0x10b).
+is_win32_program() {  # file
+  local file=$1 pe
+  [ -f "$file" ] || return 1
+  [ "$(od -An -c -N2 "$file" | tr -d ' ')" = MZ ] || return 1
+  pe=$(od -An -tu4 -j60 -N4 "$file" 2>/dev/null | tr -d ' ')
+  [ -n "$pe" ] || return 1
+  [ "$(od -An -tx1 -j"$pe" -N6 "$file" 2>/dev/null | tr -d ' \n')" = 504500004c01 ] || return 1
+  [ "$(od -An -tx2 -j$((pe + 24)) -N2 "$file" 2>/dev/null | tr -d ' ')" = 010b ]
+}
+
+require_win32_programs() {  # file...
+  local file
+  for file in "$@"; do
+    if ! is_win32_program "$file"; then
+      echo "wine: $file is not a 32-bit x86 Windows program; the Wine tests run only those" >&2
+      return 1
+    fi
+  done
 }

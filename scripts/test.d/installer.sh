@@ -11,17 +11,14 @@
 # the game folder and the opened web page, and saves screenshots of the main
 # window and the completion message.
 #
-# Skips (exit 0) when Wine cannot run a trivial program of the build it would
-# use (32-bit, or 64-bit where the kernel has no 32-bit support) in time.
+# Skips (exit 77) when Wine cannot run a trivial 32-bit program in time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
 source scripts/wine-env.sh
 
 NATIVE_BIN=${OSTRAK_NATIVE_BIN:-$ROOT/build/native/bin}
-# The Windows build that runs under Wine here: the shipped 32-bit one, or the
-# 64-bit build of the same sources where 32-bit code cannot run (wine-env.sh).
-WIN_BIN=${QIMBAL_WIN_BIN:-${OSTRAK_WINE_BIN:-$ROOT/build/win32/bin}}
+WIN_BIN=${QIMBAL_WIN_BIN:-$OSTRAK_WINE_BIN}
 ARTIFACTS=${OSTRAK_ARTIFACTS:-$ROOT/build/test-artifacts/installer}
 WINE_CHECK_SECONDS=${QIMBAL_WINE_CHECK_SECONDS:-120}
 SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
@@ -37,10 +34,9 @@ done
 # --- can Wine run anything at all? ------------------------------------------------
 if [ -z "${QIMBAL_WINE_OK:-}" ]; then
   ensure_wine_prefix
-  if ! (timeout -k 10 "$WINE_CHECK_SECONDS" wine cmd /c exit) >/dev/null 2>&1; then
-    bits=32; [ "${OSTRAK_WINE_BUILD:-win32}" = win64 ] && bits=64
-    echo "SKIPPED: Wine cannot run $bits-bit programs on this machine (no trivial program ended within ${WINE_CHECK_SECONDS}s)"
-    exit 0
+  if ! (timeout -k 10 "$WINE_CHECK_SECONDS" "$OSTRAK_WINE" cmd /c exit) >/dev/null 2>&1; then
+    echo "SKIPPED: Wine cannot run 32-bit programs on this machine (no trivial program ended within ${WINE_CHECK_SECONDS}s)"
+    exit "$OSTRAK_SKIP_EXIT"
   fi
   export QIMBAL_WINE_OK=1
 fi
@@ -53,6 +49,7 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qimbal-wine.XXXXXX")
 cleanup() {
   if [ -n "${SHOTS_PID:-}" ]; then kill "$SHOTS_PID" 2>/dev/null || true; fi
+  stop_wine_server || true
   if mountpoint -q "$WORK/tmpfs" 2>/dev/null; then umount "$WORK/tmpfs" || true; fi
   rm -rf "$WORK"
 }
@@ -70,6 +67,7 @@ make_game() {  # folder [--broken-assets]
   "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }
 start_screenshot_server "$WORK/shots"
+start_wine_server
 
 # --- one scenario -----------------------------------------------------------------
 failed=0

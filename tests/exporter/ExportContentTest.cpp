@@ -42,6 +42,9 @@ TEST(ExportContent, TextFilesHoldTheStoredText) {
     EXPECT_EQ(Only(ExportToMemory(OneObjectFile(49, TextAssetData("m", marked))), "0_m.xml"), Text("\xEF\xBB\xBF" + marked));
     // Shader code keeps every byte, so its file does too.
     EXPECT_EQ(Only(ExportToMemory(OneObjectFile(48, ShaderData("s", marked))), "0_s.code"), Text(marked));
+    // Fields after the path name stay in the object; the file holds the text alone.
+    const Bytes further = Concat({ShaderData("s", "code"), U32(0), Bytes{1, 0, 0, 0}});
+    EXPECT_EQ(Only(ExportToMemory(OneObjectFile(48, further)), "0_s.code"), Text("code"));
 }
 
 TEST(ExportContent, FontFileHoldsTheBytesAfterTheKeptOnes) {
@@ -161,8 +164,8 @@ TEST(ExportSelection, ClassesAndIndicesPickTheFiles) {
     ExportOptions defaults;
     EXPECT_EQ(Names(ExportToMemory(file, defaults)),
               (std::vector<std::string>{"0_common.xml", "10_dxt.dds", "11_rgba.dds", "15_tail.dds", "16_deps.code",
-                                        "1_InGamePopup.dds", "2_Diffuse.code", "4_Arial.font", "7_glow.dds",
-                                        "8_paths.xml", "9_marked.xml", "txt.txtbox"}));
+                                        "1_InGamePopup.dds", "20_late.xml", "2_Diffuse.code", "4_Arial.font",
+                                        "7_glow.dds", "8_paths.xml", "9_marked.xml", "txt.txtbox"}));
 
     ExportOptions raw;
     raw.classes = kClassOther;
@@ -193,7 +196,7 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
     EXPECT_NE(all.find("skipped object 17 (Texture2D \"pvr\"): texture format 30"), std::string::npos) << all;
     EXPECT_NE(all.find("not exact: object 8 (TextAsset \"paths\")"), std::string::npos) << all;
     EXPECT_NE(all.find("not exact: object 19 (text box)"), std::string::npos) << all;
-    EXPECT_EQ(report.written, 12u);
+    EXPECT_EQ(report.written, 13u);
 }
 
 class ScriptedSink : public ExportSink {
@@ -215,7 +218,7 @@ TEST(ExportReport, CountsKeptFilesAndStopsAtTheFirstFailure) {
     ScriptedSink keeping(ExportSink::Kept);
     ExportReport kept;
     EXPECT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), keeping, kept), 0);
-    EXPECT_EQ(kept.kept, 12u);
+    EXPECT_EQ(kept.kept, 13u);
     EXPECT_EQ(kept.written, 0u);
 
     ScriptedSink failing(ExportSink::Failed);

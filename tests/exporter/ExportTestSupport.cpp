@@ -122,9 +122,10 @@ SerializedFileBuilder EveryClassBuilder() {
     b.AddObject(128, FontData("a/b", CountingBytes(8)));                                 // 13: not written
     b.AddObject(-3, CountingBytes(24));                                                  // 14
     b.AddObject(28, Concat({TextureData("tail", 1, 1, 4, CountingBytes(4)), U32(7)}));   // 15: not exact
-    b.AddObject(48, Concat({ShaderData("deps", "code"), U32(0)}));                       // 16: not exact
+    b.AddObject(48, Concat({ShaderData("deps", "code"), U32(0), Bytes{1, 0, 0, 0}}));    // 16: fields after the path kept
     b.AddObject(28, TextureData("pvr", 4, 4, 30, CountingBytes(8)));                     // 17: not written
     b.AddObject(-1, TextBoxData("a[3db"));                                               // 18: not exact
     b.AddObject(-1, TextBoxData("after"));                                               // 19: not exact
+    b.AddObject(49, Concat({TextAssetData("late", "x", "Assets/late.txt"), U32(0)}));   // 20: not exact
     return b;
 }

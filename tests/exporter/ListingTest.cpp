@@ -37,7 +37,7 @@ TEST(Listing, TextHasOneLinePerObjectWithItsFileAndRoundTrip) {
     std::vector<uint32_t> notExact;
     for (size_t i = 1; i < lines.size(); ++i)
         if (lines[i].find("\tnot exact") != std::string::npos) notExact.push_back(uint32_t(i - 1));
-    EXPECT_EQ(notExact, (std::vector<uint32_t>{8, 15, 16, 18, 19}));
+    EXPECT_EQ(notExact, (std::vector<uint32_t>{8, 15, 18, 19, 20}));
 }
 
 TEST(Listing, TextEscapesControlBytesInNames) {

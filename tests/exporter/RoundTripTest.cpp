@@ -27,6 +27,7 @@ TEST(RoundTrip, FileOfExactObjectsComesBackWhole) {
         .AddObject(-1, TextBoxData("one"))
         .AddObject(128, FontData("", CountingBytes(5)))
         .AddObject(-1, TextBoxData("two", Bytes{}))
+        .AddObject(48, Concat({ShaderData("Diffuse", "Shader {}"), U32(0), Bytes{1, 0, 0, 0}}))
         .AddObject(1, CountingBytes(30));
     Bytes original = builder.Build().bytes;
     WriteFileBytes(asset, original);

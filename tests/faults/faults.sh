@@ -8,7 +8,8 @@
 #
 # Usage: faults.sh OSTRAK OSTRAK_FIXTURE [WINE_BIN_FOLDER]
 # Cases that need what this machine lacks (root for a tmpfs or another user,
-# a Wine that runs programs) print SKIPPED; nothing is counted as passed then.
+# a Wine that runs programs) print SKIPPED; nothing is counted as passed then,
+# and a run with skipped cases and no failure exits with 77.
 set -u
 
 OSTRAK=$(readlink -f "$1")
@@ -381,4 +382,5 @@ unreadable_replacement_case "a dangling link" dangling-link
 held_asset_case
 
 echo "fault tests: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] || exit 1
+[ "$skipped" -eq 0 ] || exit 77

@@ -47,8 +47,6 @@ std::vector<RuleCase> TextCases() {
          {{"2_Diffuse.code", ToBytes(kBom + "Shader {}")}}, TextObject("Diffuse", kBom + "Shader {}")},
         {"non-empty path name is dropped", 1, 49, TextAssetData("t", "old", "Assets/Texts/t.txt"),
          {{"1_t.xml", ToBytes("new")}}, TextObject("t", "new")},
-        {"bytes after the three strings are dropped", 1, 49, Concat({TextAssetData("t", "old"), Bytes(12, 0xAB)}),
-         {{"1_t.xml", ToBytes("new")}}, TextObject("t", "new")},
         {"text asset ignores a .code file", 1, 49, stored, {{"1_common.code", ToBytes("x")}}, stored},
         {"shader ignores an .xml file", 2, 48, ShaderData("Diffuse", "old"), {{"2_Diffuse.xml", ToBytes("x")}},
          ShaderData("Diffuse", "old")},
@@ -82,6 +80,51 @@ std::vector<RuleCase> TextCases() {
     return cases;
 }
 
+// Later engines store further fields after the three strings (every shader of
+// one such game ends with a dependency count of 0 and a flag with its padding):
+// they follow the rebuilt strings unchanged. Objects whose strings do not all
+// fit keep nothing after them, exactly as before such fields were kept.
+std::vector<RuleCase> FurtherFieldCases() {
+    const Bytes dependenciesAndFlag = Concat({U32(0), Bytes{1, 0, 0, 0}});
+    const Bytes further = Counting(12, 0xA0);
+    const Replacements shaderFile = {{"1_s.code", ToBytes("Shader {}")}};
+    const Replacements textFile = {{"1_t.xml", ToBytes("new")}};
+    return {
+        {"shader keeps its dependency count and flag", 1, 48, Concat({ShaderData("s", "old"), dependenciesAndFlag}),
+         shaderFile, Concat({TextObject("s", "Shader {}"), dependenciesAndFlag})},
+        {"text asset keeps the fields after its strings", 1, 49, Concat({TextAssetData("t", "old"), further}), textFile,
+         Concat({TextObject("t", "new"), further})},
+        {"non-empty path name is emptied, the fields after it kept", 1, 49,
+         Concat({TextAssetData("t", "old", "a.txt"), further}), textFile, Concat({TextObject("t", "new"), further})},
+        {"stored text of 4 bytes, new of 3: the fields keep their place after the new padding", 1, 49,
+         Concat({TextAssetData("t", "abcd"), further}), textFile, Concat({TextObject("t", "new"), further})},
+        {"further fields of one byte", 1, 48, Concat({ShaderData("s", "old"), Bytes{9}}), shaderFile,
+         Concat({TextObject("s", "Shader {}"), Bytes{9}})},
+        {"further fields without a replacement file", 1, 48, Concat({ShaderData("s", "old"), further}), {},
+         Concat({ShaderData("s", "old"), further})},
+        {"object ending after its name", 1, 49, AlignedString("t"), textFile, TextObject("t", "new")},
+        {"object ending inside its text's length", 1, 49, Concat({AlignedString("t"), Bytes{3, 0}}), textFile,
+         TextObject("t", "new")},
+        {"text running past the object's end", 1, 49, Concat({AlignedString("t"), U32(50), further}), textFile,
+         TextObject("t", "new")},
+        {"text length that wraps", 1, 49, Concat({AlignedString("t"), U32(0xFFFFFFFE), further}), textFile,
+         TextObject("t", "new")},
+        {"object ending inside its text's padding", 1, 49, Concat({AlignedString("t"), U32(5), ToBytes("abcde")}),
+         textFile, TextObject("t", "new")},
+        {"object ending before its path name", 1, 49, Concat({AlignedString("t"), AlignedString("abcd"), Bytes{0, 0}}),
+         textFile, TextObject("t", "new")},
+        {"path name running past the object's end", 1, 48,
+         Concat({AlignedString("s"), AlignedString("old"), U32(40), further}), shaderFile,
+         TextObject("s", "Shader {}")},
+        {"path name length that wraps", 1, 48,
+         Concat({AlignedString("s"), AlignedString("old"), U32(0xFFFFFFFF), further}), shaderFile,
+         TextObject("s", "Shader {}")},
+        {"path name's padding past the object's end", 1, 49,
+         Concat({AlignedString("t"), AlignedString("old"), U32(5), ToBytes("a.txt")}), textFile,
+         TextObject("t", "new")},
+    };
+}
+
 std::vector<RuleCase> FontCases() {
     const Bytes rest = Counting(40, 0xA0);
     const Bytes stored = FontData("ArialBlack", rest);  // a 10-byte name: name field 16, 52 bytes kept
@@ -98,6 +141,7 @@ std::vector<RuleCase> FontCases() {
 class TextRule : public testing::TestWithParam<RuleCase> {};
 TEST_P(TextRule, RebuildsTheObject) { ExpectRuleResult(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Text, TextRule, testing::ValuesIn(TextCases()));
+INSTANTIATE_TEST_SUITE_P(FurtherFields, TextRule, testing::ValuesIn(FurtherFieldCases()));
 INSTANTIATE_TEST_SUITE_P(Font, TextRule, testing::ValuesIn(FontCases()));
 
 TEST(TextRule, ShippedTableHasTheFiguresOfThePayload) {
