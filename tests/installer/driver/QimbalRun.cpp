@@ -74,12 +74,17 @@ void ClickButton(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
-QimbalRun::~QimbalRun() {
-    if (m_process.hProcess) {
-        if (!HasEnded()) ::TerminateProcess(m_process.hProcess, 99);
-        ::CloseHandle(m_process.hProcess);
-        ::CloseHandle(m_process.hThread);
+QimbalRun::~QimbalRun() { End(); }
+
+void QimbalRun::End() {
+    if (!m_process.hProcess) return;
+    if (!HasEnded()) {
+        ::TerminateProcess(m_process.hProcess, 99);
+        ::WaitForSingleObject(m_process.hProcess, g_patienceMs);
     }
+    ::CloseHandle(m_process.hProcess);
+    ::CloseHandle(m_process.hThread);
+    m_process = PROCESS_INFORMATION{};
 }
 
 bool QimbalRun::Start(const std::wstring& exe, const std::wstring& folder) {
@@ -98,6 +103,15 @@ HWND QimbalRun::WaitForMainWindow(const std::wstring& title) const {
     });
     const_cast<QimbalRun*>(this)->m_main = found;
     return found;
+}
+
+HWND QimbalRun::StartWithWindow(const std::wstring& exe, const std::wstring& folder, const std::wstring& title) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        End();
+        m_retried = attempt > 1;
+        if (Start(exe, folder) && WaitForMainWindow(title)) return m_main;
+    }
+    return nullptr;
 }
 
 HWND QimbalRun::FindMessageBox() const {

@@ -25,6 +25,12 @@ public:
     bool Start(const std::wstring& exe, const std::wstring& folder);
     // The run's main window, titled title; null when it does not appear in time.
     HWND WaitForMainWindow(const std::wstring& title) const;
+    // Start and WaitForMainWindow. Now and then a program under an emulated
+    // Wine loader fails to create its window; nothing has been clicked then,
+    // so that start is ended and made once more (Retried says so). Null when
+    // the window appears at neither start.
+    HWND StartWithWindow(const std::wstring& exe, const std::wstring& folder, const std::wstring& title);
+    bool Retried() const { return m_retried; }
     // Reads and answers every message box until the process ends; onBox sees
     // each box before it is answered. False when the process does not end in time.
     bool AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
@@ -45,12 +51,15 @@ private:
     QimbalRun& operator=(const QimbalRun&) = delete;
 
     HWND FindMessageBox() const;
+    // Ends the process if it still runs and lets go of it.
+    void End();
     // Reads one box, hands it to onBox, answers it with OK and waits until it has gone.
     bool Answer(HWND box, std::vector<MessageBoxSeen>& seen, const std::function<void(const MessageBoxSeen&)>& onBox);
     bool IsIdle() const;
 
     PROCESS_INFORMATION m_process;
     HWND m_main = nullptr;
+    bool m_retried = false;
 };
 
 // A top-level window of the process with exactly that caption, or null.

@@ -84,8 +84,8 @@ void Act(HWND main, Action action) {
 bool Operate(const ScenarioSetup& setup, const std::wstring& exe, Action action, Report& report,
              std::vector<MessageBoxSeen>& seen) {
     QimbalRun run;
-    if (!report.Check(run.Start(exe, setup.game), L"cannot start " + exe)) return false;
-    HWND main = run.WaitForMainWindow(kTitle);
+    HWND main = run.StartWithWindow(exe, setup.game, kTitle);
+    if (run.Retried()) report.Note(L"the window did not appear at the first start; started again");
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return false;
     CheckMainWindow(report, main);
     if (action == Action::InstallButton) report.Check(setup.shots.Take(L"main-window"), L"no screenshot of the window");
@@ -386,7 +386,7 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
         FolderSnapshot before = TakeSnapshot(setup.game);
         if (!FillDisk(setup, ballast, c.free, report)) return;
         QimbalRun run;
-        HWND main = run.Start(setup.qimbal, setup.game) ? run.WaitForMainWindow(kTitle) : nullptr;
+        HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
         std::vector<MessageBoxSeen> seen;
         bool idle = false;
         if (main) {
@@ -394,7 +394,9 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             idle = run.AnswerBoxesUntilIdle(seen);
         }
         ::DeleteFileW(ballast.c_str());  // room again
-        if (!report.Check(idle, L"the window did not come back after the file error")) return;
+        if (!report.Check(main != nullptr, L"no window titled with the window title") ||
+            !report.Check(idle, L"the window did not come back after the file error"))
+            return;
         CheckBoxes(report, seen, {kDiskFull});
         CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
 
