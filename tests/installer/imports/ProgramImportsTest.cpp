@@ -20,7 +20,7 @@ void PutU32(Bytes& bytes, size_t at, uint32_t value) {
     PutU16(bytes, at + 2, value >> 16);
 }
 
-struct ProgramSpec {
+struct WantedProgram {
     bool is64Bit;
     std::vector<std::string> imported;
     std::vector<std::string> delayLoaded;
@@ -34,7 +34,7 @@ struct BuiltProgram {
     size_t optionalHeader, directories, nameOffsets;
 };
 
-BuiltProgram BuildProgram(const ProgramSpec& spec) {
+BuiltProgram BuildProgram(const WantedProgram& wanted) {
     BuiltProgram program;
     Bytes& b = program.bytes;
     b.assign(kSectionOffset + kSectionSize, 0);
@@ -42,13 +42,13 @@ BuiltProgram BuildProgram(const ProgramSpec& spec) {
     PutU32(b, 0x3C, kPeOffset);
     PutU32(b, kPeOffset, 0x00004550);
     const size_t coff = kPeOffset + 4, optional = coff + 20;
-    const uint32_t optionalSize = spec.is64Bit ? 240 : 224;
-    PutU16(b, coff, spec.is64Bit ? 0x8664 : 0x14C);
+    const uint32_t optionalSize = wanted.is64Bit ? 240 : 224;
+    PutU16(b, coff, wanted.is64Bit ? 0x8664 : 0x14C);
     PutU16(b, coff + 2, 1);
     PutU16(b, coff + 16, optionalSize);
-    PutU16(b, optional, spec.is64Bit ? 0x20B : 0x10B);
-    if (!spec.is64Bit) PutU32(b, optional + 28, kImageBase);
-    const size_t countAt = optional + (spec.is64Bit ? 108 : 92);
+    PutU16(b, optional, wanted.is64Bit ? 0x20B : 0x10B);
+    if (!wanted.is64Bit) PutU32(b, optional + 28, kImageBase);
+    const size_t countAt = optional + (wanted.is64Bit ? 108 : 92);
     PutU32(b, countAt, 16);
     program.optionalHeader = optional;
     program.directories = countAt + 4;
@@ -59,8 +59,8 @@ BuiltProgram BuildProgram(const ProgramSpec& spec) {
     PutU32(b, section + 16, kSectionSize);
     PutU32(b, section + 20, kSectionOffset);
 
-    const uint32_t importTable = 0, delayTable = uint32_t(20 * (spec.imported.size() + 1));
-    uint32_t names = delayTable + uint32_t(32 * (spec.delayLoaded.size() + 1));
+    const uint32_t importTable = 0, delayTable = uint32_t(20 * (wanted.imported.size() + 1));
+    uint32_t names = delayTable + uint32_t(32 * (wanted.delayLoaded.size() + 1));
     program.nameOffsets = kSectionOffset + names;
     auto putName = [&](const std::string& name) {
         std::copy(name.begin(), name.end(), b.begin() + kSectionOffset + names);
@@ -68,17 +68,17 @@ BuiltProgram BuildProgram(const ProgramSpec& spec) {
         names += uint32_t(name.size() + 1);
         return rva;
     };
-    for (size_t i = 0; i < spec.imported.size(); ++i) {
-        PutU32(b, kSectionOffset + importTable + 20 * i + 12, putName(spec.imported[i]));
+    for (size_t i = 0; i < wanted.imported.size(); ++i) {
+        PutU32(b, kSectionOffset + importTable + 20 * i + 12, putName(wanted.imported[i]));
         PutU32(b, kSectionOffset + importTable + 20 * i + 16, kSectionRva);
     }
-    for (size_t i = 0; i < spec.delayLoaded.size(); ++i) {
-        uint32_t rva = putName(spec.delayLoaded[i]);
-        PutU32(b, kSectionOffset + delayTable + 32 * i, spec.delayByAddress ? 0 : 1);
-        PutU32(b, kSectionOffset + delayTable + 32 * i + 4, spec.delayByAddress ? kImageBase + rva : rva);
+    for (size_t i = 0; i < wanted.delayLoaded.size(); ++i) {
+        uint32_t rva = putName(wanted.delayLoaded[i]);
+        PutU32(b, kSectionOffset + delayTable + 32 * i, wanted.delayByAddress ? 0 : 1);
+        PutU32(b, kSectionOffset + delayTable + 32 * i + 4, wanted.delayByAddress ? kImageBase + rva : rva);
     }
-    if (!spec.imported.empty()) PutU32(b, program.directories + 8 * 1, kSectionRva + importTable);
-    if (!spec.delayLoaded.empty()) PutU32(b, program.directories + 8 * 13, kSectionRva + delayTable);
+    if (!wanted.imported.empty()) PutU32(b, program.directories + 8 * 1, kSectionRva + importTable);
+    if (!wanted.delayLoaded.empty()) PutU32(b, program.directories + 8 * 13, kSectionRva + delayTable);
     return program;
 }
 
@@ -89,7 +89,7 @@ bool Read(Bytes& bytes, ProgramImports& imports, std::string& error) {
 TEST(ProgramImportsTest, ReadsTheImportAndDelayLoadTablesOfBothProgramForms) {
     struct Case {
         const char* what;
-        ProgramSpec spec;
+        WantedProgram wanted;
     } cases[] = {
         {"32-bit", {false, {"KERNEL32.dll", "dbghelp.dll"}, {"version.dll"}, false}},
         {"64-bit", {true, {"KERNEL32.dll", "msvcrt.dll"}, {"dbghelp.dll", "version.dll"}, false}},
@@ -98,19 +98,19 @@ TEST(ProgramImportsTest, ReadsTheImportAndDelayLoadTablesOfBothProgramForms) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BuiltProgram program = BuildProgram(c.spec);
+        BuiltProgram program = BuildProgram(c.wanted);
         ProgramImports imports;
         std::string error;
         ASSERT_TRUE(Read(program.bytes, imports, error)) << error;
-        EXPECT_EQ(imports.imported, c.spec.imported);
-        EXPECT_EQ(imports.delayLoaded, c.spec.delayLoaded);
+        EXPECT_EQ(imports.imported, c.wanted.imported);
+        EXPECT_EQ(imports.delayLoaded, c.wanted.delayLoaded);
     }
 }
 
 // Every offset the reader follows comes from the file: each one that leads
 // outside it is refused with a reason, never read.
 TEST(ProgramImportsTest, AProgramWhoseTablesLeadOutsideTheFileIsRefusedWithAReason) {
-    const ProgramSpec spec{false, {"KERNEL32.dll"}, {"dbghelp.dll"}, false};
+    const WantedProgram wanted{false, {"KERNEL32.dll"}, {"dbghelp.dll"}, false};
     struct Case {
         const char* what;
         void (*damage)(BuiltProgram&);
@@ -144,7 +144,7 @@ TEST(ProgramImportsTest, AProgramWhoseTablesLeadOutsideTheFileIsRefusedWithAReas
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BuiltProgram program = BuildProgram(spec);
+        BuiltProgram program = BuildProgram(wanted);
         c.damage(program);
         ProgramImports imports;
         std::string error;
