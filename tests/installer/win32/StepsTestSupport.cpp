@@ -49,6 +49,17 @@ void WriteTextFile(const CStringW& path, const char* text) {
     ::CloseHandle(file);
 }
 
+std::string ReadTextFile(const CStringW& path) {
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    ::CloseHandle(file);
+    return text;
+}
+
 bool Exists(const CStringW& path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 DWORD Attributes(const CStringW& path) { return ::GetFileAttributesW(path); }

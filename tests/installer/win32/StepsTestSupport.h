@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -17,6 +19,8 @@ private:
 };
 
 void WriteTextFile(const CStringW& path, const char* text);
+// The whole file as text; "(missing)" when it cannot be read.
+std::string ReadTextFile(const CStringW& path);
 bool Exists(const CStringW& path);
 DWORD Attributes(const CStringW& path);
 // The folder of the running test program, where the build puts sleeper.exe.
