@@ -1,20 +1,13 @@
-// The install commands and the installation: folder check, payload to disk,
-// extraction, the repacker's run, clean-up and the report.
+// The install commands and the window's side of the installation: the
+// payload taken from the program's resources, the progress shown, and each
+// result of the steps turned into its messages.
 #include "QimbalDlg.h"
 
-#include "DeleteFileRetried.h"
-#include "FolderSetAside.h"
-#include "KeptOriginals.h"
+#include "Installation.h"
 #include "QimbalConfig.h"
-#include "RemoveFolder.h"
-#include "RepackerProcess.h"
 #include "WindowTitle.h"
 
 namespace {
-const wchar_t kMarkerPath[] = L".\\External\\Langs.enc";
-const wchar_t kArchivePath[] = L".\\_cn_dat.bin";
-const wchar_t kAssetPath[] = L".\\Brinefall_Data\\resources.assets";
-const wchar_t kRepackerPath[] = L".\\Brinefall_Data\\Ostrak.exe";
 const wchar_t kPayloadType[] = L"dat";
 
 const wchar_t kMakerCaption[] = L"Qimbal组出品";
@@ -22,14 +15,9 @@ const wchar_t kErrorCaption[] = L"错误";
 const wchar_t kNotGameFolder[] = L"请将本程序放到游戏主目录下运行!";
 const wchar_t kInstallFailed[] = L"汉化安装失败\r\n";
 const wchar_t kInstallDone[] = L"汉化完成!";
-
-// The marker can be opened only in the game's main folder.
-bool IsGameFolder() {
-    CFile marker;
-    if (!marker.Open(kMarkerPath, CFile::modeRead)) return false;
-    marker.Close();
-    return true;
-}
+const wchar_t kCannotOpenArchive[] = L"打开文件错误";
+const wchar_t kCannotExtract[] = L"解压文件错误";
+const wchar_t kExtracting[] = L"汉化中...请稍候...!";
 
 CStringW CompletionText() {
     CStringW text;
@@ -43,27 +31,39 @@ CStringW CompletionText() {
     return text;
 }
 
-CStringW ReplacementFolder() {
-    CStringW folder;
-    folder.Format(L"%s_unpak", kAssetPath);
-    return folder;
+// The archive embedded in the program. A missing resource gives no bytes,
+// which the extraction reports as an unreadable archive.
+struct Payload {
+    const void* bytes;
+    DWORD size;
+};
+
+Payload EmbeddedPayload() {
+    HINSTANCE module = AfxGetInstanceHandle();
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_PAYLOAD), kPayloadType);
+    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    DWORD size = bytes ? ::SizeofResource(module, resource) : 0;
+    return Payload{bytes, size};
 }
 
-// The repacker rebuilds the asset file from its backup with the files of the
-// replacement folder. Its process says when the run is over; then neither the
-// program nor that folder stays. A program that cannot be deleted even after
-// some attempts (a scanner holding it) is left where it is: the run is over
-// all the same, and the installation goes on.
-bool RunRepacker() {
-    CStringW parameters;
-    parameters.Format(L"-in %s", kAssetPath);
-    RepackerProcess repacker;
-    repacker.Start(kRepackerPath, parameters);
-    repacker.WaitUntilEnded();
-    DeleteFileRetried(kRepackerPath);
-    RemoveFolder(ReplacementFolder());
-    return repacker.Succeeded();
-}
+// The extraction's progress on the window's progress bar and status label.
+class WindowProgress : public ExtractionProgress {
+public:
+    WindowProgress(CWnd& window, CProgressCtrl& bar) : m_window(window), m_bar(bar) {}
+
+    void ExtractionStarts(int entryCount) override {
+        m_bar.SetRange(0, static_cast<short>(entryCount));
+        m_bar.SetStep(1);
+        m_bar.ShowWindow(SW_SHOWNORMAL);
+        m_window.SetDlgItemText(IDC_STATUS, kExtracting);
+    }
+    void EntryReached(int position) override { m_bar.SetPos(position); }
+
+private:
+    CWnd& m_window;
+    CProgressCtrl& m_bar;
+};
 }  // namespace
 
 void CQimbalDlg::OnBnClickedInstall() {
@@ -79,47 +79,29 @@ void CQimbalDlg::OnBnClickedOk() {
     OpenMakerWebPage();
 }
 
-// Every failure after the payload is written leaves the game files as they
-// were: what the extraction replaced goes back and what it created goes. The
-// two keepers are declared in this order so that, on every way out (a file
-// error included), the extraction's own files are undone before the folder
-// that stood in their way comes back.
+// A stopped installation is undone when the installation object goes, after
+// the messages here; the failure message of the install command follows that.
+// A stopped repacker run has no message of its own.
 int CQimbalDlg::InstallPatch() {
-    if (!IsGameFolder()) {
-        MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
-        return 1;
-    }
-    WritePayloadFile();
-    FolderSetAside earlierFolder(ReplacementFolder());  // never packed, never removed
-    if (!earlierFolder.MoveAside()) return 1;
-    KeptOriginals originals;
-    if (ExtractPayload(originals) != 0) return 1;  // the archive file stays for inspection
-    ::DeleteFileW(kArchivePath);
-    if (!RunRepacker()) return 1;  // the repacker has restored the asset file, or never touched it
+    Installation installation;
+    Payload payload = EmbeddedPayload();
+    InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
+    if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
+    if (prepared != InstallResult::Succeeded) return 1;
+    if (ExtractPayload(installation) != 0) return 1;
+    if (installation.Complete() != InstallResult::Succeeded) return 1;
 
-    originals.Commit();
-    earlierFolder.PutBack();
     SetDlgItemText(IDC_STATUS, kInstallDone);
     MessageBox(CompletionText(), kMakerCaption, MB_OK);
     return 0;
 }
 
-// Writes the embedded archive to a hidden file. A file error here is left to
-// the window's standard error report; a missing resource gives an empty
-// archive, which the extraction reports as unreadable.
-void CQimbalDlg::WritePayloadFile() {
-    HINSTANCE module = AfxGetInstanceHandle();
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_PAYLOAD), kPayloadType);
-    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    DWORD size = bytes ? ::SizeofResource(module, resource) : 0;
-
-    ::DeleteFileW(kArchivePath);
-    CFile archive;
-    CFileException error;
-    if (!archive.Open(kArchivePath, CFile::modeCreate | CFile::modeReadWrite, &error))
-        throw new CFileException(error);
-    archive.Write(bytes, size);
-    archive.Close();
-    ::SetFileAttributesW(kArchivePath, FILE_ATTRIBUTE_HIDDEN);
+// A failed move to the next entry has no message of its own; the install
+// command reports it.
+int CQimbalDlg::ExtractPayload(Installation& installation) {
+    WindowProgress progress(*this, m_progress);
+    InstallResult extracted = installation.Extract(progress);
+    if (extracted == InstallResult::ArchiveUnreadable) MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
+    if (extracted == InstallResult::EntryNotExtracted) MessageBox(kCannotExtract, kErrorCaption, MB_OK);
+    return extracted == InstallResult::Succeeded ? 0 : 1;
 }

@@ -4,9 +4,7 @@
 #include "Gui.h"
 #include "resource.h"
 
-#include <unzip.h>
-
-class KeptOriginals;
+class Installation;
 
 class CQimbalDlg : public CDialogEx {
 public:
@@ -17,9 +15,9 @@ public:
 
     // The whole installation; 0 when the patch was installed, 1 when it stopped.
     int InstallPatch();
-    // Unpacks the archive file into the current folder; 0 on success, 1 on
-    // failure. Every file it replaces or creates is noted in originals.
-    int ExtractPayload(KeptOriginals& originals);
+    // Unpacks the archive file into the current folder, with the progress on
+    // the window and a message for a failure; 0 on success, 1 on failure.
+    int ExtractPayload(Installation& installation);
     void OpenMakerWebPage();
 
 protected:
@@ -36,9 +34,5 @@ protected:
     CProgressCtrl m_progress;
 
 private:
-    void WritePayloadFile();
-    int ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals);
-    int ReportEntryFailure();
-
     DECLARE_MESSAGE_MAP()
 };

@@ -1,21 +1,20 @@
-// Extraction of the payload archive into the current folder, in archive
-// order, with the attributes the archive records for each entry.
-#include "QimbalDlg.h"
+// The extraction: each entry read whole, checked, and written over the game
+// folder with the originals kept; the window learns of it through the progress.
+#include "PayloadExtraction.h"
 
+#include "CFile.h"
 #include "CreateFolders.h"
 #include "KeptOriginals.h"
+
+#include <windows.h>
+
+#include <unzip.h>
 
 #include <vector>
 
 namespace {
-const char kArchiveName[] = "_cn_dat.bin";
 const DWORD kFolderBit = 0x10;
 const uLong kNameBufferSize = 260;
-
-const wchar_t kErrorCaption[] = L"错误";
-const wchar_t kCannotOpenArchive[] = L"打开文件错误";
-const wchar_t kCannotExtract[] = L"解压文件错误";
-const wchar_t kExtracting[] = L"汉化中...请稍候...!";
 
 // The archive file, open for reading; closed when this goes, on every path out
 // of the extraction (a file error included), so that a later attempt in the
@@ -106,41 +105,32 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
     ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
     return true;
 }
+
+// The progress moves on once the entry is opened, before it is read and written.
+InstallResult ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals,
+                                  ExtractionProgress& progress) {
+    ArchiveEntry entry;
+    if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
+    bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
+    progress.EntryReached(position);
+    std::vector<unsigned char> data;
+    if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return InstallResult::EntryNotExtracted;
+    if (!WriteEntry(entry, data, originals)) return InstallResult::EntryNotExtracted;
+    return InstallResult::Succeeded;
+}
 }  // namespace
 
-int CQimbalDlg::ExtractPayload(KeptOriginals& originals) {
-    OpenArchive archive(kArchiveName);
+InstallResult ExtractArchive(const char* archivePath, KeptOriginals& originals, ExtractionProgress& progress) {
+    OpenArchive archive(archivePath);
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) {
-        MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
-        return 1;
-    }
+    if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return InstallResult::ArchiveUnreadable;
     int count = static_cast<int>(global.number_entry);
-    m_progress.SetRange(0, static_cast<short>(count));
-    m_progress.SetStep(1);
-    m_progress.ShowWindow(SW_SHOWNORMAL);
-    SetDlgItemText(IDC_STATUS, kExtracting);
+    progress.ExtractionStarts(count);
 
     for (int i = 0; i < count; ++i) {
-        if (ExtractCurrentEntry(archive.Get(), i + 1, originals) != 0) return 1;
-        // A failed move has no message of its own; the install command reports it.
-        if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return 1;
+        InstallResult extracted = ExtractCurrentEntry(archive.Get(), i + 1, originals, progress);
+        if (extracted != InstallResult::Succeeded) return extracted;
+        if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }
-    return 0;
-}
-
-int CQimbalDlg::ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals) {
-    ArchiveEntry entry;
-    if (!ReadEntryInfo(archive, entry)) return ReportEntryFailure();
-    bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
-    m_progress.SetPos(position);
-    std::vector<unsigned char> data;
-    if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return ReportEntryFailure();
-    if (!WriteEntry(entry, data, originals)) return ReportEntryFailure();
-    return 0;
-}
-
-int CQimbalDlg::ReportEntryFailure() {
-    MessageBox(kCannotExtract, kErrorCaption, MB_OK);
-    return 1;
+    return InstallResult::Succeeded;
 }

@@ -1,0 +1,325 @@
+// The installation's steps run in a scratch game folder as the window runs
+// them: every way they can stop, each with its result, the progress it
+// reported and every game file as it was before; and the success.
+#include "CFile.h"
+#include "Installation.h"
+#include "KeptOriginals.h"
+#include "StepsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Failures name the result, not its number.
+void PrintTo(InstallResult result, std::ostream* out) {
+    static const char* const kNames[] = {"Succeeded", "NotGameFolder", "ReplacementFolderInTheWay",
+                                         "ArchiveUnreadable", "EntryNotExtracted", "NextEntryUnreachable",
+                                         "RepackerNotStarted", "RepackFailed"};
+    *out << kNames[static_cast<int>(result)];
+}
+
+namespace {
+const DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+const DWORD kHiddenFolder = kFolder | FILE_ATTRIBUTE_HIDDEN;
+const DWORD kArchived = FILE_ATTRIBUTE_ARCHIVE;
+const DWORD kHiddenArchived = kArchived | FILE_ATTRIBUTE_HIDDEN;
+const char kReplacementText[] = "replacement text of object 372";
+const char kPatchFonts[] = "the patch's fonts";
+const wchar_t kExitVariable[] = L"QIMBAL_STAND_IN_EXIT";
+
+std::string Narrow(const CStringW& text) {
+    std::string narrow;
+    for (int i = 0; i < text.GetLength(); ++i) narrow += static_cast<char>(text[i] < 0x80 ? text[i] : '?');
+    return narrow;
+}
+
+// What the extraction reported, one line a call.
+class RecordedProgress : public ExtractionProgress {
+public:
+    void ExtractionStarts(int entryCount) override { calls.push_back("starts with " + std::to_string(entryCount)); }
+    void EntryReached(int position) override { calls.push_back("entry " + std::to_string(position)); }
+    std::vector<std::string> calls;
+};
+
+std::vector<std::string> ProgressUpTo(int entries, int reached) {
+    if (reached < 0) return {};
+    std::vector<std::string> calls{"starts with " + std::to_string(entries)};
+    for (int i = 1; i <= reached; ++i) calls.push_back("entry " + std::to_string(i));
+    return calls;
+}
+
+// Every file and folder under folder: its attributes, and a file's bytes.
+typedef std::map<std::string, std::string> Snapshot;
+
+void AddTree(const CStringW& folder, const std::string& relative, Snapshot& snapshot) {
+    WIN32_FIND_DATAW data;
+    HANDLE search = ::FindFirstFileW(folder + L"\\*", &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        CStringW name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        CStringW path = folder + L"\\" + name;
+        std::string key = relative + Narrow(name);
+        char attributes[16];
+        std::snprintf(attributes, sizeof attributes, "%#lx ", static_cast<unsigned long>(Attributes(path)));
+        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        snapshot[key] = attributes + (isFolder ? std::string("folder") : ReadTextFile(path));
+        if (isFolder) AddTree(path, key + "\\", snapshot);
+    } while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+}
+
+// A game's main folder as the installer finds it, the current folder while
+// this lives, with room for the test's own files beside it.
+class GameFolder {
+public:
+    GameFolder() : m_game(m_scratch / L"game") {
+        wchar_t previous[MAX_PATH];
+        ::GetCurrentDirectoryW(MAX_PATH, previous);
+        m_previous = previous;
+        for (const wchar_t* folder : {L"", L"\\External", L"\\Brinefall_Data"})
+            if (!::CreateDirectoryW(m_game + folder, nullptr)) throw std::runtime_error("cannot make the game folder");
+        WriteTextFile(Path(L"External\\Langs.enc"), "the game's languages");
+        WriteTextFile(Path(L"External\\Fonts.assetbundle"), "the game's fonts");
+        WriteTextFile(Path(L"Brinefall_Data\\resources.assets"), "the game's assets");
+        WriteTextFile(Path(L"Brinefall_Data\\level0"), "a level");
+        ::SetCurrentDirectoryW(m_game);
+    }
+    ~GameFolder() { ::SetCurrentDirectoryW(m_previous); }
+
+    CStringW Path(const wchar_t* relative) const { return m_game + L"\\" + relative; }
+    CStringW Beside(const wchar_t* name) const { return m_scratch / name; }
+    Snapshot Files() const {
+        Snapshot snapshot;
+        AddTree(m_game, "", snapshot);
+        return snapshot;
+    }
+
+private:
+    ScratchFolder m_scratch;
+    CStringW m_game;
+    CStringW m_previous;
+};
+
+struct ArchiveEntry {
+    const char* name;  // a folder's ends with '/'
+    std::string content;
+    DWORD attributes;
+};
+
+// The shipped payload's layout, in small; the repacker entry is given.
+std::vector<ArchiveEntry> ShippedLayout(const std::string& repacker) {
+    return {
+        {"External/", "", kFolder},
+        {"External/Fonts.assetbundle", kPatchFonts, kArchived},
+        {"Brinefall_Data/", "", kFolder},
+        {"Brinefall_Data/resources.assets_unpak/", "", kHiddenFolder},
+        {"Brinefall_Data/resources.assets_unpak/372_common.xml", kReplacementText, kHiddenArchived},
+        {"Brinefall_Data/Ostrak.exe", repacker, kHiddenArchived},
+    };
+}
+const int kShippedEntries = 6;
+
+// Entries are stored, not deflated, so that a test can damage an entry's bytes in place.
+std::string ZipBytes(const std::vector<ArchiveEntry>& entries, const CStringW& path) {
+    zipFile zip = zipOpen64(Narrow(path).c_str(), APPEND_STATUS_CREATE);
+    if (!zip) throw std::runtime_error("cannot create the test archive");
+    for (const ArchiveEntry& entry : entries) {
+        zip_fileinfo info = {};
+        info.external_fa = entry.attributes;
+        bool written = zipOpenNewFileInZip(zip, entry.name, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0) == ZIP_OK &&
+                       (entry.content.empty() ||
+                        zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())) == ZIP_OK) &&
+                       zipCloseFileInZip(zip) == ZIP_OK;
+        if (!written) throw std::runtime_error("cannot write the test archive");
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK) throw std::runtime_error("cannot finish the test archive");
+    return ReadTextFile(path);
+}
+
+enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram };
+
+std::string PayloadBytes(Payload kind, const GameFolder& game) {
+    std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
+    if (standIn == "(missing)") throw std::runtime_error("repacker-stand-in.exe beside the tests");
+    CStringW path = game.Beside(L"payload.zip");
+    switch (kind) {
+    case Payload::NotAZip:
+        return "this is not a ZIP archive";
+    case Payload::Empty:
+        return "";
+    case Payload::RepackerNotAProgram:
+        return ZipBytes(ShippedLayout("this is not a program"), path);
+    case Payload::DamagedText: {
+        // The stored checksum no longer matches, which only the end of the entry's read reveals.
+        std::string bytes = ZipBytes(ShippedLayout(standIn), path);
+        bytes[bytes.find(kReplacementText)] ^= 1;
+        return bytes;
+    }
+    case Payload::Shipped:
+        break;
+    }
+    return ZipBytes(ShippedLayout(standIn), path);
+}
+
+// The steps in the window's order, each stopping the installation unless it succeeds.
+InstallResult InstallAsTheWindowDoes(Installation& installation, const std::string& payload,
+                                     ExtractionProgress& progress) {
+    InstallResult result = installation.Prepare(payload.data(), DWORD(payload.size()));
+    if (result != InstallResult::Succeeded) return result;
+    result = installation.Extract(progress);
+    if (result != InstallResult::Succeeded) return result;
+    return installation.Complete();
+}
+
+// What runs the installation, and what it saw, once the installation object is gone.
+struct InstallationRun {
+    InstallResult result;
+    std::vector<std::string> progress;
+};
+
+InstallationRun RunInstallation(const std::string& payload, const wchar_t* repackerExit) {
+    ::SetEnvironmentVariableW(kExitVariable, repackerExit);
+    RecordedProgress progress;
+    InstallResult result;
+    {
+        Installation installation;
+        result = InstallAsTheWindowDoes(installation, payload, progress);
+    }
+    ::SetEnvironmentVariableW(kExitVariable, nullptr);
+    return InstallationRun{result, progress.calls};
+}
+
+void RemoveMarker(const GameFolder& game) { ::DeleteFileW(game.Path(L"External\\Langs.enc")); }
+void PutFolderWhereTheRepackerGoes(const GameFolder& game) {
+    ::CreateDirectoryW(game.Path(L"Brinefall_Data\\Ostrak.exe"), nullptr);
+}
+void PutEarlierReplacementFolder(const GameFolder& game) {
+    CStringW folder = game.Path(L"Brinefall_Data\\resources.assets_unpak");
+    ::CreateDirectoryW(folder, nullptr);
+    WriteTextFile(folder + L"\\372_common.xml", "a translator's work in progress");
+}
+// Every name the folder could be set aside under is taken by an earlier, interrupted installation.
+void PutEarlierReplacementFolderWithEveryAsideTaken(const GameFolder& game) {
+    PutEarlierReplacementFolder(game);
+    CStringW aside = KeptOriginals::AsidePath(game.Path(L"Brinefall_Data\\resources.assets_unpak"));
+    ::CreateDirectoryW(aside, nullptr);
+    for (int number = 2; number <= 100; ++number) {
+        CStringW numbered;
+        numbered.Format(L"%s%d", aside.GetString(), number);
+        ::CreateDirectoryW(numbered, nullptr);
+    }
+}
+
+const wchar_t kHeldFile[] = L"External\\Fonts.assetbundle";
+
+TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
+    const int kNotStarted = -1;
+    struct Case {
+        const char* what;
+        void (*arrange)(const GameFolder&);  // or null
+        Payload payload;
+        const wchar_t* repackerExit;
+        bool fontsHeldOpen;  // the game holds its font bundle open, sharing only reading
+        InstallResult result;
+        int entriesReached;  // kNotStarted: the extraction never started
+        bool archiveFileLeft;
+    } cases[] = {
+        {"not the game folder", RemoveMarker, Payload::Shipped, L"0", false, InstallResult::NotGameFolder,
+         kNotStarted, false},
+        {"an earlier replacement folder that cannot be set aside", PutEarlierReplacementFolderWithEveryAsideTaken,
+         Payload::Shipped, L"0", false, InstallResult::ReplacementFolderInTheWay, kNotStarted, true},
+        {"an archive that is not a ZIP", nullptr, Payload::NotAZip, L"0", false, InstallResult::ArchiveUnreadable,
+         kNotStarted, true},
+        {"an empty payload", nullptr, Payload::Empty, L"0", false, InstallResult::ArchiveUnreadable, kNotStarted, true},
+        {"an entry failing its checksum", nullptr, Payload::DamagedText, L"0", false, InstallResult::EntryNotExtracted,
+         5, true},
+        {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::EntryNotExtracted, 2, true},
+        {"a folder where the repacker goes", PutFolderWhereTheRepackerGoes, Payload::Shipped, L"0", false,
+         InstallResult::EntryNotExtracted, 6, true},
+        {"a repacker that cannot start", nullptr, Payload::RepackerNotAProgram, L"0", false,
+         InstallResult::RepackerNotStarted, kShippedEntries, false},
+        {"a failed pack", nullptr, Payload::Shipped, L"1", false, InstallResult::RepackFailed, kShippedEntries, false},
+        {"a failed pack with an earlier replacement folder", PutEarlierReplacementFolder, Payload::Shipped, L"1", false,
+         InstallResult::RepackFailed, kShippedEntries, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        if (c.arrange) c.arrange(game);
+        std::string payload = PayloadBytes(c.payload, game);
+        Snapshot before = game.Files();
+
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.fontsHeldOpen) {
+            held = ::CreateFileW(game.Path(kHeldFile), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        InstallationRun run = RunInstallation(payload, c.repackerExit);
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, c.entriesReached));
+        Snapshot after = game.Files();
+        if (c.archiveFileLeft) {
+            // Kept for inspection, hidden, as the payload was. Whether Wine adds
+            // the archive bit to it varies, so only the hidden bit is asked for.
+            EXPECT_TRUE(Attributes(game.Path(L"_cn_dat.bin")) & FILE_ATTRIBUTE_HIDDEN);
+            const std::string& archive = after["_cn_dat.bin"];
+            EXPECT_EQ(archive.substr(archive.find(' ') + 1), payload);
+            after.erase("_cn_dat.bin");
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothingOfItsOwn) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const GameFolder&);
+    } cases[] = {
+        {"a game folder as shipped", nullptr},
+        {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        if (c.arrange) c.arrange(game);
+        std::string payload = PayloadBytes(Payload::Shipped, game);
+        Snapshot expected = game.Files();
+        expected["External\\Fonts.assetbundle"] = "0x20 " + std::string(kPatchFonts);
+        std::string& assets = expected["Brinefall_Data\\resources.assets"];
+        assets = assets.substr(0, assets.find(' ') + 1) + "rebuilt";
+
+        InstallationRun run = RunInstallation(payload, L"0");
+
+        EXPECT_EQ(run.result, InstallResult::Succeeded);
+        EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, kShippedEntries));
+        EXPECT_EQ(game.Files(), expected);
+    }
+}
+
+// A file error is not the steps' to report: it leaves them, and the
+// installation object undoes what was done as it goes.
+TEST(InstallationTest, AnArchiveFileThatCannotBeWrittenRaisesAFileErrorAndChangesNothing) {
+    GameFolder game;
+    ::CreateDirectoryW(game.Path(L"_cn_dat.bin"), nullptr);
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    Snapshot before = game.Files();
+    bool raised = false;
+    try {
+        RunInstallation(payload, L"0");
+    } catch (CFileException* error) {
+        raised = true;
+        error->Delete();
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(game.Files(), before);
+}
+}  // namespace

@@ -1,0 +1,33 @@
+// Stands in for the repacker in the installation's tests, run as the
+// installation runs it: "-in <asset file>". It checks what the real repacker
+// needs (its arguments, the replacement folder still in place), then ends with
+// the code in the environment variable QIMBAL_STAND_IN_EXIT (0 when unset).
+// On 0 it rewrites the asset file, as a rebuild does; on any other code it
+// leaves it alone, as a failed pack restores it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+const int kWrongArguments = 3;
+const int kNoReplacements = 4;
+const int kCannotWrite = 5;
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3 || std::strcmp(argv[1], "-in") != 0) return kWrongArguments;
+    std::string asset = argv[2];
+    std::FILE* replacement = std::fopen((asset + "_unpak\\372_common.xml").c_str(), "rb");
+    if (!replacement) return kNoReplacements;
+    std::fclose(replacement);
+
+    const char* code = std::getenv("QIMBAL_STAND_IN_EXIT");
+    int exitCode = code ? std::atoi(code) : 0;
+    if (exitCode != 0) return exitCode;
+    std::FILE* rebuilt = std::fopen(asset.c_str(), "wb");
+    if (!rebuilt) return kCannotWrite;
+    std::fputs("rebuilt", rebuilt);
+    std::fclose(rebuilt);
+    return 0;
+}
