@@ -2,10 +2,10 @@
 // asset file of exactly that size with that many objects of mixed classes and
 // sizes, laid out as the engine writes it, for timing the rebuild.
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -72,11 +72,9 @@ int main(int argc, char* argv[]) {
         used += RoundUp(size, 8);
     }
     BuiltFile built = builder.Build();
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(built.bytes.data()), std::streamsize(built.bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s\n", argv[1]);
+    CStringA cause;
+    if (!WriteWholeFile(argv[1], built.bytes, cause)) {
+        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s: %s\n", argv[1], cause.GetString());
         return 1;
     }
     std::printf("%s: %u objects, %zu bytes\n", argv[1], count, built.bytes.size());

@@ -6,9 +6,10 @@
 #include "FileSystem.h"
 #include "FolderSink.h"
 #include "Listing.h"
+#include "WholeFile.h"
 
 #include <cstdio>
-#include <new>
+#include <vector>
 
 namespace {
 int Failure(const char* what, const CStringA& reason) {
@@ -16,7 +17,7 @@ int Failure(const char* what, const CStringA& reason) {
     return 1;
 }
 
-int List(const ExportCommand& command, const ByteVector& image) {
+int List(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
     CStringA error;
     if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
@@ -51,7 +52,7 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
     std::fflush(stdout);
 }
 
-int Export(const ExportCommand& command, const ByteVector& image) {
+int Export(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
     CStringA error;
     // A damaged file is refused before any folder is made for it.
@@ -87,39 +88,6 @@ CStringA DefaultUnpakFolder(const char* assetFile) {
     return folder + fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
 }
 
-bool ReadWholeFile(const char* path, ByteVector& bytes, CStringA& error) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-        error = "cannot open the file";
-        return false;
-    }
-    try {
-        ULONGLONG length = file.GetLength();
-        if (length > 0xFFFFFFFFull) {
-            file.Abort();
-            error = "the file is 4 GiB or larger";
-            return false;
-        }
-        bytes.resize(static_cast<size_t>(length));
-        UINT got = file.Read(bytes.data(), static_cast<UINT>(length));
-        file.Abort();
-        if (got != length) {
-            error = "the file could not be read in full";
-            return false;
-        }
-    } catch (CFileException* e) {
-        e->Delete();
-        file.Abort();
-        error = "the file could not be read";
-        return false;
-    } catch (const std::bad_alloc&) {
-        file.Abort();
-        error = "no memory for the whole file";
-        return false;
-    }
-    return true;
-}
-
 int RunExportProgram(int argc, const char* const argv[]) {
     ExportCommand command;
     CStringA error;
@@ -131,7 +99,7 @@ int RunExportProgram(int argc, const char* const argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    ByteVector image;
+    Bytes image;
     if (!ReadWholeFile(command.assetFile, image, error)) return Failure(command.assetFile, error);
     return command.mode == ExportCommand::List ? List(command, image) : Export(command, image);
 }

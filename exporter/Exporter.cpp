@@ -45,7 +45,7 @@ void NoteVerdict(const ObjectPlan& plan, ExportReport& report) {
         report.notes.push_back("not exact: " + Describe(plan) + ": " + plan.note);
 }
 
-bool WriteOne(ExportSink& sink, const CStringA& fileName, const ByteVector& bytes, ExportReport& report) {
+bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, ExportReport& report) {
     CStringA error;
     switch (sink.WriteFile(fileName, bytes, error)) {
     case ExportSink::Written: ++report.written; return true;
@@ -115,8 +115,8 @@ int ExportAll(const unsigned char* image, size_t size, const ExportOptions& opti
     }
 }
 
-ByteVector ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
-    ByteVector bytes(plan.prefix);
+Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
+    Bytes bytes(plan.prefix);
     const unsigned char* content = image + plan.contentOffset;
     bytes.insert(bytes.end(), content, content + plan.contentLength);
     if (plan.kind == ObjectKind::Texture) {
@@ -127,8 +127,8 @@ ByteVector ReplacementFileBytes(const unsigned char* image, const ObjectPlan& pl
     return bytes;
 }
 
-ByteVector TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
-    ByteVector bytes(kByteOrderMark, kByteOrderMark + sizeof kByteOrderMark);
+Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
+    Bytes bytes(kByteOrderMark, kByteOrderMark + sizeof kByteOrderMark);
     for (const ObjectPlan& plan : plans) {
         if (plan.kind != ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
         const unsigned char* text = image + plan.contentOffset;

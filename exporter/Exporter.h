@@ -35,7 +35,7 @@ public:
     enum Result { Written, Kept, Failed };
     virtual ~ExportSink() {}
     // Kept: a file of that name already exists and stays as it is.
-    virtual Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) = 0;
+    virtual Result WriteFile(const CStringA& fileName, const Bytes& bytes, CStringA& error) = 0;
 };
 
 struct ExportReport {
@@ -57,7 +57,7 @@ int ExportAll(const unsigned char* image, size_t size, const ExportOptions& opti
 
 // The bytes of one object's replacement file: prefix, then content, with the
 // channel order that the repacker reverses for formats 3 and 5.
-ByteVector ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan);
+Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan);
 
 // The text-box file for all text boxes of the plan, in table order.
-ByteVector TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans);
+Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans);

@@ -7,7 +7,7 @@
 
 class MemorySink : public ExportSink {
 public:
-    Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) override {
+    Result WriteFile(const CStringA& fileName, const Bytes& bytes, CStringA& error) override {
         std::string name(fileName.GetString(), static_cast<size_t>(fileName.GetLength()));
         if (files.count(name) != 0) {
             error = "written twice: " + fileName;
@@ -17,5 +17,5 @@ public:
         return Written;
     }
 
-    std::map<std::string, ByteVector> files;
+    std::map<std::string, Bytes> files;
 };

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::map<std::string, ByteVector> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
+std::map<std::string, Bytes> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
     MemorySink sink;
     ExportReport report;
     EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.GetString();
@@ -19,7 +19,7 @@ Bytes OneObjectFile(int32_t typeId, const Bytes& data) {
     return SerializedFileBuilder().AddObject(typeId, data).Build().bytes;
 }
 
-Bytes Only(const std::map<std::string, ByteVector>& files, const std::string& name) {
+Bytes Only(const std::map<std::string, Bytes>& files, const std::string& name) {
     auto it = files.find(name);
     if (it == files.end()) {
         ADD_FAILURE() << "no file " << name;
@@ -28,7 +28,7 @@ Bytes Only(const std::map<std::string, ByteVector>& files, const std::string& na
     return Bytes(it->second.begin(), it->second.end());
 }
 
-std::vector<std::string> Names(const std::map<std::string, ByteVector>& files) {
+std::vector<std::string> Names(const std::map<std::string, Bytes>& files) {
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.first);
     return names;
@@ -175,7 +175,7 @@ TEST(ExportSelection, ClassesAndIndicesPickTheFiles) {
     fonts.classes = kClassFont | kClassTextBox;
     fonts.indices = {{4, 4}, {12, 12}};
     // The text-box file holds every entry even when one text box is picked.
-    std::map<std::string, ByteVector> picked = ExportToMemory(file, fonts);
+    std::map<std::string, Bytes> picked = ExportToMemory(file, fonts);
     EXPECT_EQ(Names(picked), (std::vector<std::string>{"4_Arial.font", "txt.txtbox"}));
     EXPECT_EQ(picked["txt.txtbox"], ExportToMemory(file)["txt.txtbox"]);
 
@@ -202,7 +202,7 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
 class ScriptedSink : public ExportSink {
 public:
     explicit ScriptedSink(Result result) : m_result(result) {}
-    Result WriteFile(const CStringA&, const ByteVector&, CStringA& error) override {
+    Result WriteFile(const CStringA&, const Bytes&, CStringA& error) override {
         ++calls;
         if (m_result == Failed) error = "disk full";
         return m_result;

@@ -7,30 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder(const std::string& label) {
-    static std::atomic<unsigned> counter{0};
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "ostrak-export-" + label + "-" + (test ? test->name() : "x") + "-" + std::to_string(counter++);
-    fs::path path = fs::temp_directory_path() / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    m_path = path.string();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-std::string TempFolder::File(const std::string& name) const { return (fs::path(m_path) / name).string(); }
 
 bool FileExistsAt(const std::string& path) {
     std::error_code ignored;

@@ -134,12 +134,12 @@ TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     sink.Guard(asset.c_str());
     sink.Guard((asset + "_bak").c_str());  // not there yet
     CStringA error;
-    EXPECT_EQ(sink.WriteFile("a.assets", ByteVector{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("a.assets", Bytes{9}, error), ExportSink::Failed);
     EXPECT_NE(std::string(error.GetString()).find("asset file or its backup"), std::string::npos);
-    EXPECT_EQ(sink.WriteFile("a.assets_bak", ByteVector{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("a.assets_bak", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
-    EXPECT_EQ(sink.WriteFile("../a", ByteVector{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Written);
+    EXPECT_EQ(sink.WriteFile("../a", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Written);
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
@@ -153,8 +153,8 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
     ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/1_y.xml").c_str()), 0);
     FolderSink sink(temp.File("out").c_str(), true);
     CStringA error;
-    EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("1_y.xml", ByteVector{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("1_y.xml", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(temp.File("elsewhere")));
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }

@@ -2,17 +2,19 @@
 
 #include "AssetPacker.h"
 #include "SerializedFile.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <sanitizer/common_interface_defs.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path g_removeAtExit;
+TempFolder* g_workFolder = nullptr;
 }
 
 void Broken(const char* promise) {
@@ -22,29 +24,24 @@ void Broken(const char* promise) {
 }
 
 void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Broken("the harness could write its files");
+    CStringA cause;
+    if (!WriteWholeFile(path.string().c_str(), bytes, cause)) Broken("the harness could write its files");
 }
 
 bool ReadAll(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    bytes.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+    CStringA cause;
+    return ReadWholeFile(path.string().c_str(), bytes, cause);
 }
 
 fs::path MakeWorkFolder(const char* prefix) {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
-    g_removeAtExit = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(g_removeAtExit, ignored);
-    });
-    return g_removeAtExit;
+    std::error_code ignored;
+    try {
+        g_workFolder = new TempFolder(prefix, fs::is_directory("/dev/shm", ignored) ? "/dev/shm" : "");
+    } catch (const std::exception&) {
+        Broken("the harness could make its folder");
+    }
+    std::atexit([] { delete g_workFolder; });
+    return g_workFolder->Path();
 }
 
 int Pack(const fs::path& asset) {

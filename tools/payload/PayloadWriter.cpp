@@ -1,51 +1,28 @@
 #include "PayloadWriter.h"
 
 #include "PayloadLayout.h"
+#include "WholeFile.h"
 #include "ZipFixups.h"
 
 #include <zip.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 namespace {
-typedef std::vector<uint8_t> Bytes;
-
 const uLong kMadeByVersion20OnDos = 20;  // high byte 0: MS-DOS/FAT
 const int kDeflateLevel = 6;             // levels 1, 2, 8 and 9 would set general-purpose flag bits
 
-bool ReadWholeFile(const std::string& path, Bytes& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
-bool WriteWholeFile(const std::string& path, const Bytes& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+bool ReadInput(const std::string& path, Bytes& bytes, std::string& error) {
+    CStringA cause;
+    if (ReadWholeFile(path.c_str(), bytes, cause)) return true;
+    error = path + ": " + cause.GetString();
+    return false;
 }
 
 bool EntryBytes(const PayloadEntry& entry, const PayloadSources& sources, Bytes& bytes, std::string& error) {
     switch (entry.source) {
     case EntrySource::Folder: bytes.clear(); return true;
-    case EntrySource::PatchData: return ReadWholeFile(sources.patchDataFolder + "/" + entry.name, bytes, error);
-    case EntrySource::Repacker: return ReadWholeFile(sources.repackerPath, bytes, error);
+    case EntrySource::PatchData: return ReadInput(sources.patchDataFolder + "/" + entry.name, bytes, error);
+    case EntrySource::Repacker: return ReadInput(sources.repackerPath, bytes, error);
     }
     error = "unknown entry source";
     return false;
@@ -106,10 +83,13 @@ bool WriteArchive(const PayloadSources& sources, const std::string& archivePath,
 bool WritePayload(const PayloadSources& sources, const std::string& archivePath, std::string& error) {
     if (!WriteArchive(sources, archivePath, error)) return false;
     Bytes archive;
-    if (!ReadWholeFile(archivePath, archive, error)) return false;
+    if (!ReadInput(archivePath, archive, error)) return false;
     if (!MarkStoredEntriesVersion10(archive, error)) {
         error = archivePath + ": " + error;
         return false;
     }
-    return WriteWholeFile(archivePath, archive, error);
+    CStringA cause;
+    if (WriteWholeFile(archivePath.c_str(), archive, cause)) return true;
+    error = archivePath + ": " + cause.GetString();
+    return false;
 }
