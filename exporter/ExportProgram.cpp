@@ -1,6 +1,6 @@
 #include "ExportProgram.h"
 
-#include "CFile.h"
+#include "AssetPaths.h"
 #include "CommandLine.h"
 #include "FileApi.h"
 #include "FileSystem.h"
@@ -58,8 +58,9 @@ int Export(const ExportCommand& command, const Bytes& image) {
     // A damaged file is refused before any folder is made for it.
     if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
 
-    CStringA folder = command.folder.IsEmpty() ? DefaultUnpakFolder(command.assetFile) : command.folder;
-    CStringA backup = command.assetFile + "_bak";
+    // The repacker's own paths: its replacement folder and the backup it keeps.
+    CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
+    CStringA backup = BackupPathOf(command.assetFile);
     if (!PrepareFolder(folder, command.assetFile, backup, error)) return Failure(folder, error);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
@@ -70,23 +71,6 @@ int Export(const ExportCommand& command, const Bytes& image) {
     return result == 0 ? 0 : Failure(command.assetFile, report.error);
 }
 }  // namespace
-
-CStringA DefaultUnpakFolder(const char* assetFile) {
-    std::vector<char> full(32768);
-    char* filePart = nullptr;
-    DWORD n = GetFullPathNameA(assetFile, static_cast<DWORD>(full.size()), full.data(), &filePart);
-    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(assetFile);
-    CStringA fileName = fullPath.Mid(fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]) + 1);
-
-    std::vector<char> title(32768);
-    CStringA fileTitle = fileName;
-    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
-        fileTitle = title.data();
-
-    CStringA argument(assetFile);
-    CStringA folder = argument.Left(argument.GetLength() - fileName.GetLength());
-    return folder + fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
-}
 
 int RunExportProgram(int argc, const char* const argv[]) {
     ExportCommand command;

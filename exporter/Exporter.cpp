@@ -1,18 +1,11 @@
 #include "Exporter.h"
 
+#include "ObjectFields.h"
 #include "ObjectPlanner.h"
-#include "ReplacementName.h"
 
-#include <algorithm>
 #include <new>
 
 namespace {
-const int32_t kFormatRGB24 = 3;
-const int32_t kFormatARGB32 = 5;
-const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
-// The repacker reads the first three bytes of an entry separator only.
-const char kEntrySeparator[] = "[3d:next]\r\n";
-static_assert(sizeof kEntrySeparator - 1 == 11, "a text-box separator is 11 bytes long");
 
 unsigned ClassOf(ObjectKind kind) {
     switch (kind) {
@@ -24,11 +17,6 @@ unsigned ClassOf(ObjectKind kind) {
     case ObjectKind::Other: break;
     }
     return kClassOther;
-}
-
-// The repacker reverses each whole group; doing the same here undoes it.
-void ReverseGroups(unsigned char* pixels, size_t length, size_t groupSize) {
-    for (size_t at = 0; at + groupSize <= length; at += groupSize) std::reverse(pixels + at, pixels + at + groupSize);
 }
 
 CStringA Describe(const ObjectPlan& plan) {
@@ -119,21 +107,19 @@ Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
     Bytes bytes(plan.prefix);
     const unsigned char* content = image + plan.contentOffset;
     bytes.insert(bytes.end(), content, content + plan.contentLength);
-    if (plan.kind == ObjectKind::Texture) {
-        unsigned char* pixels = bytes.data() + plan.prefix.size();
-        if (plan.textureFormat == kFormatRGB24) ReverseGroups(pixels, plan.contentLength, 3);
-        if (plan.textureFormat == kFormatARGB32) ReverseGroups(pixels, plan.contentLength, 4);
-    }
+    // The repacker reorders the pixels of some formats; doing the same here undoes it.
+    if (plan.kind == ObjectKind::Texture) ReorderPixels(plan.textureFormat, bytes.data() + plan.prefix.size(), plan.contentLength);
     return bytes;
 }
 
 Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
-    Bytes bytes(kByteOrderMark, kByteOrderMark + sizeof kByteOrderMark);
+    // The repacker skips the file's first bytes unread: a byte-order mark fills them.
+    Bytes bytes(kByteOrderMark, kByteOrderMark + kTextBoxFileSkipped);
     for (const ObjectPlan& plan : plans) {
         if (plan.kind != ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
         const unsigned char* text = image + plan.contentOffset;
         bytes.insert(bytes.end(), text, text + plan.contentLength);
-        bytes.insert(bytes.end(), kEntrySeparator, kEntrySeparator + sizeof kEntrySeparator - 1);
+        bytes.insert(bytes.end(), kTextBoxSeparator, kTextBoxSeparator + kTextBoxSeparatorSize);
     }
     return bytes;
 }

@@ -4,12 +4,11 @@
 // image, and whether exporting and then packing gives the object back.
 #include "Bytes.h"
 #include "CString.h"
+#include "ObjectClasses.h"
 #include "SerializedFile.h"
 
 #include <cstdint>
 #include <vector>
-
-enum class ObjectKind { TextAsset, Shader, Font, Texture, TextBox, Other };
 
 enum class Verdict {
     Exact,       // the file is written, and packing it gives the object back byte for byte
@@ -32,4 +31,5 @@ struct ObjectPlan {
     int32_t textureFormat = 0;     // selects the channel reordering of a texture's pixels
 };
 
-const char* KindName(ObjectKind kind);
+// The class's name as the listing shows it: "TextAsset", "text box", "other".
+inline const char* KindName(ObjectKind kind) { return ClassOfKind(kind).name; }

@@ -95,6 +95,10 @@ bool SerializedFile::ObjectInImage(const ObjectInfo& info) const {
     return m_image.Contains(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize);
 }
 
+bool SerializedFile::ObjectBytes(const ObjectInfo& info, ImageView& object) const {
+    return m_image.Part(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize, object);
+}
+
 void SerializedFile::SetObjectPlacement(uint32_t index, uint32_t byteStart, uint32_t byteSize) {
     uint64_t at = m_tableOffset + uint64_t(index) * kObjectInfoSize;
     m_image.WriteU32LE(at + 4, byteStart);

@@ -1,5 +1,6 @@
 #include "AssetPacker.h"
 
+#include "AssetPaths.h"
 #include "Console.h"
 #include "FileApi.h"
 #include "Repack.h"
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <vector>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -86,23 +86,11 @@ CAssetPacker::Mode CAssetPacker::ChooseFromMenu() {
 }
 
 void CAssetPacker::DerivePaths(const char* file) {
-    std::vector<char> full(32768);
-    char* filePart = nullptr;
-    DWORD n = GetFullPathNameA(file, static_cast<DWORD>(full.size()), full.data(), &filePart);
-    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
-
-    int separator = fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]);
-    m_fileName = fullPath.Mid(separator + 1);
-
-    std::vector<char> title(32768);
-    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
-        m_fileTitle = title.data();
-    else
-        m_fileTitle = m_fileName;
-
-    CStringA argument(file);
-    m_folder = argument.Left(argument.GetLength() - m_fileName.GetLength());
-    m_unpakFolder = m_folder + m_fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
+    AssetPaths paths = DeriveAssetPaths(file);
+    m_fileName = paths.fileName;
+    m_fileTitle = paths.fileTitle;
+    m_folder = paths.folder;
+    m_unpakFolder = paths.unpakFolder;
 }
 
 bool CAssetPacker::FileExists(const CStringA& path) {
@@ -123,7 +111,7 @@ int CAssetPacker::Repack() {
 // backup; any step that fails before that leaves it as it was.
 void CAssetPacker::PackFile(const char* file) {
     DerivePaths(file);
-    m_backupPath.Format("%s%s", file, "_bak");
+    m_backupPath = BackupPathOf(file);
     bool backupIsNew = false;
     if (!FileExists(m_backupPath)) {
         if (RenameFile(file, m_backupPath) != 0) return ReportResult(false);

@@ -4,6 +4,7 @@
 #include "AssetPacker.h"
 #include "Console.h"
 #include "FileApi.h"
+#include "ObjectFields.h"
 #include "ReplacementName.h"
 
 #include <cfloat>
@@ -85,14 +86,16 @@ bool RepackWalk::ParseImage() {
     return true;
 }
 
-RepackWalk::Rule RepackWalk::RuleFor(const ObjectContext& ctx) const {
-    switch (ctx.info.typeId) {
-    case 28: return &RepackWalk::ReplaceTexture;
-    case 48:
-    case 49: return &RepackWalk::ReplaceTextObject;
-    case 128: return &RepackWalk::ReplaceFontObject;
-    default: return &RepackWalk::ReplaceOtherObject;
+RepackWalk::Rule RepackWalk::RuleFor(ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Texture: return &RepackWalk::ReplaceTexture;
+    case ObjectKind::TextAsset:
+    case ObjectKind::Shader: return &RepackWalk::ReplaceTextObject;
+    case ObjectKind::Font: return &RepackWalk::ReplaceFontObject;
+    case ObjectKind::TextBox: return &RepackWalk::ReplaceTextBox;
+    case ObjectKind::Other: break;
     }
+    return &RepackWalk::ReplaceWholeObject;
 }
 
 bool RepackWalk::WalkObjects() {
@@ -106,11 +109,10 @@ bool RepackWalk::WalkObjects() {
         ctx.index = index;
         ctx.info = file.ReadObjectInfo(index);
         ctx.entryOffset = file.TableOffset() + index * kObjectInfoSize;
-        if (!file.ObjectInImage(ctx.info)) return Fail("an object's data lies outside the file");
-        ctx.objectStart = file.DataOffset() + ctx.info.byteStart;
-        ctx.key.Format("%d", static_cast<int>(index));
+        if (!file.ObjectBytes(ctx.info, ctx.object)) return Fail("an object's data lies outside the file");
+        ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
         ctx.outputStart = m_state.outputOffset;
-        if (!(this->*RuleFor(ctx))(ctx)) return false;
+        if (!(this->*RuleFor(ctx.objectClass->kind))(ctx)) return false;
         PadObjectTo8(ctx.newSize);
         ReportProgress(index);
     }
@@ -127,22 +129,18 @@ bool RepackWalk::FinishFile() {
     return true;
 }
 
-const unsigned char* RepackWalk::StoredObject(const ObjectContext& ctx) const {
-    return m_state.file.Image().At(ctx.objectStart);
-}
-
 // False when the name field does not fit in the object's stored bytes; the
 // rules then copy the object unchanged, as for any replacement that cannot apply.
 bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize) {
-    uint32_t length;
-    if (ctx.info.byteSize < 4 || !m_state.file.Image().ReadU32LE(ctx.objectStart, length)) return false;
-    uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
-    if (fieldSize > ctx.info.byteSize) return false;
-    m_state.file.ReadCountedString(ctx.objectStart + 4ull, length, ctx.name);
-    ctx.key += "_";
-    ctx.key += ctx.name;
-    nameFieldSize = static_cast<uint32_t>(fieldSize);
+    NameField field;
+    if (!ReadNameField(ctx.object, field)) return false;
+    ctx.name = field.name;
+    nameFieldSize = field.size;
     return true;
+}
+
+bool RepackWalk::FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const {
+    return FindReplacement(NamedReplacementName(ctx.index, ctx.name, *ctx.objectClass), path);
 }
 
 bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const {
@@ -176,7 +174,7 @@ uint32_t RepackWalk::WriteAlignedString(const void* bytes, uint32_t n) {
 }
 
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
-    WriteOutput(StoredObject(ctx), ctx.info.byteSize);
+    WriteOutput(ctx.object.At(0), ctx.info.byteSize);
     return CommitObject(ctx, ctx.info.byteSize);
 }
 

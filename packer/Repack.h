@@ -3,6 +3,7 @@
 // the sub-steps every replacement rule is built from, and the rules themselves.
 #include "CFile.h"
 #include "CString.h"
+#include "ObjectClasses.h"
 #include "OutputWriter.h"
 #include "SerializedFile.h"
 
@@ -28,13 +29,15 @@ struct RepackState {
     bool folderPresent = false;
 };
 
+// One object as the walk hands it to its rule. The rule reads the stored
+// object only through its view, never the rest of the backup.
 struct ObjectContext {
     uint32_t index = 0;
     ObjectInfo info{};
     uint32_t entryOffset = 0;
-    uint32_t objectStart = 0;
-    CStringA key;
-    CStringA name;
+    ImageView object;                         // the stored bytes, info.byteSize of them
+    const ObjectClass* objectClass = nullptr;  // from the one table of classes
+    CStringA name;                            // for the named classes, once read
     uint32_t outputStart = 0;
     uint32_t newSize = 0;
 };
@@ -61,10 +64,12 @@ private:
     bool ParseImage();
     bool WalkObjects();
     bool FinishFile();
-    Rule RuleFor(const ObjectContext& ctx) const;
+    static Rule RuleFor(ObjectKind kind);
 
     // Sub-steps shared by the rules. A false result means the pack fails.
     bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize);
+    // The object's own file, "<index>_<name><ending>", in the replacement folder.
+    bool FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const;
     bool FindReplacement(const CStringA& fileName, CStringA& path) const;
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
     void WriteOutput(const void* bytes, uint32_t n);
@@ -73,13 +78,11 @@ private:
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     void PadObjectTo8(uint32_t size);
     void ReportProgress(uint32_t index);
-    const unsigned char* StoredObject(const ObjectContext& ctx) const;
 
     // The rules, one per group of classes.
     bool ReplaceTextObject(ObjectContext& ctx);
     bool ReplaceFontObject(ObjectContext& ctx);
     bool ReplaceTexture(ObjectContext& ctx);
-    bool ReplaceOtherObject(ObjectContext& ctx);
     bool ReplaceWholeObject(ObjectContext& ctx);
     bool ReplaceTextBox(ObjectContext& ctx);
     bool LoadTextBoxSource();

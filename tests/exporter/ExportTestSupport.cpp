@@ -1,6 +1,7 @@
 #include "ExportTestSupport.h"
 
 #include "AssetPacker.h"
+#include "AssetPaths.h"
 #include "ExportProgram.h"
 #include "Exporter.h"
 #include "FolderSink.h"
@@ -44,7 +45,7 @@ int PackWithRepacker(const std::string& assetPath) {
 
 Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
     Bytes original = ReadFileBytes(assetPath);
-    FolderSink sink(DefaultUnpakFolder(assetPath.c_str()), false);
+    FolderSink sink(DeriveAssetPaths(assetPath.c_str()).unpakFolder, false);
     fs::create_directories(sink.Folder().GetString());
     ExportOptions options;
     options.classes = classes;

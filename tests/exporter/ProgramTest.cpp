@@ -1,6 +1,7 @@
 // The program around the export: its command line, the folder it writes to,
 // and what it refuses to write.
 #include "CommandLine.h"
+#include "AssetPaths.h"
 #include "ExportProgram.h"
 #include "ExportTestSupport.h"
 #include "FolderSink.h"
@@ -160,9 +161,9 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
 }
 
 TEST(Program, DerivesTheRepackersFolder) {
-    EXPECT_EQ(std::string(DefaultUnpakFolder("Brinefall_Data/resources.assets").GetString()),
+    EXPECT_EQ(std::string(DeriveAssetPaths("Brinefall_Data/resources.assets").unpakFolder.GetString()),
               "Brinefall_Data/resources.assets_unpak/");
-    EXPECT_EQ(std::string(DefaultUnpakFolder("level0").GetString()), "level0_unpak/");
+    EXPECT_EQ(std::string(DeriveAssetPaths("level0").unpakFolder.GetString()), "level0_unpak/");
 }
 #endif
 }  // namespace
