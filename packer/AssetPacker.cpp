@@ -2,18 +2,14 @@
 
 #include "AssetPaths.h"
 #include "Console.h"
+#include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileSystem.h"
 #include "Repack.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const char kMenu[] =
@@ -26,25 +22,6 @@ void PrintLine(const char* text, const char* fileName) {
     ConsoleFlush();
 }
 }  // namespace
-
-int RenameFile(const char* from, const char* to) {
-#ifdef _WIN32
-    return std::rename(from, to);
-#else
-    // One atomic step that refuses an existing target. Two steps (link, then
-    // unlink) would leave, if killed between them, the asset file and its
-    // backup as one file, which the next pack empties when it recreates the
-    // asset file: they remain only for file systems without the atomic step.
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(from, to) != 0) return -1;
-    if (::unlink(from) != 0) {
-        ::unlink(to);
-        return -1;
-    }
-    return 0;
-#endif
-}
 
 CAssetPacker::CAssetPacker(int argc, char* argv[]) {
     int firstFile = 0;
@@ -93,22 +70,18 @@ void CAssetPacker::DerivePaths(const char* file) {
     m_unpakFolder = paths.unpakFolder;
 }
 
-bool CAssetPacker::FileExists(const CStringA& path) {
-    CFile probe;
-    if (!probe.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
-    probe.Abort();
-    return true;
-}
-
 int CAssetPacker::Repack() {
-    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, m_unpakFolder);
+    DiskLookup disk;
+    ConsoleProgress progress;
+    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, m_unpakFolder, disk, progress);
     int result = walk.Run();
     if (result != 0) std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), walk.Error());
     return result;
 }
 
 // The asset file is recreated only once its untouched contents are safe in the
-// backup; any step that fails before that leaves it as it was.
+// backup; any step that fails before that leaves it as it was. The rename
+// never replaces a file, so a backup is never overwritten.
 void CAssetPacker::PackFile(const char* file) {
     DerivePaths(file);
     m_backupPath = BackupPathOf(file);

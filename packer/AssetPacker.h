@@ -14,8 +14,6 @@ public:
     int ExitCode() const { return m_anyFailed ? 1 : 0; }
 
     void DerivePaths(const char* file);
-    // True if path names a file that can be opened for reading.
-    static bool FileExists(const CStringA& path);
     int Repack();
 
     const CStringA& Folder() const { return m_folder; }
@@ -47,7 +45,3 @@ private:
     CStringA m_backupPath;
     bool m_anyFailed = false;
 };
-
-// Windows keeps its own rename, which never replaces an existing file; the
-// Linux twin refuses to replace too, so a backup is never overwritten.
-int RenameFile(const char* from, const char* to);

@@ -1,48 +1,21 @@
 // The rebuild walk and the sub-steps that the replacement rules share.
 #include "Repack.h"
 
-#include "AssetPacker.h"
-#include "Console.h"
-#include "FileApi.h"
+#include "MemoryHint.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
 
-#include <cfloat>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-// The progress figure must be computed in single precision; extended x87
-// precision would print 53 and 59 with 100 objects, which the format forbids.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-#error "build with SSE floating point (-msse2 -mfpmath=sse)"
-#endif
-
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
-
-// Large pages spare the many page faults of filling a fresh image of hundreds of
-// megabytes; a hint only, ignored where the system has none to give.
-void AdviseLargeBuffer(unsigned char* bytes, uint64_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    uintptr_t begin = (uintptr_t(bytes) + page - 1) / page * page;
-    uintptr_t end = (uintptr_t(bytes) + n) / page * page;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)bytes;
-    (void)n;
-#endif
-}
 }  // namespace
 
-RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder)
-    : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_output(asset) {
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder,
+                       const FileLookup& files, RepackProgress& progress)
+    : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
+      m_progress(progress), m_output(asset) {
     m_state.folder = unpakFolder;
 }
 
@@ -81,7 +54,6 @@ bool RepackWalk::ParseImage() {
     if (!m_state.file.Parse()) return Fail(m_state.file.Error());
     m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
-    m_state.lastPercent = 0;
     std::memset(m_state.zeroBlock, 0, sizeof m_state.zeroBlock);
     return true;
 }
@@ -101,7 +73,7 @@ RepackWalk::Rule RepackWalk::RuleFor(ObjectKind kind) {
 bool RepackWalk::WalkObjects() {
     // Without a replacement folder every object is an unchanged copy: one look
     // here spares an existence check per object.
-    m_state.folderPresent = FolderExists(m_state.folder);
+    m_state.folderPresent = m_files.FolderExists(m_state.folder);
     if (!LoadTextBoxSource()) return false;
     SerializedFile& file = m_state.file;
     for (uint32_t index = 0; index < file.ObjectCount(); ++index) {
@@ -114,7 +86,7 @@ bool RepackWalk::WalkObjects() {
         ctx.outputStart = m_state.outputOffset;
         if (!(this->*RuleFor(ctx.objectClass->kind))(ctx)) return false;
         PadObjectTo8(ctx.newSize);
-        ReportProgress(index);
+        m_progress.ObjectDone(index + 1, file.ObjectCount());
     }
     ReleaseTextBoxSource();
     return true;
@@ -146,7 +118,7 @@ bool RepackWalk::FindNamedReplacement(const ObjectContext& ctx, CStringA& path) 
 bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const {
     if (!m_state.folderPresent || !IsPlainFileName(fileName)) return false;
     path = m_state.folder + fileName;
-    return CAssetPacker::FileExists(path);
+    return m_files.FileExists(path);
 }
 
 bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
@@ -193,17 +165,4 @@ void RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
     WriteOutput(m_state.zeroBlock, padding);
     m_state.outputOffset += padding;
-}
-
-void RepackWalk::ReportProgress(uint32_t index) {
-    float done = static_cast<float>(index + 1);
-    float total = static_cast<float>(m_state.file.ObjectCount());
-    float percentage = done / total * 100.0f;
-    uint32_t percent = static_cast<uint32_t>(percentage);
-    if (percent <= m_state.lastPercent) return;
-    m_state.lastPercent = percent;
-    char text[32];
-    std::snprintf(text, sizeof text, "更新中\t%2d%%\r", static_cast<int>(percent));
-    ConsoleWriteText(text);
-    ConsoleFlush();
 }

@@ -3,6 +3,7 @@
 // the sub-steps every replacement rule is built from, and the rules themselves.
 #include "CFile.h"
 #include "CString.h"
+#include "FileSystem.h"
 #include "ObjectClasses.h"
 #include "OutputWriter.h"
 #include "SerializedFile.h"
@@ -23,7 +24,6 @@ struct RepackState {
     SerializedFile file{ImageView()};
     uint32_t outputOffset = 0;
     unsigned char zeroBlock[20] = {};
-    uint32_t lastPercent = 0;
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
@@ -48,9 +48,19 @@ struct LoadedFile {
     uint32_t length = 0;
 };
 
+// Told after each object of a rebuild: the program shows a percentage on the
+// console, the tests and the fuzzer whatever they need.
+class RepackProgress {
+public:
+    virtual ~RepackProgress() {}
+    virtual void ObjectDone(uint32_t done, uint32_t total) = 0;
+};
+
 class RepackWalk {
 public:
-    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder);
+    // Replacement files are looked up through files and read through replacement.
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder, const FileLookup& files,
+               RepackProgress& progress);
 
     // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
     int Run();
@@ -77,7 +87,6 @@ private:
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     void PadObjectTo8(uint32_t size);
-    void ReportProgress(uint32_t index);
 
     // The rules, one per group of classes.
     bool ReplaceTextObject(ObjectContext& ctx);
@@ -93,6 +102,8 @@ private:
     CFile& m_backupFile;
     CFile& m_assetFile;
     CFile& m_replacementFile;
+    const FileLookup& m_files;
+    RepackProgress& m_progress;
     OutputWriter m_output;
     RepackState m_state;
     const char* m_error = "";

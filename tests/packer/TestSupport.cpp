@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ConsoleProgress.h"
 #include "Repack.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ RebuildResult Rebuild(const Bytes& backup, const Replacements& files, bool makeF
 
     RebuildResult result;
     StdoutCapture capture;
-    RepackWalk walk(backupFile, assetFile, replacementFile, CStringA((unpak + TEST_SEP).c_str()));
+    DiskLookup disk;
+    ConsoleProgress progress;
+    RepackWalk walk(backupFile, assetFile, replacementFile, CStringA((unpak + TEST_SEP).c_str()), disk, progress);
     result.result = walk.Run();
     result.console = capture.Finish();
     result.error = walk.Error();
