@@ -12,15 +12,18 @@
 #include <vector>
 
 namespace {
-int Failure(const char* what, const CStringA& reason) {
-    std::fprintf(stderr, "ostrak-export: %s: %s\n", what, reason.GetString());
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
     return 1;
 }
 
+// A failure found in the asset file's bytes, named by its path.
+int FailInAssetFile(Failure failure, const CStringA& assetFile) { return Fail(failure.At(assetFile)); }
+
 int List(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
-    if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
+    Failure failure;
+    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
     std::string text = command.json ? FormatListingJson(plans, command.options)
                                     : FormatListingText(plans, command.options);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -29,18 +32,20 @@ int List(const ExportCommand& command, const Bytes& image) {
 
 // The folder must exist before the first file goes in; it is never the asset
 // file or its backup.
-bool PrepareFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, CStringA& error) {
-    if (SameLocation(folder, assetFile) || SameLocation(folder, backup)) {
-        error = "the output folder would be the asset file or its backup";
-        return false;
-    }
-    if (FolderExists(folder)) return true;
-    if (PathExists(folder)) {
-        error = "it exists and is not a folder";
-        return false;
-    }
-    if (CreateFolder(folder)) return true;
-    error = "the folder cannot be created";
+bool PrepareFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, Failure& failure) {
+    CStringA cause;
+    if (SameLocation(folder, assetFile) || SameLocation(folder, backup))
+        cause = "it would be the asset file or its backup";
+    else if (FolderExists(folder))
+        return true;
+    else if (PathExists(folder))
+        cause = "it exists and is not a folder";
+    else if (CreateFolder(folder))
+        return true;
+    else
+        cause = "it cannot be created";
+    failure = Failure(FileRole::ReplacementFolder, cause);
+    failure.At(folder);
     return false;
 }
 
@@ -54,21 +59,24 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
 
 int Export(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
+    Failure failure;
     // A damaged file is refused before any folder is made for it.
-    if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
+    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
 
     // The repacker's own paths: its replacement folder and the backup it keeps.
     CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
     CStringA backup = BackupPathOf(command.assetFile);
-    if (!PrepareFolder(folder, command.assetFile, backup, error)) return Failure(folder, error);
+    if (!PrepareFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
     sink.Guard(backup);
     ExportReport report;
     int result = ExportAll(image.data(), image.size(), command.options, sink, report);
     PrintReport(report, sink.Folder());
-    return result == 0 ? 0 : Failure(command.assetFile, report.error);
+    if (result == 0) return 0;
+    // The export's own failures name their file; one in planning concerns the asset file.
+    return report.error.Role() == FileRole::AssetFile ? FailInAssetFile(report.error, command.assetFile)
+                                                      : Fail(report.error);
 }
 }  // namespace
 
@@ -84,6 +92,8 @@ int RunExportProgram(int argc, const char* const argv[]) {
         return 0;
     }
     Bytes image;
-    if (!ReadWholeFile(command.assetFile, image, error)) return Failure(command.assetFile, error);
+    CStringA cause;
+    if (!ReadWholeFile(command.assetFile, image, cause))
+        return FailInAssetFile(Failure(FileRole::AssetFile, cause), command.assetFile);
     return command.mode == ExportCommand::List ? List(command, image) : Export(command, image);
 }

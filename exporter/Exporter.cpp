@@ -34,8 +34,8 @@ void NoteVerdict(const ObjectPlan& plan, ExportReport& report) {
 }
 
 bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, ExportReport& report) {
-    CStringA error;
-    switch (sink.WriteFile(fileName, bytes, error)) {
+    Failure failure;
+    switch (sink.WriteFile(fileName, bytes, failure)) {
     case ExportSink::Written: ++report.written; return true;
     case ExportSink::Kept:
         ++report.kept;
@@ -43,7 +43,7 @@ bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, Ex
         return true;
     case ExportSink::Failed: break;
     }
-    report.error = error;
+    report.error = failure;
     return false;
 }
 
@@ -72,20 +72,24 @@ bool ExportOptions::SelectsIndex(uint32_t index) const {
     return false;
 }
 
-int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, CStringA& error) {
+FileRole ExportedFileRole(const CStringA& fileName) {
+    return fileName == kTextBoxFileName ? FileRole::TextBoxFile : FileRole::ReplacementFile;
+}
+
+int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, Failure& failure) {
     if ((static_cast<uint64_t>(size) >> 32) != 0) {
-        error = "the file is 4 GiB or larger";
+        failure = Failure(FileRole::AssetFile, "it is 4 GiB or larger");
         return 1;
     }
     // The view is only read through: nothing in planning or export writes to the image.
     SerializedFile file(ImageView(const_cast<unsigned char*>(image), size));
     if (!file.Parse()) {
-        error = file.Error();
+        failure = Failure(FileRole::AssetFile, file.Error());
         return 1;
     }
     ObjectPlanner planner(file);
     if (!planner.PlanAll(plans)) {
-        error = planner.Error();
+        failure = Failure(FileRole::AssetFile, planner.Error());
         return 1;
     }
     return 0;
@@ -98,7 +102,7 @@ int ExportAll(const unsigned char* image, size_t size, const ExportOptions& opti
         if (PlanImage(image, size, plans, report.error) != 0) return 1;
         return ExportObjects(image, plans, options, sink, report) ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        report.error = "out of memory";
+        report.error = Failure(FileRole::None, "out of memory");
         return 1;
     }
 }

@@ -24,24 +24,20 @@ bool FolderSink::IsGuarded(const CStringA& path) const {
     return false;
 }
 
-ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const Bytes& bytes, CStringA& error) {
+ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) {
+    const FileRole role = ExportedFileRole(fileName);
     if (!IsPlainFileName(fileName) || fileName == "." || fileName == "..") {
-        error = "refused to write \"" + fileName + "\": not a plain file name";
+        failure = Failure(role, "refused to write it: not a plain file name");
+        failure.At("\"" + fileName + "\"");
         return Failed;
     }
     CStringA path = m_folder + fileName;
-    if (IsGuarded(path)) {
-        error = "refused to write " + path + ": it is the asset file or its backup";
-        return Failed;
-    }
-    if (IsLink(path)) {
-        error = "refused to write " + path + ": it is a link";
-        return Failed;
-    }
-    if (PathExists(path) && !m_overwrite) return Kept;
-
     CStringA cause;
-    if (WriteWholeFile(path, bytes, cause)) return Written;
-    error = path + ": " + cause;
+    if (IsGuarded(path)) cause = "refused to write it: it is the asset file or its backup";
+    else if (IsLink(path)) cause = "refused to write it: it is a link";
+    else if (PathExists(path) && !m_overwrite) return Kept;
+    else if (WriteWholeFile(path, bytes, cause)) return Written;
+    failure = Failure(role, cause);
+    failure.At(path);
     return Failed;
 }

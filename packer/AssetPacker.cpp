@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "Repack.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -73,9 +74,10 @@ void CAssetPacker::DerivePaths(const char* file) {
 int CAssetPacker::Repack() {
     DiskLookup disk;
     ConsoleProgress progress;
-    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, m_unpakFolder, disk, progress);
+    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, RepackPaths{m_backupPath, m_assetPath, m_unpakFolder},
+                    disk, progress);
     int result = walk.Run();
-    if (result != 0) std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), walk.Error());
+    if (result != 0) ReportFailure(walk.Failed());
     return result;
 }
 
@@ -85,9 +87,13 @@ int CAssetPacker::Repack() {
 void CAssetPacker::PackFile(const char* file) {
     DerivePaths(file);
     m_backupPath = BackupPathOf(file);
+    m_assetPath = file;
     bool backupIsNew = false;
     if (!FileExists(m_backupPath)) {
-        if (RenameFile(file, m_backupPath) != 0) return ReportResult(false);
+        if (RenameFile(file, m_backupPath) != 0) {
+            ReportFailure(Failure(FileRole::Backup, CStringA("it could not be made: ") + std::strerror(errno)).At(m_backupPath));
+            return ReportResult(false);
+        }
         backupIsNew = true;
     }
     SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
@@ -99,6 +105,7 @@ void CAssetPacker::PackFile(const char* file) {
     try {
         CloseBothFiles();
     } catch (CFileException* e) {
+        ReportFailure(Failure(FileRole::AssetFile, CStringA("it could not be closed: ") + FileErrorText(*e)).At(file));
         e->Delete();
         result = 1;
     }
@@ -107,10 +114,22 @@ void CAssetPacker::PackFile(const char* file) {
 }
 
 bool CAssetPacker::OpenBothFiles(const char* file) {
-    if (!m_backupFile.Open(m_backupPath, CFile::modeReadWrite)) return false;
-    if (m_assetFile.Open(file, CFile::modeCreate | CFile::modeReadWrite)) return true;
+    CFileException error;
+    if (!m_backupFile.Open(m_backupPath, CFile::modeReadWrite, &error)) {
+        ReportFailure(Failure(FileRole::Backup, CStringA("it could not be opened: ") + FileErrorText(error)).At(m_backupPath));
+        return false;
+    }
+    if (m_assetFile.Open(file, CFile::modeCreate | CFile::modeReadWrite, &error)) return true;
+    ReportFailure(Failure(FileRole::AssetFile, CStringA("it could not be created: ") + FileErrorText(error)).At(file));
     m_backupFile.Abort();
     return false;
+}
+
+// Standard error carries why a file failed; the result line on standard
+// output stays as it is.
+void CAssetPacker::ReportFailure(const Failure& failure) {
+    std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), failure.Text().GetString());
+    std::fflush(stderr);
 }
 
 void CAssetPacker::CloseBothFiles() {

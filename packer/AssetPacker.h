@@ -3,6 +3,7 @@
 // argument the path derivation, the backup rule, the rebuild and its result line.
 #include "CFile.h"
 #include "CString.h"
+#include "Failure.h"
 
 class CAssetPacker {
 public:
@@ -34,6 +35,7 @@ private:
     void RestoreFromBackup(const char* file);
     void CloseBothFiles();
     void ReportResult(bool packed);
+    void ReportFailure(const Failure& failure);
 
     CFile m_backupFile;
     CFile m_assetFile;
@@ -43,5 +45,6 @@ private:
     CStringA m_fileTitle;
     CStringA m_unpakFolder;
     CStringA m_backupPath;
+    CStringA m_assetPath;  // the argument, as the failures name it
     bool m_anyFailed = false;
 };

@@ -22,18 +22,25 @@ bool RepackWalk::LoadTextBoxSource() {
     TextBoxSource& source = m_state.textBox;
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path)) return true;
-    if (!m_replacementFile.Open(path, CFile::modeRead)) return Fail("the text-box file could not be opened");
-    ULONGLONG length = m_replacementFile.GetLength();
-    if (length > 0xFFFFFFFFull) return Fail("the text-box file is 4 GiB or larger");
-    // The first bytes are skipped unread; a shorter file holds no entries.
-    size_t remaining = length > kTextBoxFileSkipped ? static_cast<size_t>(length - kTextBoxFileSkipped) : 0;
-    source.bytes.resize(remaining);
-    if (remaining > 0) {
-        m_replacementFile.Seek(kTextBoxFileSkipped, CFile::begin);
-        if (m_replacementFile.Read(source.bytes.data(), static_cast<UINT>(remaining)) != remaining)
-            return Fail("the text-box file could not be read in full");
+    const FileRole role = FileRole::TextBoxFile;
+    CFileException error;
+    if (!m_replacementFile.Open(path, CFile::modeRead, &error))
+        return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
+    try {
+        ULONGLONG length = m_replacementFile.GetLength();
+        if (length > 0xFFFFFFFFull) return Fail(role, "it is 4 GiB or larger", path);
+        // The first bytes are skipped unread; a shorter file holds no entries.
+        size_t remaining = length > kTextBoxFileSkipped ? static_cast<size_t>(length - kTextBoxFileSkipped) : 0;
+        source.bytes.resize(remaining);
+        if (remaining > 0) {
+            m_replacementFile.Seek(kTextBoxFileSkipped, CFile::begin);
+            if (m_replacementFile.Read(source.bytes.data(), static_cast<UINT>(remaining)) != remaining)
+                return Fail(role, "it could not be read in full", path);
+        }
+        m_replacementFile.Close();
+    } catch (CFileException* e) {
+        return Fail(role, "it could not be read", e, path);
     }
-    m_replacementFile.Close();
     source.cursor = 0;
     source.present = true;
     return true;

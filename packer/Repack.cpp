@@ -12,11 +12,27 @@ namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
 }  // namespace
 
-RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder,
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
                        const FileLookup& files, RepackProgress& progress)
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
-      m_progress(progress), m_output(asset) {
-    m_state.folder = unpakFolder;
+      m_progress(progress), m_output(asset), m_paths(paths) {
+    m_state.folder = paths.unpakFolder;
+}
+
+bool RepackWalk::Fail(FileRole role, const CStringA& cause) {
+    return Fail(role, cause, role == FileRole::Backup ? m_paths.backup : role == FileRole::AssetFile ? m_paths.asset : "");
+}
+
+bool RepackWalk::Fail(FileRole role, const CStringA& cause, const CStringA& path) {
+    m_failure = Failure(role, cause);
+    m_failure.At(path);
+    return false;
+}
+
+bool RepackWalk::Fail(FileRole role, const char* what, CFileException* error, const CStringA& path) {
+    CStringA cause = CStringA(what) + ": " + FileErrorText(*error);
+    error->Delete();
+    return Fail(role, cause, path);
 }
 
 int RepackWalk::Run() {
@@ -24,10 +40,11 @@ int RepackWalk::Run() {
     try {
         ok = ReadBackup() && ParseImage() && WalkObjects() && FinishFile();
     } catch (CFileException* e) {
-        e->Delete();
-        ok = Fail("a file could not be read or written");
+        // The reads of the backup and of the replacement files catch their own:
+        // what arrives here came from the asset file.
+        ok = Fail(FileRole::AssetFile, "it could not be written", e, m_paths.asset);
     } catch (const std::bad_alloc&) {
-        ok = Fail("out of memory");
+        ok = Fail(FileRole::None, "out of memory");
     }
     if (!ok) {
         m_output.Discard();
@@ -39,19 +56,23 @@ int RepackWalk::Run() {
 }
 
 bool RepackWalk::ReadBackup() {
-    ULONGLONG length = m_backupFile.GetLength();
-    if (length > kLargestFile) return Fail("the backup is 4 GiB or larger");
-    uint32_t n = static_cast<uint32_t>(length);
-    m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
-    if (!m_state.imageBytes) return Fail("no memory for the backup's image");
-    AdviseLargeBuffer(m_state.imageBytes.get(), n);
-    if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail("the backup could not be read in full");
-    m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
-    return true;
+    try {
+        ULONGLONG length = m_backupFile.GetLength();
+        if (length > kLargestFile) return Fail(FileRole::Backup, "it is 4 GiB or larger");
+        uint32_t n = static_cast<uint32_t>(length);
+        m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
+        if (!m_state.imageBytes) return Fail(FileRole::Backup, "no memory for its image");
+        AdviseLargeBuffer(m_state.imageBytes.get(), n);
+        if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail(FileRole::Backup, "it could not be read in full");
+        m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
+        return true;
+    } catch (CFileException* e) {
+        return Fail(FileRole::Backup, "it could not be read", e, m_paths.backup);
+    }
 }
 
 bool RepackWalk::ParseImage() {
-    if (!m_state.file.Parse()) return Fail(m_state.file.Error());
+    if (!m_state.file.Parse()) return Fail(FileRole::Backup, m_state.file.Error());
     m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
     std::memset(m_state.zeroBlock, 0, sizeof m_state.zeroBlock);
@@ -81,7 +102,11 @@ bool RepackWalk::WalkObjects() {
         ctx.index = index;
         ctx.info = file.ReadObjectInfo(index);
         ctx.entryOffset = file.TableOffset() + index * kObjectInfoSize;
-        if (!file.ObjectBytes(ctx.info, ctx.object)) return Fail("an object's data lies outside the file");
+        if (!file.ObjectBytes(ctx.info, ctx.object)) {
+            CStringA cause;
+            cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
+            return Fail(FileRole::Backup, cause);
+        }
         ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
         ctx.outputStart = m_state.outputOffset;
         if (!(this->*RuleFor(ctx.objectClass->kind))(ctx)) return false;
@@ -122,16 +147,23 @@ bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const
 }
 
 bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
-    if (!m_replacementFile.Open(path, CFile::modeRead)) return Fail("a replacement file could not be opened");
-    ULONGLONG length = m_replacementFile.GetLength();
-    if (length > kLargestFile) return Fail("a replacement file is 4 GiB or larger");
-    loaded.length = static_cast<uint32_t>(length);
-    loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
-    if (!loaded.bytes) return Fail("no memory for a replacement file");
-    if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)
-        return Fail("a replacement file could not be read in full");
-    m_replacementFile.Close();
-    return true;
+    const FileRole role = FileRole::ReplacementFile;
+    CFileException error;
+    if (!m_replacementFile.Open(path, CFile::modeRead, &error))
+        return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
+    try {
+        ULONGLONG length = m_replacementFile.GetLength();
+        if (length > kLargestFile) return Fail(role, "it is 4 GiB or larger", path);
+        loaded.length = static_cast<uint32_t>(length);
+        loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
+        if (!loaded.bytes) return Fail(role, "no memory for its bytes", path);
+        if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)
+            return Fail(role, "it could not be read in full", path);
+        m_replacementFile.Close();
+        return true;
+    } catch (CFileException* e) {
+        return Fail(role, "it could not be read", e, path);
+    }
 }
 
 void RepackWalk::WriteOutput(const void* bytes, uint32_t n) { m_output.Write(bytes, n); }
@@ -153,7 +185,7 @@ bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
 bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
     // Room for the object and its padding, or the 32-bit fields would wrap.
     if (uint64_t(m_state.file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
-        return Fail("the rebuilt file would reach 4 GiB");
+        return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
     uint32_t size = static_cast<uint32_t>(newSize);
     m_state.file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
     m_state.outputOffset += size;

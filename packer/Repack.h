@@ -3,6 +3,7 @@
 // the sub-steps every replacement rule is built from, and the rules themselves.
 #include "CFile.h"
 #include "CString.h"
+#include "Failure.h"
 #include "FileSystem.h"
 #include "ObjectClasses.h"
 #include "OutputWriter.h"
@@ -56,16 +57,24 @@ public:
     virtual void ObjectDone(uint32_t done, uint32_t total) = 0;
 };
 
+// Where the rebuild's files are: the replacement folder it reads, and the
+// paths that its failures name.
+struct RepackPaths {
+    CStringA backup;
+    CStringA asset;
+    CStringA unpakFolder;  // ends with a separator
+};
+
 class RepackWalk {
 public:
     // Replacement files are looked up through files and read through replacement.
-    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder, const FileLookup& files,
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
                RepackProgress& progress);
 
     // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
     int Run();
-    // Why the last run failed, for a caller that wants to say so.
-    const char* Error() const { return m_error; }
+    // Why the last run failed: the file, by its role and path, and the cause.
+    const Failure& Failed() const { return m_failure; }
 
 private:
     typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
@@ -97,7 +106,11 @@ private:
     bool LoadTextBoxSource();
     void ReleaseTextBoxSource();
 
-    bool Fail(const char* reason) { m_error = reason; return false; }
+    // The backup and the asset file are named by their role alone.
+    bool Fail(FileRole role, const CStringA& cause);
+    bool Fail(FileRole role, const CStringA& cause, const CStringA& path);
+    // The cause from a file object's exception, which is released.
+    bool Fail(FileRole role, const char* what, CFileException* error, const CStringA& path);
 
     CFile& m_backupFile;
     CFile& m_assetFile;
@@ -106,5 +119,6 @@ private:
     RepackProgress& m_progress;
     OutputWriter m_output;
     RepackState m_state;
-    const char* m_error = "";
+    RepackPaths m_paths;
+    Failure m_failure;
 };

@@ -11,7 +11,7 @@ namespace {
 std::map<std::string, Bytes> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
     MemorySink sink;
     ExportReport report;
-    EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.GetString();
+    EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.Text().GetString();
     return sink.files;
 }
 
@@ -202,9 +202,9 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
 class ScriptedSink : public ExportSink {
 public:
     explicit ScriptedSink(Result result) : m_result(result) {}
-    Result WriteFile(const CStringA&, const Bytes&, CStringA& error) override {
+    Result WriteFile(const CStringA& fileName, const Bytes&, Failure& failure) override {
         ++calls;
-        if (m_result == Failed) error = "disk full";
+        if (m_result == Failed) failure = Failure(ExportedFileRole(fileName), "disk full");
         return m_result;
     }
     int calls = 0;
@@ -225,7 +225,7 @@ TEST(ExportReport, CountsKeptFilesAndStopsAtTheFirstFailure) {
     ExportReport failed;
     EXPECT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), failing, failed), 1);
     EXPECT_EQ(failing.calls, 1);
-    EXPECT_EQ(std::string(failed.error.GetString()), "disk full");
+    EXPECT_EQ(std::string(failed.error.Cause().GetString()), "disk full");
 }
 
 struct DamageCase {
@@ -256,7 +256,9 @@ TEST(ExportDamage, RefusesDamagedFilesWithAReason) {
         MemorySink sink;
         ExportReport report;
         EXPECT_EQ(ExportAll(c.bytes.data(), c.bytes.size(), ExportOptions(), sink, report), 1);
-        EXPECT_NE(std::string(report.error.GetString()).find(c.error), std::string::npos) << report.error.GetString();
+        EXPECT_EQ(report.error.Role(), FileRole::AssetFile);
+        EXPECT_NE(std::string(report.error.Text().GetString()).find(c.error), std::string::npos)
+            << report.error.Text().GetString();
         EXPECT_TRUE(sink.files.empty());
     }
 }
@@ -271,7 +273,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         MemorySink sink;
         ExportReport report;
         if (ExportAll(prefix.data(), prefix.size(), ExportOptions(), sink, report) != 0) {
-            ASSERT_FALSE(report.error.IsEmpty()) << "length " << length;
+            ASSERT_TRUE(report.error.IsSet()) << "length " << length;
         }
     }
     for (size_t at = 0; at < built.tableOffset + 20 * 20; ++at) {
@@ -280,7 +282,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         MemorySink sink;
         ExportReport report;
         if (ExportAll(changed.data(), changed.size(), ExportOptions(), sink, report) != 0) {
-            ASSERT_FALSE(report.error.IsEmpty()) << "offset " << at;
+            ASSERT_TRUE(report.error.IsSet()) << "offset " << at;
         }
     }
 }

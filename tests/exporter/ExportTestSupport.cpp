@@ -30,9 +30,9 @@ Bytes ObjectBytes(const Bytes& file, uint32_t index) {
 
 std::vector<ObjectPlan> PlansOf(const Bytes& file) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
-    if (PlanImage(file.data(), file.size(), plans, error) != 0)
-        throw std::runtime_error(std::string("cannot plan: ") + error.GetString());
+    Failure failure;
+    if (PlanImage(file.data(), file.size(), plans, failure) != 0)
+        throw std::runtime_error(std::string("cannot plan: ") + failure.Text().GetString());
     return plans;
 }
 
@@ -50,7 +50,7 @@ Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
     ExportOptions options;
     options.classes = classes;
     ExportReport report;
-    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.GetString();
+    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.Text().GetString();
     EXPECT_EQ(PackWithRepacker(assetPath), 0);
     return ReadFileBytes(assetPath);
 }

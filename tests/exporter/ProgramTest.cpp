@@ -134,9 +134,12 @@ TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     FolderSink sink((temp.Path() + "/./").c_str(), true);
     sink.Guard(asset.c_str());
     sink.Guard((asset + "_bak").c_str());  // not there yet
-    CStringA error;
+    Failure error;
     EXPECT_EQ(sink.WriteFile("a.assets", Bytes{9}, error), ExportSink::Failed);
-    EXPECT_NE(std::string(error.GetString()).find("asset file or its backup"), std::string::npos);
+    EXPECT_EQ(error.Role(), FileRole::ReplacementFile);
+    EXPECT_EQ(std::string(error.Text().GetString()).rfind("the replacement file " + temp.Path(), 0), 0u)
+        << error.Text().GetString();
+    EXPECT_NE(std::string(error.Cause().GetString()).find("asset file or its backup"), std::string::npos);
     EXPECT_EQ(sink.WriteFile("a.assets_bak", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
     EXPECT_EQ(sink.WriteFile("../a", Bytes{9}, error), ExportSink::Failed);
@@ -153,7 +156,7 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
     ASSERT_EQ(::symlink(asset.c_str(), temp.File("out/0_x.xml").c_str()), 0);
     ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/1_y.xml").c_str()), 0);
     FolderSink sink(temp.File("out").c_str(), true);
-    CStringA error;
+    Failure error;
     EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Failed);
     EXPECT_EQ(sink.WriteFile("1_y.xml", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(temp.File("elsewhere")));

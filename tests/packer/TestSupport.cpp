@@ -63,10 +63,11 @@ RebuildResult Rebuild(const Bytes& backup, const Replacements& files, bool makeF
     StdoutCapture capture;
     DiskLookup disk;
     ConsoleProgress progress;
-    RepackWalk walk(backupFile, assetFile, replacementFile, CStringA((unpak + TEST_SEP).c_str()), disk, progress);
+    RepackPaths paths{backupPath.c_str(), assetPath.c_str(), (unpak + TEST_SEP).c_str()};
+    RepackWalk walk(backupFile, assetFile, replacementFile, paths, disk, progress);
     result.result = walk.Run();
     result.console = capture.Finish();
-    result.error = walk.Error();
+    result.error = walk.Failed().Text().GetString();
     result.replacementLeftOpen = replacementFile.IsOpen();
     backupFile.Abort();
     assetFile.Abort();
