@@ -23,14 +23,11 @@ bool RepackWalk::LoadTextBoxSource() {
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path)) return true;
     const FileRole role = FileRole::TextBoxFile;
-    CFileException error;
-    if (!m_replacementFile.Open(path, CFile::modeRead, &error))
-        return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
     try {
-        ULONGLONG length = m_replacementFile.GetLength();
-        if (length > 0xFFFFFFFFull) return Fail(role, "it is 4 GiB or larger", path);
+        uint32_t length;
+        if (!OpenReplacement(path, role, length)) return false;
         // The first bytes are skipped unread; a shorter file holds no entries.
-        size_t remaining = length > kTextBoxFileSkipped ? static_cast<size_t>(length - kTextBoxFileSkipped) : 0;
+        size_t remaining = length > kTextBoxFileSkipped ? length - kTextBoxFileSkipped : 0;
         source.bytes.resize(remaining);
         if (remaining > 0) {
             m_replacementFile.Seek(kTextBoxFileSkipped, CFile::begin);

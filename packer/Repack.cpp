@@ -5,7 +5,6 @@
 #include "ObjectFields.h"
 #include "ReplacementName.h"
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -75,7 +74,6 @@ bool RepackWalk::ParseImage() {
     if (!m_state.file.Parse()) return Fail(FileRole::Backup, m_state.file.Error());
     m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
-    std::memset(m_state.zeroBlock, 0, sizeof m_state.zeroBlock);
     return true;
 }
 
@@ -101,7 +99,6 @@ bool RepackWalk::WalkObjects() {
         ObjectContext ctx;
         ctx.index = index;
         ctx.info = file.ReadObjectInfo(index);
-        ctx.entryOffset = file.TableOffset() + index * kObjectInfoSize;
         if (!file.ObjectBytes(ctx.info, ctx.object)) {
             CStringA cause;
             cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
@@ -146,15 +143,20 @@ bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const
     return m_files.FileExists(path);
 }
 
-bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
-    const FileRole role = FileRole::ReplacementFile;
+bool RepackWalk::OpenReplacement(const CStringA& path, FileRole role, uint32_t& length) {
     CFileException error;
     if (!m_replacementFile.Open(path, CFile::modeRead, &error))
         return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
+    ULONGLONG size = m_replacementFile.GetLength();
+    if (size > kLargestFile) return Fail(role, "it is 4 GiB or larger", path);
+    length = static_cast<uint32_t>(size);
+    return true;
+}
+
+bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
+    const FileRole role = FileRole::ReplacementFile;
     try {
-        ULONGLONG length = m_replacementFile.GetLength();
-        if (length > kLargestFile) return Fail(role, "it is 4 GiB or larger", path);
-        loaded.length = static_cast<uint32_t>(length);
+        if (!OpenReplacement(path, role, loaded.length)) return false;
         loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
         if (!loaded.bytes) return Fail(role, "no memory for its bytes", path);
         if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)

@@ -24,7 +24,7 @@ struct RepackState {
     std::unique_ptr<unsigned char[]> imageBytes;
     SerializedFile file{ImageView()};
     uint32_t outputOffset = 0;
-    unsigned char zeroBlock[20] = {};
+    unsigned char zeroBlock[20] = {};  // zero from the start; nothing writes to it
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
@@ -35,7 +35,6 @@ struct RepackState {
 struct ObjectContext {
     uint32_t index = 0;
     ObjectInfo info{};
-    uint32_t entryOffset = 0;
     ImageView object;                         // the stored bytes, info.byteSize of them
     const ObjectClass* objectClass = nullptr;  // from the one table of classes
     CStringA name;                            // for the named classes, once read
@@ -90,6 +89,9 @@ private:
     // The object's own file, "<index>_<name><ending>", in the replacement folder.
     bool FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const;
     bool FindReplacement(const CStringA& fileName, CStringA& path) const;
+    // Opens a replacement or text-box file and takes its length: false, with
+    // the reason, when it cannot be opened or is 4 GiB or larger.
+    bool OpenReplacement(const CStringA& path, FileRole role, uint32_t& length);
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
     void WriteOutput(const void* bytes, uint32_t n);
     uint32_t WriteAlignedString(const void* bytes, uint32_t n);

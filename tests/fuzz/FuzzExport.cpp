@@ -15,11 +15,7 @@
 #include "ReplacementName.h"
 #include "SerializedFile.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;

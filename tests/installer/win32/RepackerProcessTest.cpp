@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE(::CopyFileW(ProgramFolder() + L"\\sleeper.exe", exe, FALSE)) << "sleeper.exe beside the tests";
     }
 
-    ScratchFolder scratch;
+    TempFolder scratch{"qimbal-steps"};
     CStringW exe;
 };
 

@@ -1,20 +1,14 @@
 #pragma once
-// A scratch folder for the installation steps' tests, removed afterwards with
-// the system's own recursive removal (not the code under test).
+// Helpers for the installation steps' tests. Their scratch folder is the one
+// temporary-folder helper, which removes it afterwards without the code under
+// test; the steps take wide paths.
 #include "CString.h"
+#include "TempFolder.h"
 
 #include <windows.h>
 
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const CStringW& Path() const { return m_path; }
-    CStringW operator/(const wchar_t* name) const { return m_path + L"\\" + name; }
-
-private:
-    CStringW m_path;
-};
+// The wide path of name inside the folder.
+CStringW operator/(const TempFolder& folder, const wchar_t* name);
 
 void WriteTextFile(const CStringW& path, const char* text);
 bool Exists(const CStringW& path);
