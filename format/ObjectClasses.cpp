@@ -20,6 +20,12 @@ const ObjectClass& ClassOfObject(int32_t typeId, const ImageView& object) {
     return IsTextBox(typeId, object) ? kTextBoxClass : kOtherClass;
 }
 
+bool IsNamedClass(int32_t typeId) {
+    for (const ObjectClass& named : kNamedClasses)
+        if (named.typeId == typeId) return true;
+    return false;
+}
+
 const ObjectClass& ClassOfKind(ObjectKind kind) {
     for (const ObjectClass& named : kNamedClasses)
         if (named.kind == kind) return named;

@@ -20,4 +20,6 @@ struct ObjectClass {
 
 // The class of an object of that type id whose stored bytes are object.
 const ObjectClass& ClassOfObject(int32_t typeId, const ImageView& object);
+// True for the classes whose objects begin with their name and are looked up by it.
+bool IsNamedClass(int32_t typeId);
 const ObjectClass& ClassOfKind(ObjectKind kind);

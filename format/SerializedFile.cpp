@@ -9,12 +9,6 @@ bool SerializedFile::ReadNulString(uint64_t offset, CStringA& out) const {
     return true;
 }
 
-bool SerializedFile::ReadCountedString(uint64_t offset, uint32_t length, CStringA& out) const {
-    if (!m_image.Contains(offset, length)) return false;
-    out = CStringA(reinterpret_cast<const char*>(m_image.At(offset)), static_cast<int>(length));
-    return true;
-}
-
 bool SerializedFile::ReadSerializedFileHeader(SerializedFileHeader& header) const {
     if (!m_image.Contains(0, kHeaderSize)) return false;
     m_image.ReadU32BE(0, header.metadataSize);

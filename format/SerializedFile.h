@@ -52,7 +52,6 @@ public:
     const ImageView& Image() const { return m_image; }
 
     bool ReadNulString(uint64_t offset, CStringA& out) const;
-    bool ReadCountedString(uint64_t offset, uint32_t length, CStringA& out) const;
     bool ReadSerializedFileHeader(SerializedFileHeader& header) const;
     bool LocateObjectTable();
     bool ReadTypeTreeNode(uint64_t& offset, TypeTree& node) const;

@@ -35,9 +35,9 @@ struct RepackState {
 struct ObjectContext {
     uint32_t index = 0;
     ObjectInfo info{};
-    ImageView object;                         // the stored bytes, info.byteSize of them
+    ImageView object;                          // the stored bytes, info.byteSize of them
     const ObjectClass* objectClass = nullptr;  // from the one table of classes
-    CStringA name;                            // for the named classes, once read
+    CStringA name;                             // for the named classes, once read
     uint32_t outputStart = 0;
     uint32_t newSize = 0;
 };
