@@ -41,6 +41,11 @@ public:
         value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
         return true;
     }
+    bool ReadU16LE(uint64_t offset, uint16_t& value) const {
+        if (!Contains(offset, 2)) return false;
+        value = uint16_t(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);
+        return true;
+    }
     bool ReadI16LE(uint64_t offset, int16_t& value) const {
         if (!Contains(offset, 2)) return false;
         value = static_cast<int16_t>(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);
@@ -53,6 +58,10 @@ public:
         return false;
     }
 
+    void WriteU16LE(uint64_t offset, uint16_t value) {
+        m_data[offset] = uint8_t(value);
+        m_data[offset + 1] = uint8_t(value >> 8);
+    }
     void WriteU32LE(uint64_t offset, uint32_t value) {
         unsigned char* p = m_data + offset;
         p[0] = uint8_t(value); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value >> 16); p[3] = uint8_t(value >> 24);

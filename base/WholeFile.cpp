@@ -23,14 +23,12 @@ void WriteInChunks(CFile& file, const Bytes& bytes) {
 std::runtime_error Failed(const char* what, const std::string& path, const CStringA& cause) {
     return std::runtime_error(std::string(what) + " " + path + ": " + cause.GetString());
 }
-}  // namespace
 
-bool ReadWholeFile(const char* path, Bytes& bytes, CStringA& cause) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-        cause = "cannot open the file";
-        return false;
-    }
+const UINT kReadFlags = CFile::modeRead | CFile::shareDenyWrite;
+const UINT kWriteFlags = CFile::modeCreate | CFile::modeWrite;
+
+// The file's bytes, once it is open.
+bool ReadOpened(CFile& file, Bytes& bytes, CStringA& cause) {
     try {
         ULONGLONG length = file.GetLength();
         if (length > 0xFFFFFFFFull) {
@@ -53,12 +51,7 @@ bool ReadWholeFile(const char* path, Bytes& bytes, CStringA& cause) {
     return true;
 }
 
-bool WriteWholeFile(const char* path, const Bytes& bytes, CStringA& cause) {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        cause = "cannot create the file";
-        return false;
-    }
+bool WriteOpened(CFile& file, const Bytes& bytes, CStringA& cause) {
     try {
         WriteInChunks(file, bytes);
         file.Close();
@@ -68,6 +61,41 @@ bool WriteWholeFile(const char* path, const Bytes& bytes, CStringA& cause) {
         return false;
     }
     return true;
+}
+
+bool NamedFailure(const std::filesystem::path& path, const CStringA& cause, std::string& error) {
+    error = path.u8string() + ": " + cause.GetString();
+    return false;
+}
+}  // namespace
+
+// The path's own character type picks the file object's narrow or wide open.
+bool ReadWholeFile(const char* path, Bytes& bytes, CStringA& cause) {
+    CFile file;
+    if (file.Open(path, kReadFlags)) return ReadOpened(file, bytes, cause);
+    cause = "cannot open the file";
+    return false;
+}
+
+bool WriteWholeFile(const char* path, const Bytes& bytes, CStringA& cause) {
+    CFile file;
+    if (file.Open(path, kWriteFlags)) return WriteOpened(file, bytes, cause);
+    cause = "cannot create the file";
+    return false;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, Bytes& bytes, std::string& error) {
+    CFile file;
+    CStringA cause = "cannot open the file";
+    if (file.Open(path.c_str(), kReadFlags) && ReadOpened(file, bytes, cause)) return true;
+    return NamedFailure(path, cause, error);
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
+    CFile file;
+    CStringA cause = "cannot create the file";
+    if (file.Open(path.c_str(), kWriteFlags) && WriteOpened(file, bytes, cause)) return true;
+    return NamedFailure(path, cause, error);
 }
 
 Bytes ReadFileBytes(const std::string& path) {

@@ -12,8 +12,8 @@
 #
 # Settings (environment): BENCH_RUNS (11 native, 3 under Wine), BENCH_DIR
 # ($TMPDIR or /tmp), OSTRAK_BIN (folder of the native programs; build/native/bin,
-# built here), BENCH_PAYLOAD (the payload archive; build/win32/installer/payload.zip,
-# else one written here with the native repacker), BENCH_WINE_TIMEOUT (120 s for
+# built here), BENCH_PAYLOAD (the payload archive; by default written here as the
+# build writes it), BENCH_WINE_TIMEOUT (120 s for
 # the trial run, ten times that for an installation), BENCH_NATIVE_ONLY (skip Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,12 +67,18 @@ work=$(mktemp -d "$PARENT/ostrak-install-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$OSTRAK_BIN/ostrak-demogame" "$work/pristine" >/dev/null
 
-payload="${BENCH_PAYLOAD:-$root/build/win32/installer/payload.zip}"
-payload_note="the Windows build's payload"
-if [ ! -f "$payload" ]; then
+# The archive Qimbal.exe carries: the patch data and the Windows repacker, as
+# the build packs it; the native repacker stands in where no Windows build is.
+payload="${BENCH_PAYLOAD:-}"
+if [ -z "$payload" ]; then
   payload="$work/payload.zip"
-  payload_note="written here from installer/res/payload with the native repacker"
-  "$OSTRAK_BIN/ostrak-payload" installer/res/payload "$OSTRAK_BIN/ostrak" "$payload"
+  repacker="$WIN_BIN/Ostrak.exe"
+  payload_note="written here from installer/res/payload with the Windows repacker"
+  if [ ! -f "$repacker" ]; then
+    repacker="$OSTRAK_BIN/ostrak"
+    payload_note="written here from installer/res/payload with the native repacker"
+  fi
+  "$OSTRAK_BIN/ostrak-payload" installer/res/payload "$repacker" "$payload"
 fi
 
 make_expected() {

@@ -13,7 +13,7 @@ started=$SECONDS
 bash scripts/setup.sh
 bash scripts/build.sh --tests
 source scripts/wine-env.sh
-start_wine_server
+ensure_wine_prefix
 echo "Windows tests run the 32-bit programs of build/win32 under Wine"
 
 JOBS="${OSTRAK_JOBS:-$(nproc)}"
@@ -38,6 +38,7 @@ run() {
 }
 
 run ctest --test-dir build/native --output-on-failure -j "$JOBS"
+start_wine_server
 run ctest --test-dir build/win32 --output-on-failure -j "$JOBS"
 
 cmake --preset native-asan >/dev/null

@@ -3,8 +3,8 @@
 #
 # Where the kernel cannot execute 32-bit code, scripts/setup.sh has registered
 # qemu-user for 32-bit programs; the library it built is then preloaded into
-# Wine's processes (the 32-bit ones load the fix, the 64-bit server an empty
-# twin: ld.so expands $LIB per process).
+# Wine's processes by scripts/wine32/wine (the 32-bit ones load the fix, the
+# 64-bit server an empty twin: ld.so expands $LIB per process).
 OSTRAK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 export OSTRAK_WINE_BIN="$OSTRAK_ROOT/build/win32/bin"
@@ -12,17 +12,10 @@ export WINEPREFIX="${WINEPREFIX:-$OSTRAK_ROOT/build/wineprefix-win32}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# The wine wrapper would pick a loader by itself; the 32-bit one is named.
-export OSTRAK_WINE=/usr/lib/wine/wine
-export WINELOADER="$OSTRAK_WINE"
-
-OSTRAK_TRAPNO_DIR="${OSTRAK_DEPS_DIR:-/opt/ostrak-deps}/wine32"
-if [ -f "$OSTRAK_TRAPNO_DIR/lib/i386-linux-gnu/libostrak-trapno.so" ]; then
-  case " ${LD_PRELOAD:-} " in
-    *libostrak-trapno.so*) ;;
-    *) export LD_PRELOAD="$OSTRAK_TRAPNO_DIR/\$LIB/libostrak-trapno.so${LD_PRELOAD:+ $LD_PRELOAD}" ;;
-  esac
-fi
+# The wine wrapper would pick a loader by itself; the 32-bit one is named,
+# through our launcher that adds the trap-number fix where it is needed.
+export OSTRAK_WINE="$OSTRAK_ROOT/scripts/wine32/wine"
+export WINELOADER=/usr/lib/wine/wine
 
 # Exit code of a suite that could not run its Windows programs.
 export OSTRAK_SKIP_EXIT=77

@@ -3,7 +3,8 @@
 # (tests/installer/driver), in generated game folders on a virtual X display:
 # installation (button, Enter key, OK command), reinstallation, a start outside
 # the game folder, a second instance, the exit commands, failed extractions
-# (not an archive, a checksum mismatch, a game file in use) and a failed repack. Checks
+# (not an archive, a checksum mismatch, a game file in use), a failed repack, and
+# an installer that qimbal-pack made from another patch. Checks
 # the message boxes, the game folder and the opened web page, and saves
 # screenshots of the main window and the completion message.
 #
@@ -19,8 +20,8 @@ ARTIFACTS=${OSTRAK_ARTIFACTS:-$ROOT/build/test-artifacts/installer}
 WINE_CHECK_SECONDS=${QIMBAL_WINE_CHECK_SECONDS:-120}
 SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
 
-for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$NATIVE_BIN/ostrak" \
-              "$NATIVE_BIN/ostrak-installer-fixture"; do
+for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" "$NATIVE_BIN/ostrak" \
+              "$NATIVE_BIN/qimbal-pack" "$NATIVE_BIN/ostrak-installer-fixture"; do
   if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
     echo "installer tests: $needed is missing; run scripts/build.sh first" >&2
     exit 1
@@ -101,6 +102,29 @@ rm -rf "$WORK/outside"; mkdir -p "$WORK/outside"
 run_scenario outside outside "$WORK/outside" "$EXPECT"
 make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
+
+# A patch maker's installer: another patch (every text table with a row more)
+# packed into the shipped Qimbal.exe by qimbal-pack, natively and by the Windows
+# qimbal-pack beside Qimbal.exe and Ostrak.exe, installs that patch.
+OTHER=$WORK/other-patch
+rm -rf "$OTHER"; cp -r "$PAYLOAD" "$OTHER"
+for table in "$OTHER"/Brinefall_Data/resources.assets_unpak/*.xml; do
+  printf 'PACK_TEST;补 丁 之 二;Second patch\r\n' >> "$table"
+done
+"$NATIVE_BIN/qimbal-pack" "$OTHER" -o "$WORK/Qimbal-other.exe" --installer "$WIN_BIN/Qimbal.exe" \
+  --repacker "$WIN_BIN/Ostrak.exe" >/dev/null
+(cd "$WIN_BIN" && timeout 600 "$OSTRAK_WINE" qimbal-pack.exe "$(winpath "$OTHER")" -o "$(winpath "$WORK/Qimbal-other-win.exe")") \
+  >/dev/null 2>&1 || true
+if ! cmp -s "$WORK/Qimbal-other.exe" "$WORK/Qimbal-other-win.exe"; then
+  echo "!! packed-patch: the Windows qimbal-pack made other bytes than the native one" | tee -a "$REPORT"; failed=1
+fi
+make_game "$GAME"; make_expected "$GAME" "$EXPECT"
+cp "$EXPECT/resources.assets.patched" "$WORK/stock-patched"
+PAYLOAD=$OTHER make_expected "$GAME" "$EXPECT"
+if cmp -s "$EXPECT/resources.assets.patched" "$WORK/stock-patched"; then
+  echo "!! packed-patch: the other patch would leave the same asset file" | tee -a "$REPORT"; failed=1
+fi
+QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EXPECT"
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

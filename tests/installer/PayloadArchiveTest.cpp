@@ -135,7 +135,7 @@ TEST_F(PayloadArchiveTest, MissingSourcesAreReportedByName) {
         std::string patchData, repackerPath, expectedInError;
     } cases[] = {
         {"repacker", OSTRAK_PATCH_DATA, folder.File("missing.exe"), "missing.exe"},
-        {"patch data", folder.File("nothing"), repacker, "Fonts.assetbundle"},
+        {"patch data", folder.File("nothing"), repacker, "nothing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,9 @@ LONG CALLBACK RecordAndRecover(PEXCEPTION_POINTERS pointers) {
 void __attribute__((noinline)) WriteThroughNull() { *static_cast<volatile int*>(nullptr) = 1; }
 
 void __attribute__((noinline)) ReadUnmapped() {
-    volatile int value = *reinterpret_cast<volatile int*>(0x10);
+    // Through a variable, so the compiler cannot see the address is bad.
+    volatile int* volatile address = reinterpret_cast<volatile int*>(0x10);
+    volatile int value = *address;
     (void)value;
 }
 

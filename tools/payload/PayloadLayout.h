@@ -2,7 +2,14 @@
 // The entries of the installer's payload archive, in archive order: what each
 // is called inside the archive, where its bytes come from, and the DOS
 // attributes the installer gives it when it extracts it.
+//
+// The payload always holds the game's External and Brinefall_Data folders, the
+// replacement font bundle, the hidden replacement folder with its files and the
+// hidden repacker. The replacement files are whatever the patch folder's
+// replacement folder holds (the four text tables of the shipped patch, and any
+// others a later version adds), in byte order of their names.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +20,7 @@ enum class EntrySource {
 };
 
 struct PayloadEntry {
-    const char* name;
+    std::string name;
     EntrySource source;
     uint32_t dosAttributes;  // low byte of the external attributes
 };
@@ -24,6 +31,21 @@ enum : uint32_t {
     kDosArchive = 0x20,
 };
 
-const std::vector<PayloadEntry>& PayloadEntries();
+struct PayloadSources {
+    std::filesystem::path patchDataFolder;  // holds External/... and Brinefall_Data/... as named in the archive
+    std::filesystem::path repackerPath;     // the repacker's executable
+};
+
+// The files every patch carries, relative to the patch data folder: the
+// installer's extraction and the repacker's run are built around them.
+const std::vector<std::string>& RequiredPatchFiles();
+
+// Plans the archive for sources. Refuses, with the file and the reason, a
+// required file that is missing, a file the payload has no place for, a name
+// the installer cannot extract and a file of 4 GiB or more.
+bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error);
 
 inline bool IsFolderEntry(const PayloadEntry& entry) { return entry.source == EntrySource::Folder; }
+
+// A path as text for messages.
+inline std::string Shown(const std::filesystem::path& path) { return path.u8string(); }

@@ -1,6 +1,6 @@
 #include "PayloadWriter.h"
 
-#include "PayloadLayout.h"
+#include "MemoryZipIo.h"
 #include "WholeFile.h"
 #include "ZipFixups.h"
 
@@ -11,18 +11,12 @@ namespace {
 const uLong kMadeByVersion20OnDos = 20;  // high byte 0: MS-DOS/FAT
 const int kDeflateLevel = 6;             // levels 1, 2, 8 and 9 would set general-purpose flag bits
 
-bool ReadInput(const std::string& path, Bytes& bytes, std::string& error) {
-    CStringA cause;
-    if (ReadWholeFile(path.c_str(), bytes, cause)) return true;
-    error = path + ": " + cause.GetString();
-    return false;
-}
-
 bool EntryBytes(const PayloadEntry& entry, const PayloadSources& sources, Bytes& bytes, std::string& error) {
     switch (entry.source) {
     case EntrySource::Folder: bytes.clear(); return true;
-    case EntrySource::PatchData: return ReadInput(sources.patchDataFolder + "/" + entry.name, bytes, error);
-    case EntrySource::Repacker: return ReadInput(sources.repackerPath, bytes, error);
+    case EntrySource::PatchData:
+        return ReadWholeFile(sources.patchDataFolder / std::filesystem::u8path(entry.name), bytes, error);
+    case EntrySource::Repacker: return ReadWholeFile(sources.repackerPath, bytes, error);
     }
     error = "unknown entry source";
     return false;
@@ -45,27 +39,30 @@ bool AddEntry(zipFile zip, const PayloadEntry& entry, const Bytes& bytes, std::s
     bool folder = IsFolderEntry(entry);
     int method = folder ? 0 : Z_DEFLATED;
     int level = folder ? 0 : kDeflateLevel;
-    int result = zipOpenNewFileInZip4_64(zip, entry.name, &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                                         -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+    int result = zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                         level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                          kMadeByVersion20OnDos, 0, 0);
     if (result == ZIP_OK && !bytes.empty())
         result = zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
     if (result == ZIP_OK) result = zipCloseFileInZip(zip);
     if (result != ZIP_OK) {
-        error = std::string("cannot add ") + entry.name + " to the archive";
+        error = "cannot add " + entry.name + " to the archive";
         return false;
     }
     return true;
 }
 
-bool WriteArchive(const PayloadSources& sources, const std::string& archivePath, std::string& error) {
-    zipFile zip = zipOpen64(archivePath.c_str(), APPEND_STATUS_CREATE);
+bool WriteArchive(const PayloadSources& sources, const std::vector<PayloadEntry>& entries, Bytes& archive,
+                  std::string& error) {
+    archive.clear();
+    MemoryZipIo io(archive);
+    zipFile zip = zipOpen2_64("payload", APPEND_STATUS_CREATE, nullptr, io.Functions());
     if (!zip) {
-        error = "cannot create " + archivePath;
+        error = "cannot start the archive";
         return false;
     }
     bool ok = true;
-    for (const PayloadEntry& entry : PayloadEntries()) {
+    for (const PayloadEntry& entry : entries) {
         Bytes bytes;
         if (!EntryBytes(entry, sources, bytes, error) || !AddEntry(zip, entry, bytes, error)) {
             ok = false;
@@ -73,23 +70,24 @@ bool WriteArchive(const PayloadSources& sources, const std::string& archivePath,
         }
     }
     if (zipClose(zip, nullptr) != ZIP_OK && ok) {
-        error = "cannot finish " + archivePath;
+        error = "cannot finish the archive";
         ok = false;
     }
     return ok;
 }
 }  // namespace
 
-bool WritePayload(const PayloadSources& sources, const std::string& archivePath, std::string& error) {
-    if (!WriteArchive(sources, archivePath, error)) return false;
-    Bytes archive;
-    if (!ReadInput(archivePath, archive, error)) return false;
+bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error) {
+    std::vector<PayloadEntry> entries;
+    if (!PlanPayload(sources, entries, error) || !WriteArchive(sources, entries, archive, error)) return false;
     if (!MarkStoredEntriesVersion10(archive, error)) {
-        error = archivePath + ": " + error;
+        error = "the payload archive: " + error;
         return false;
     }
-    CStringA cause;
-    if (WriteWholeFile(archivePath.c_str(), archive, cause)) return true;
-    error = archivePath + ": " + cause.GetString();
-    return false;
+    return true;
+}
+
+bool WritePayload(const PayloadSources& sources, const std::filesystem::path& archivePath, std::string& error) {
+    Bytes archive;
+    return BuildPayload(sources, archive, error) && WriteWholeFile(archivePath, archive, error);
 }

@@ -3,13 +3,17 @@
 // fields, no data descriptors) whose entries the installer extracts in order.
 // Entries are made by version 20 on host 0 (MS-DOS) so that the low byte of
 // each entry's external attributes holds its DOS attributes; folders are
-// stored and need version 1.0 to extract, files are deflated.
+// stored and need version 1.0 to extract, files are deflated. The same sources
+// give the same bytes: every entry carries one fixed time stamp.
+#include "PayloadLayout.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
-struct PayloadSources {
-    std::string patchDataFolder;  // holds External/... and Brinefall_Data/... as named in the archive
-    std::string repackerPath;     // the repacker's executable
-};
+// The archive for sources, planned and checked by PlanPayload. Returns false
+// and the reason, naming the file, when a source is refused or cannot be read.
+bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error);
 
-// Returns false and the reason when a source cannot be read or the archive cannot be written.
-bool WritePayload(const PayloadSources& sources, const std::string& archivePath, std::string& error);
+// BuildPayload, written to archivePath.
+bool WritePayload(const PayloadSources& sources, const std::filesystem::path& archivePath, std::string& error);

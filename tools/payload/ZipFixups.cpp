@@ -10,17 +10,6 @@ const uint64_t kEndOfDirectorySize = 22;
 const uint64_t kCentralHeaderSize = 46;
 const uint16_t kVersion10 = 10;
 
-bool ReadU16LE(const ImageView& view, uint64_t offset, uint16_t& value) {
-    if (!view.Contains(offset, 2)) return false;
-    value = uint16_t(view.At(offset)[0] | view.At(offset)[1] << 8);
-    return true;
-}
-
-void WriteU16LE(ImageView& view, uint64_t offset, uint16_t value) {
-    view.MutableAt(offset)[0] = uint8_t(value);
-    view.MutableAt(offset)[1] = uint8_t(value >> 8);
-}
-
 // The end record is the last thing in an archive without a comment, but a
 // comment may follow it, so search backwards.
 bool FindEndOfDirectory(const ImageView& view, uint64_t& offset) {
@@ -39,8 +28,8 @@ bool FixEntry(ImageView& view, uint64_t central, uint64_t& next, std::string& er
     uint32_t signature = 0, localOffset = 0;
     uint16_t method = 0, nameLength = 0, extraLength = 0, commentLength = 0;
     if (!view.ReadU32LE(central, signature) || signature != kCentralHeaderSignature ||
-        !ReadU16LE(view, central + 10, method) || !ReadU16LE(view, central + 28, nameLength) ||
-        !ReadU16LE(view, central + 30, extraLength) || !ReadU16LE(view, central + 32, commentLength) ||
+        !view.ReadU16LE(central + 10, method) || !view.ReadU16LE(central + 28, nameLength) ||
+        !view.ReadU16LE(central + 30, extraLength) || !view.ReadU16LE(central + 32, commentLength) ||
         !view.ReadU32LE(central + 42, localOffset)) {
         error = "malformed central directory entry";
         return false;
@@ -53,8 +42,8 @@ bool FixEntry(ImageView& view, uint64_t central, uint64_t& next, std::string& er
         error = "central directory entry points at no local header";
         return false;
     }
-    WriteU16LE(view, central + 6, kVersion10);
-    WriteU16LE(view, localOffset + 4, kVersion10);
+    view.WriteU16LE(central + 6, kVersion10);
+    view.WriteU16LE(localOffset + 4, kVersion10);
     return true;
 }
 }  // namespace
@@ -68,7 +57,7 @@ bool MarkStoredEntriesVersion10(std::vector<uint8_t>& archive, std::string& erro
     }
     uint16_t count = 0;
     uint32_t directoryOffset = 0;
-    if (!ReadU16LE(view, end + 10, count) || !view.ReadU32LE(end + 16, directoryOffset)) {
+    if (!view.ReadU16LE(end + 10, count) || !view.ReadU32LE(end + 16, directoryOffset)) {
         error = "truncated end of central directory record";
         return false;
     }

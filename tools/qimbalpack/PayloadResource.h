@@ -1,0 +1,15 @@
+#pragma once
+// The installer's payload: the custom resource of type "DAT", id 132 and
+// language 2052 (Chinese, PRC) that holds the patch as a ZIP archive. An
+// installer without it is not one of ours, and nothing is packed into it.
+#include "PeImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The payload's bytes; false and the reason when image has no payload resource.
+bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, std::string& error);
+
+// Replaces the payload with payload, keeping every other resource as it is.
+bool ReplacePayloadResource(PeImage& image, const std::vector<uint8_t>& payload, std::string& error);
