@@ -1,3 +1,7 @@
+#include "DllSearch.h"
 #include "ExportProgram.h"
 
-int main(int argc, char* argv[]) { return RunExportProgram(argc, argv); }
+int main(int argc, char* argv[]) {
+    RestrictDllSearchToSystemFolder();
+    return RunExportProgram(argc, argv);
+}

@@ -2,6 +2,9 @@
 // extraction, the repacker's run, clean-up and the report.
 #include "QimbalDlg.h"
 
+#include "DeleteFileRetried.h"
+#include "FolderSetAside.h"
+#include "KeptOriginals.h"
 #include "QimbalConfig.h"
 #include "RemoveFolder.h"
 #include "RepackerProcess.h"
@@ -40,18 +43,25 @@ CStringW CompletionText() {
     return text;
 }
 
+CStringW ReplacementFolder() {
+    CStringW folder;
+    folder.Format(L"%s_unpak", kAssetPath);
+    return folder;
+}
+
 // The repacker rebuilds the asset file from its backup with the files of the
-// replacement folder; afterwards neither the program nor that folder stays.
+// replacement folder. Its process says when the run is over; then neither the
+// program nor that folder stays. A program that cannot be deleted even after
+// some attempts (a scanner holding it) is left where it is: the run is over
+// all the same, and the installation goes on.
 bool RunRepacker() {
     CStringW parameters;
     parameters.Format(L"-in %s", kAssetPath);
     RepackerProcess repacker;
     repacker.Start(kRepackerPath, parameters);
-    repacker.WaitUntilEnded(kRepackerPath);
-
-    CStringW replacementFolder;
-    replacementFolder.Format(L"%s_unpak", kAssetPath);
-    RemoveFolder(replacementFolder);
+    repacker.WaitUntilEnded();
+    DeleteFileRetried(kRepackerPath);
+    RemoveFolder(ReplacementFolder());
     return repacker.Succeeded();
 }
 }  // namespace
@@ -69,16 +79,26 @@ void CQimbalDlg::OnBnClickedOk() {
     OpenMakerWebPage();
 }
 
+// Every failure after the payload is written leaves the game files as they
+// were: what the extraction replaced goes back and what it created goes. The
+// two keepers are declared in this order so that, on every way out (a file
+// error included), the extraction's own files are undone before the folder
+// that stood in their way comes back.
 int CQimbalDlg::InstallPatch() {
     if (!IsGameFolder()) {
         MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
         return 1;
     }
     WritePayloadFile();
-    if (ExtractPayload() != 0) return 1;  // the archive file stays for inspection
+    FolderSetAside earlierFolder(ReplacementFolder());  // never packed, never removed
+    if (!earlierFolder.MoveAside()) return 1;
+    KeptOriginals originals;
+    if (ExtractPayload(originals) != 0) return 1;  // the archive file stays for inspection
     ::DeleteFileW(kArchivePath);
     if (!RunRepacker()) return 1;  // the repacker has restored the asset file, or never touched it
 
+    originals.Commit();
+    earlierFolder.PutBack();
     SetDlgItemText(IDC_STATUS, kInstallDone);
     MessageBox(CompletionText(), kMakerCaption, MB_OK);
     return 0;

@@ -2,7 +2,8 @@
 // order, with the attributes the archive records for each entry.
 #include "QimbalDlg.h"
 
-#include <dbghelp.h>
+#include "CreateFolders.h"
+#include "KeptOriginals.h"
 
 #include <vector>
 
@@ -15,6 +16,24 @@ const wchar_t kErrorCaption[] = L"错误";
 const wchar_t kCannotOpenArchive[] = L"打开文件错误";
 const wchar_t kCannotExtract[] = L"解压文件错误";
 const wchar_t kExtracting[] = L"汉化中...请稍候...!";
+
+// The archive file, open for reading; closed when this goes, on every path out
+// of the extraction (a file error included), so that a later attempt in the
+// same window can delete and write the archive file again.
+class OpenArchive {
+public:
+    explicit OpenArchive(const char* path) : m_archive(unzOpen64(path)) {}
+    ~OpenArchive() {
+        if (m_archive) unzClose(m_archive);
+    }
+    unzFile Get() const { return m_archive; }
+
+private:
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+
+    unzFile m_archive;
+};
 
 struct ArchiveEntry {
     unz_file_info64 info;
@@ -55,14 +74,6 @@ CStringW Widen(const char* text, UINT codePage) {
     return CStringW(wide.data());
 }
 
-CStringA Narrow(const CStringW& text, UINT codePage) {
-    int length = ::WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return CStringA();
-    std::vector<char> narrow(static_cast<size_t>(length));
-    ::WideCharToMultiByte(codePage, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    return CStringA(narrow.data());
-}
-
 // "Brinefall_Data/Ostrak.exe" becomes ".\Brinefall_Data\Ostrak.exe"; a folder
 // entry keeps its trailing separator.
 CStringW TargetPath(const char* entryName) {
@@ -72,12 +83,19 @@ CStringW TargetPath(const char* entryName) {
     return target;
 }
 
-// The attributes are reset first so that hidden files of an earlier
+// The folders the entry needs are made first (and noted, so that a failed
+// installation removes them again); an existing file is put aside before it is
+// replaced. The attributes are reset first so that hidden files of an earlier
 // installation can be overwritten, and applied only once the file is written.
-// False when the file cannot be created; a failed write raises a file error.
-bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data) {
+// False when a folder or the file cannot be made, or the original cannot be
+// kept; a failed write raises a file error.
+bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data, KeptOriginals& originals) {
     CStringW target = TargetPath(entry.name);
-    ::MakeSureDirectoryPathExists(Narrow(target, CP_THREAD_ACP));
+    std::vector<CStringW> created;
+    bool foldersMade = CreateFoldersUpToLastBackslash(target, created);
+    originals.NoteCreatedFolders(created);
+    if (!foldersMade) return false;
+    if (!entry.IsFolder() && !originals.KeepBeforeWriting(target)) return false;
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     if (!entry.IsFolder()) {
         CFile file;
@@ -90,11 +108,10 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
 }
 }  // namespace
 
-int CQimbalDlg::ExtractPayload() {
-    unzFile archive = unzOpen64(kArchiveName);
+int CQimbalDlg::ExtractPayload(KeptOriginals& originals) {
+    OpenArchive archive(kArchiveName);
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
-        if (archive) unzClose(archive);
+    if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) {
         MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
         return 1;
     }
@@ -104,24 +121,22 @@ int CQimbalDlg::ExtractPayload() {
     m_progress.ShowWindow(SW_SHOWNORMAL);
     SetDlgItemText(IDC_STATUS, kExtracting);
 
-    int result = 0;
-    for (int i = 0; i < count && result == 0; ++i) {
-        result = ExtractCurrentEntry(archive, i + 1);
+    for (int i = 0; i < count; ++i) {
+        if (ExtractCurrentEntry(archive.Get(), i + 1, originals) != 0) return 1;
         // A failed move has no message of its own; the install command reports it.
-        if (result == 0 && i < count - 1 && unzGoToNextFile(archive) != UNZ_OK) result = 1;
+        if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return 1;
     }
-    unzClose(archive);
-    return result;
+    return 0;
 }
 
-int CQimbalDlg::ExtractCurrentEntry(unzFile archive, int position) {
+int CQimbalDlg::ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals) {
     ArchiveEntry entry;
     if (!ReadEntryInfo(archive, entry)) return ReportEntryFailure();
     bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
     m_progress.SetPos(position);
     std::vector<unsigned char> data;
     if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return ReportEntryFailure();
-    if (!WriteEntry(entry, data)) return ReportEntryFailure();
+    if (!WriteEntry(entry, data, originals)) return ReportEntryFailure();
     return 0;
 }
 

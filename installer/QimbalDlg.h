@@ -6,6 +6,8 @@
 
 #include <unzip.h>
 
+class KeptOriginals;
+
 class CQimbalDlg : public CDialogEx {
 public:
     explicit CQimbalDlg(CWnd* parent = nullptr);
@@ -15,8 +17,9 @@ public:
 
     // The whole installation; 0 when the patch was installed, 1 when it stopped.
     int InstallPatch();
-    // Unpacks the archive file into the current folder; 0 on success, 1 on failure.
-    int ExtractPayload();
+    // Unpacks the archive file into the current folder; 0 on success, 1 on
+    // failure. Every file it replaces or creates is noted in originals.
+    int ExtractPayload(KeptOriginals& originals);
     void OpenMakerWebPage();
 
 protected:
@@ -34,7 +37,7 @@ protected:
 
 private:
     void WritePayloadFile();
-    int ExtractCurrentEntry(unzFile archive, int position);
+    int ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals);
     int ReportEntryFailure();
 
     DECLARE_MESSAGE_MAP()

@@ -4,8 +4,6 @@
 
 namespace {
 const DWORD kWaitIntervalMs = 200;
-
-bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 }  // namespace
 
 RepackerProcess::~RepackerProcess() {
@@ -21,16 +19,19 @@ bool RepackerProcess::Start(LPCWSTR exe, LPCWSTR parameters) {
     info.lpFile = exe;
     info.lpParameters = parameters;
     info.nShow = SW_HIDE;
-    m_started = ::ShellExecuteExW(&info) != FALSE;
-    m_process = m_started ? info.hProcess : nullptr;
-    return m_started;
+    if (!::ShellExecuteExW(&info)) return false;
+    // The shell gives no handle only when it started no process of its own;
+    // a run that cannot be watched cannot be awaited, so it counts as not started.
+    m_process = info.hProcess;
+    return m_process != nullptr;
 }
 
-void RepackerProcess::WaitUntilEnded(LPCWSTR exe) {
-    // A vanished executable cannot be deleted any more; the process handle then
-    // tells when the run is over.
-    while (!::DeleteFileW(exe) && !IsGone(::GetLastError())) ::Sleep(kWaitIntervalMs);
-    if (!m_process) return;  // not started, or started without a handle: nothing more to learn
-    ::WaitForSingleObject(m_process, INFINITE);
+// The executable's file is no sign of the run's end: a scanner or a
+// read-only attribute can keep it after the run, and it can be moved away
+// during it. Only the process itself can say.
+void RepackerProcess::WaitUntilEnded() {
+    if (!m_process) return;
+    while (::WaitForSingleObject(m_process, kWaitIntervalMs) == WAIT_TIMEOUT) {
+    }
     if (!::GetExitCodeProcess(m_process, &m_exitCode)) m_exitCode = 0;
 }

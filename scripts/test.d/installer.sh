@@ -3,10 +3,14 @@
 # (tests/installer/driver), in generated game folders on a virtual X display:
 # installation (button, Enter key, OK command), reinstallation, a start outside
 # the game folder, a second instance, the exit commands, failed extractions
-# (not an archive, a checksum mismatch, a game file in use), a failed repack, and
-# an installer that qimbal-pack made from another patch. Checks
-# the message boxes, the game folder and the opened web page, and saves
-# screenshots of the main window and the completion message.
+# (not an archive, a checksum mismatch, the archive unreadable at each entry, a
+# game file in use, a full disk followed by a second click), a repacker that
+# cannot start, a failed repack, a repacker whose file stays held after it has
+# ended, a translator's folder of the replacement folder's name, and an
+# installer that qimbal-pack made from another patch. After every failure each
+# game file must be as it was. Checks the message boxes, the game folder and
+# the opened web page, and saves screenshots of the main window and the
+# completion message.
 #
 # Skips (exit 77) when Wine cannot run a trivial 32-bit program in time.
 set -euo pipefail
@@ -20,8 +24,9 @@ ARTIFACTS=${OSTRAK_ARTIFACTS:-$ROOT/build/test-artifacts/installer}
 WINE_CHECK_SECONDS=${QIMBAL_WINE_CHECK_SECONDS:-120}
 SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
 
-for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" "$NATIVE_BIN/ostrak" \
-              "$NATIVE_BIN/qimbal-pack" "$NATIVE_BIN/ostrak-installer-fixture"; do
+for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" \
+              "$WIN_BIN/held-repacker.exe" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/qimbal-pack" \
+              "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload"; do
   if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
     echo "installer tests: $needed is missing; run scripts/build.sh first" >&2
     exit 1
@@ -44,7 +49,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qimbal-wine.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+cleanup() {
+  if [ -n "${SHOTS_PID:-}" ]; then kill "$SHOTS_PID" 2>/dev/null || true; fi
+  stop_wine_server || true
+  if mountpoint -q "$WORK/tmpfs" 2>/dev/null; then umount "$WORK/tmpfs" || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 mkdir -p "$ARTIFACTS" "$WORK/shots" "$WORK/driver"
 REPORT=$ARTIFACTS/report.txt
 : > "$REPORT"
@@ -59,12 +70,11 @@ make_game() {  # folder [--broken-assets]
 }
 start_screenshot_server "$WORK/shots"
 start_wine_server
-trap 'kill "$SHOTS_PID" 2>/dev/null || true; stop_wine_server; rm -rf "$WORK"' EXIT
 
 # --- one scenario -----------------------------------------------------------------
 failed=0
-run_scenario() {  # label scenario game expect [driver options...]
-  local label=$1 scenario=$2 game=$3 expect=$4
+run_scenario() {  # label scenario game expect [driver options...]; PAGES: web pages expected (1)
+  local label=$1 scenario=$2 game=$3 expect=$4 pages=${PAGES:-1}
   shift 4
   local pages_before pages_after waited=0
   pages_before=$(wc -l < "$BROWSER_LOG")
@@ -72,15 +82,15 @@ run_scenario() {  # label scenario game expect [driver options...]
   local passed=1
   run_driver "$scenario" "$game" "$expect" "$driver_report" "$@" || passed=0
   # The web page opens through a separate process; give it time.
-  while pages_after=$(wc -l < "$BROWSER_LOG"); [ "$pages_after" -le "$pages_before" ] && [ $waited -lt 60 ]; do
+  while pages_after=$(wc -l < "$BROWSER_LOG"); [ "$((pages_after - pages_before))" -lt "$pages" ] && [ $waited -lt 60 ]; do
     sleep 1; waited=$((waited + 1))
   done
   sed "s/^/[$label] /" "$driver_report" >> "$REPORT"
   if [ "$passed" -ne 1 ]; then
     echo "!! $label: the driver did not pass (see $REPORT)"; failed=1
   fi
-  if [ "$((pages_after - pages_before))" -ne 1 ]; then
-    echo "!! $label: the web page opened $((pages_after - pages_before)) times, not once" | tee -a "$REPORT"; failed=1
+  if [ "$((pages_after - pages_before))" -ne "$pages" ]; then
+    echo "!! $label: the web page opened $((pages_after - pages_before)) times, not $pages" | tee -a "$REPORT"; failed=1
   elif ! tail -n 1 "$BROWSER_LOG" | grep -q '^https\?://'; then
     echo "!! $label: the browser was given $(tail -n 1 "$BROWSER_LOG")" | tee -a "$REPORT"; failed=1
   fi
@@ -102,6 +112,36 @@ rm -rf "$WORK/outside"; mkdir -p "$WORK/outside"
 run_scenario outside outside "$WORK/outside" "$EXPECT"
 make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
+
+# Payloads of the same patch data with a stand-in for the repacker: a file
+# that is no program, and a repacker whose file stays held after it has ended.
+printf 'this is not a program\r\n' > "$WORK/not-a-program.exe"
+"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WORK/not-a-program.exe" "$WORK/not-a-program.zip"
+"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/held-repacker.exe" "$WORK/held-repacker.zip"
+make_game "$GAME"; make_expected "$GAME" "$EXPECT"
+run_scenario repacker-cannot-start repacker-cannot-start "$GAME" "$EXPECT" --payload "$(winpath "$WORK/not-a-program.zip")"
+make_game "$GAME"
+run_scenario held-repacker held-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/held-repacker.zip")"
+
+# Over an earlier installation, with a translator's folder beside the asset
+# file: installed once more, then failing at each entry of the archive in turn.
+make_game "$GAME"
+run_scenario install-before-translator install "$GAME" "$EXPECT"
+run_scenario translator-folder translator-folder "$GAME" "$EXPECT"
+"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/Ostrak.exe" "$WORK/shipped.zip"
+entries=$(unzip -Z1 "$WORK/shipped.zip" | wc -l)
+PAGES=$entries run_scenario failed-entry failed-entry "$GAME" "$EXPECT"
+
+# A full disk, on a small file system of its own (a tmpfs, which needs root).
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIPPED disk-full: mounting a tmpfs needs root" | tee -a "$REPORT"
+elif ! { mkdir -p "$WORK/tmpfs" && mount -t tmpfs -o size=16m tmpfs "$WORK/tmpfs"; }; then
+  echo "SKIPPED disk-full: cannot mount a tmpfs" | tee -a "$REPORT"
+else
+  make_game "$WORK/tmpfs/game"; make_expected "$WORK/tmpfs/game" "$EXPECT"
+  PAGES=2 run_scenario disk-full disk-full "$WORK/tmpfs/game" "$EXPECT"
+  umount "$WORK/tmpfs"
+fi
 
 # A patch maker's installer: another patch (every text table with a row more)
 # packed into the shipped Qimbal.exe by qimbal-pack, natively and by the Windows

@@ -1,5 +1,6 @@
 #include "FolderChecks.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -13,8 +14,10 @@ void Walk(const std::wstring& root, const std::wstring& relative, FolderSnapshot
         std::wstring path = relative.empty() ? data.cFileName : relative + L"\\" + data.cFileName;
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         ULONGLONG size = isFolder ? 0 : (ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
-        snapshot[path] = FileState{data.dwFileAttributes, size};
+        FileState state{data.dwFileAttributes, size, {}, true};
         if (isFolder) Walk(root, path, snapshot);
+        else state.readable = ReadWholeFile(root + L"\\" + path, state.content);
+        snapshot[path] = state;
     } while (::FindNextFileW(search, &data));
     ::FindClose(search);
 }
@@ -32,16 +35,32 @@ FolderSnapshot TakeSnapshot(const std::wstring& root) {
     return snapshot;
 }
 
-void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSnapshot& after) {
+namespace {
+bool IsListed(const std::vector<std::wstring>& list, const std::wstring& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+}  // namespace
+
+void CheckSamePaths(Report& report, const FolderSnapshot& before, const FolderSnapshot& after,
+                    const std::vector<std::wstring>& exempt) {
     for (const auto& entry : after)
-        if (!before.count(entry.first)) report.Fail(L"new in the game folder: " + entry.first);
+        if (!before.count(entry.first) && !IsListed(exempt, entry.first))
+            report.Fail(L"new in the game folder: " + entry.first);
+    for (const auto& entry : before)
+        if (!after.count(entry.first) && !IsListed(exempt, entry.first))
+            report.Fail(L"gone from the game folder: " + entry.first);
+}
+
+void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSnapshot& after,
+                    const std::vector<std::wstring>& exempt) {
+    CheckSamePaths(report, before, after, exempt);
     for (const auto& entry : before) {
         auto now = after.find(entry.first);
-        if (now == after.end()) {
-            report.Fail(L"gone from the game folder: " + entry.first);
-        } else if (now->second.attributes != entry.second.attributes || now->second.size != entry.second.size) {
-            report.Fail(L"changed in the game folder: " + entry.first);
-        }
+        if (now == after.end() || IsListed(exempt, entry.first)) continue;
+        const FileState &was = entry.second, &is = now->second;
+        if (!was.readable || !is.readable) report.Fail(L"cannot read, to compare: " + entry.first);
+        else if (is.attributes != was.attributes) report.Fail(L"attributes changed in the game folder: " + entry.first);
+        else if (is.size != was.size || is.content != was.content) report.Fail(L"changed in the game folder: " + entry.first);
     }
 }
 
@@ -57,6 +76,14 @@ bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) 
     }
     ::CloseHandle(file);
     return ok;
+}
+
+bool WriteTextFile(const std::wstring& path, const std::string& text) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
+    return ::CloseHandle(file) && ok;
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

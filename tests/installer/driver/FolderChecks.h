@@ -11,14 +11,24 @@
 struct FileState {
     DWORD attributes;
     ULONGLONG size;
+    std::vector<unsigned char> content;  // a file's bytes; empty for a folder
+    bool readable;                       // false when the file could not be read (held by another program)
 };
 
-// Every file and folder under root, by path relative to it.
+// Every file and folder under root, by path relative to it, with each file's bytes.
 typedef std::map<std::wstring, FileState> FolderSnapshot;
 FolderSnapshot TakeSnapshot(const std::wstring& root);
-void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSnapshot& after);
+// Every path of before is still there with the same attributes and bytes, and
+// nothing is new; the paths in exempt (relative to the snapshot's root, such
+// as an archive kept for inspection) may appear, change or go.
+void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSnapshot& after,
+                    const std::vector<std::wstring>& exempt = {});
+// The same paths as before, apart from those in exempt (whose contents are checked elsewhere).
+void CheckSamePaths(Report& report, const FolderSnapshot& before, const FolderSnapshot& after,
+                    const std::vector<std::wstring>& exempt);
 
 bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes);
+bool WriteTextFile(const std::wstring& path, const std::string& text);
 bool Exists(const std::wstring& path);
 
 // The file at path holds exactly the bytes of the file at expected.

@@ -89,6 +89,22 @@ bool WriteVariant(const std::wstring& exe, const std::wstring& copy, const Bytes
     return true;
 }
 
+size_t CountEntries(const Bytes& archive) {
+    size_t count = 0, offset = 0;
+    while (FindCentralHeader(archive, count, offset)) ++count;
+    return count;
+}
+
+bool BreakCentralHeader(Bytes& archive, size_t index, std::wstring& error) {
+    size_t central = 0;
+    if (!FindCentralHeader(archive, index, central)) {
+        error = L"the payload has no such entry";
+        return false;
+    }
+    FlipLowBit(archive, central);
+    return true;
+}
+
 bool CorruptEntryChecksum(Bytes& archive, size_t index, std::wstring& error) {
     size_t local = 0, central = 0;
     if (!FindLocalHeader(archive, index, local) || !FindCentralHeader(archive, index, central)) {

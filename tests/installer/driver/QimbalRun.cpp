@@ -4,6 +4,7 @@ DWORD g_patienceMs = 300000;
 
 namespace {
 const DWORD kPollMs = 100;
+const DWORD kSettleMs = 2000;  // idle this long after the last box: the command has returned
 const int kMessageBoxTextId = 0xFFFF;
 
 struct WindowSearch {
@@ -73,12 +74,17 @@ void ClickButton(HWND dialog, int id) {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
-QimbalRun::~QimbalRun() {
-    if (m_process.hProcess) {
-        if (!HasEnded()) ::TerminateProcess(m_process.hProcess, 99);
-        ::CloseHandle(m_process.hProcess);
-        ::CloseHandle(m_process.hThread);
+QimbalRun::~QimbalRun() { End(); }
+
+void QimbalRun::End() {
+    if (!m_process.hProcess) return;
+    if (!HasEnded()) {
+        ::TerminateProcess(m_process.hProcess, 99);
+        ::WaitForSingleObject(m_process.hProcess, g_patienceMs);
     }
+    ::CloseHandle(m_process.hProcess);
+    ::CloseHandle(m_process.hThread);
+    m_process = PROCESS_INFORMATION{};
 }
 
 bool QimbalRun::Start(const std::wstring& exe, const std::wstring& folder) {
@@ -99,10 +105,30 @@ HWND QimbalRun::WaitForMainWindow(const std::wstring& title) const {
     return found;
 }
 
+HWND QimbalRun::StartWithWindow(const std::wstring& exe, const std::wstring& folder, const std::wstring& title) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        End();
+        m_retried = attempt > 1;
+        if (Start(exe, folder) && WaitForMainWindow(title)) return m_main;
+    }
+    return nullptr;
+}
+
 HWND QimbalRun::FindMessageBox() const {
     WindowSearch search{m_process.dwProcessId, nullptr, m_main, nullptr};
     ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool QimbalRun::Answer(HWND box, std::vector<MessageBoxSeen>& seen,
+                       const std::function<void(const MessageBoxSeen&)>& onBox) {
+    // Give the box a moment to finish laying out its text.
+    ::Sleep(300);
+    MessageBoxSeen entry{WindowText(box), MessageBoxText(box)};
+    seen.push_back(entry);
+    if (onBox) onBox(entry);
+    ClickButton(box, IDOK);
+    return WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
 }
 
 bool QimbalRun::AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
@@ -115,14 +141,38 @@ bool QimbalRun::AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
             }))
             return false;
         if (!box) return true;  // ended
-        // Give the box a moment to finish laying out its text.
-        ::Sleep(300);
-        MessageBoxSeen entry{WindowText(box), MessageBoxText(box)};
-        seen.push_back(entry);
-        if (onBox) onBox(entry);
-        ClickButton(box, IDOK);
-        if (!WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); })) return false;
+        if (!Answer(box, seen, onBox)) return false;
     }
+}
+
+// A busy window's thread takes no messages; one that shows a message box has
+// the window disabled.
+bool QimbalRun::IsIdle() const {
+    DWORD_PTR result = 0;
+    return ::IsWindowEnabled(m_main) &&
+           ::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0;
+}
+
+bool QimbalRun::AnswerBoxesUntilIdle(std::vector<MessageBoxSeen>& seen) {
+    const size_t seenBefore = seen.size();
+    DWORD idleSince = 0;
+    bool idle = false;
+    for (DWORD waited = 0; waited < g_patienceMs && !HasEnded(); waited += kPollMs) {
+        if (HWND box = FindMessageBox()) {
+            if (!Answer(box, seen, nullptr)) return false;
+            idle = false;
+            continue;
+        }
+        if (seen.size() > seenBefore && IsIdle()) {
+            if (!idle) idleSince = ::GetTickCount();
+            idle = true;
+            if (::GetTickCount() - idleSince >= kSettleMs) return true;
+        } else {
+            idle = false;
+        }
+        ::Sleep(kPollMs);
+    }
+    return false;
 }
 
 bool QimbalRun::HasEnded() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }

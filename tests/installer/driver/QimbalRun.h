@@ -25,10 +25,22 @@ public:
     bool Start(const std::wstring& exe, const std::wstring& folder);
     // The run's main window, titled title; null when it does not appear in time.
     HWND WaitForMainWindow(const std::wstring& title) const;
+    // Start and WaitForMainWindow. Now and then a program under an emulated
+    // Wine loader fails to create its window; nothing has been clicked then,
+    // so that start is ended and made once more (Retried says so). Null when
+    // the window appears at neither start.
+    HWND StartWithWindow(const std::wstring& exe, const std::wstring& folder, const std::wstring& title);
+    bool Retried() const { return m_retried; }
     // Reads and answers every message box until the process ends; onBox sees
     // each box before it is answered. False when the process does not end in time.
     bool AnswerBoxesUntilExit(std::vector<MessageBoxSeen>& seen,
                               const std::function<void(const MessageBoxSeen&)>& onBox = nullptr);
+    // Reads and answers message boxes until, after at least one, the main
+    // window is idle again: enabled, answering messages, and no box for a
+    // while, as after a command that failed with a file error. False when the
+    // program ends or stays busy beyond the patience.
+    bool AnswerBoxesUntilIdle(std::vector<MessageBoxSeen>& seen);
+    HWND MainWindow() const { return m_main; }
     bool HasEnded() const;
     DWORD ExitCode() const;
     DWORD ProcessId() const { return m_process.dwProcessId; }
@@ -39,9 +51,15 @@ private:
     QimbalRun& operator=(const QimbalRun&) = delete;
 
     HWND FindMessageBox() const;
+    // Ends the process if it still runs and lets go of it.
+    void End();
+    // Reads one box, hands it to onBox, answers it with OK and waits until it has gone.
+    bool Answer(HWND box, std::vector<MessageBoxSeen>& seen, const std::function<void(const MessageBoxSeen&)>& onBox);
+    bool IsIdle() const;
 
     PROCESS_INFORMATION m_process;
     HWND m_main = nullptr;
+    bool m_retried = false;
 };
 
 // A top-level window of the process with exactly that caption, or null.

@@ -1,6 +1,7 @@
 #include "Scenarios.h"
 
 #include "FolderChecks.h"
+#include "HeldRepacker.h"
 #include "PayloadVariant.h"
 #include "QimbalRun.h"
 
@@ -11,6 +12,10 @@ const wchar_t kTitle[] = L"《Marovia》V1.0汉化补丁";
 const wchar_t kOtherVersionTitle[] = L"《Marovia》V1.1汉化补丁";
 const int kInstallButton = 1000, kExitButton = 1001, kProgressBar = 1003, kStatusLabel = 1004;
 const size_t kTextsEntryIndex = 5;  // 382_Texts.xml in the payload
+const wchar_t kArchive[] = L"_cn_dat.bin";  // relative to the game folder, as in snapshots
+const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
+const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
+const wchar_t kReplacementFolder[] = L"Brinefall_Data\\resources.assets_unpak";
 
 struct ExpectedBox {
     const wchar_t* caption;
@@ -23,6 +28,8 @@ const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", false};
 const ExpectedBox kCannotOpen{L"错误", L"打开文件错误", false};
 const ExpectedBox kCannotExtract{L"错误", L"解压文件错误", false};
 const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!", false};
+// The window's standard report of a file error, captioned with the program's name.
+const ExpectedBox kDiskFull{L"Qimbal", L"磁盘已满。", false};
 
 enum class Action { InstallButton, EnterKey, OkCommand, ExitButton, EscapeKey };
 
@@ -77,8 +84,8 @@ void Act(HWND main, Action action) {
 bool Operate(const ScenarioSetup& setup, const std::wstring& exe, Action action, Report& report,
              std::vector<MessageBoxSeen>& seen) {
     QimbalRun run;
-    if (!report.Check(run.Start(exe, setup.game), L"cannot start " + exe)) return false;
-    HWND main = run.WaitForMainWindow(kTitle);
+    HWND main = run.StartWithWindow(exe, setup.game, kTitle);
+    if (run.Retried()) report.Note(L"the window did not appear at the first start; started again");
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return false;
     CheckMainWindow(report, main);
     if (action == Action::InstallButton) report.Check(setup.shots.Take(L"main-window"), L"no screenshot of the window");
@@ -94,7 +101,9 @@ bool Operate(const ScenarioSetup& setup, const std::wstring& exe, Action action,
 std::wstring Game(const ScenarioSetup& setup, const wchar_t* path) { return setup.game + L"\\" + path; }
 std::wstring Expect(const ScenarioSetup& setup, const wchar_t* name) { return setup.expect + L"\\" + name; }
 
-void CheckInstalled(const ScenarioSetup& setup, Report& report) {
+// replacementFolderBack: a folder of the replacement folder's name was there
+// before the installation, and is there again afterwards.
+void CheckInstalled(const ScenarioSetup& setup, Report& report, bool replacementFolderBack = false) {
     CheckSameBytes(report, Game(setup, L"Brinefall_Data\\resources.assets"), Expect(setup, L"resources.assets.patched"));
     CheckSameBytes(report, Game(setup, L"Brinefall_Data\\resources.assets_bak"), Expect(setup, L"resources.assets.original"));
     CheckHasAttributes(report, Game(setup, L"Brinefall_Data\\resources.assets_bak"), FILE_ATTRIBUTE_HIDDEN);
@@ -102,7 +111,7 @@ void CheckInstalled(const ScenarioSetup& setup, Report& report) {
     CheckAttributesAre(report, Game(setup, L"External\\Fonts.assetbundle"), FILE_ATTRIBUTE_ARCHIVE);
     CheckMissing(report, Game(setup, L"_cn_dat.bin"));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\Ostrak.exe"));
-    CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
+    if (!replacementFolderBack) CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
 }
 
 // The asset file as before the run, and no backup made.
@@ -112,11 +121,14 @@ void CheckAssetsUntouched(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, Game(setup, L"Brinefall_Data\\Ostrak.exe"));
 }
 
+// Installed, and nothing else left behind: no kept original, no archive.
 void Install(const ScenarioSetup& setup, Report& report, Action action) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
     if (!Operate(setup, setup.qimbal, action, report, seen)) return;
     CheckBoxes(report, seen, {kInstalled});
     CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
 }
 
 void LeaveUntouched(const ScenarioSetup& setup, Report& report, Action action, const std::vector<ExpectedBox>& boxes) {
@@ -181,16 +193,19 @@ void ForeignWindow(const ScenarioSetup& setup, Report& report) {
     ::DestroyWindow(foreign);
 }
 
-void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload, const wchar_t* name,
-                const std::vector<ExpectedBox>& boxes) {
+// A failed installation with another payload: every game file as before; the
+// archive may stay, for inspection, when the extraction failed.
+void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload, const std::wstring& name,
+                const std::vector<ExpectedBox>& boxes, bool archiveKept = true) {
     std::wstring variant = setup.work + L"\\" + name;
     std::wstring error;
     if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
     if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
     CheckBoxes(report, seen, boxes);
-    CheckHasAttributes(report, Game(setup, L"_cn_dat.bin"), FILE_ATTRIBUTE_HIDDEN);  // kept for inspection
-    CheckAssetsUntouched(setup, report);
+    if (archiveKept) CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
+    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
 }
 
 void ArchiveNotAZip(const ScenarioSetup& setup, Report& report) {
@@ -200,7 +215,8 @@ void ArchiveNotAZip(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
 }
 
-// Entries before the damaged one are extracted; the damaged one is never written.
+// The damaged entry is never written, and the entries extracted before it go
+// again: the font bundle is the game's own once more.
 void ChecksumMismatch(const ScenarioSetup& setup, Report& report) {
     Bytes payload = ReadPayload(setup.qimbal);
     std::wstring error;
@@ -208,15 +224,33 @@ void ChecksumMismatch(const ScenarioSetup& setup, Report& report) {
         !report.Check(CorruptEntryChecksum(payload, kTextsEntryIndex, error), error))
         return;
     RunVariant(setup, report, payload, L"Qimbal-badcrc.exe", {kCannotExtract, kFailed});
-    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.patched"));
-    CheckHasAttributes(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak\\372_common.xml"),
-                       FILE_ATTRIBUTE_HIDDEN);
-    CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak\\382_Texts.xml"));
+    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
+    CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
+}
+
+// The archive cannot be read on at each entry in turn, so every state of a
+// part-way extraction is rolled back once: after none of the entries, after
+// the font bundle replaced, after the replacement folder made, and so on.
+void FailedEntry(const ScenarioSetup& setup, Report& report) {
+    Bytes payload = ReadPayload(setup.qimbal);
+    size_t entries = CountEntries(payload);
+    if (!report.Check(entries > 0, L"cannot read the payload's entries in " + setup.qimbal)) return;
+    for (size_t i = 0; i < entries; ++i) {
+        report.SetContext(L"entry " + std::to_wstring(i));
+        Bytes variant = payload;
+        std::wstring error;
+        if (!report.Check(BreakCentralHeader(variant, i, error), error)) continue;
+        // The first entry's information cannot be read; the move to a later one fails without a message of its own.
+        std::vector<ExpectedBox> boxes = i == 0 ? std::vector<ExpectedBox>{kCannotExtract, kFailed}
+                                                : std::vector<ExpectedBox>{kFailed};
+        RunVariant(setup, report, variant, L"Qimbal-entry" + std::to_wstring(i) + L".exe", boxes);
+    }
 }
 
 // A file of the game held open without sharing, as by the running game, cannot
 // be replaced: the extraction stops there with its message.
 void FileInUse(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
     std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
     HANDLE held = ::CreateFileW(fonts.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + fonts)) return;
@@ -226,25 +260,160 @@ void FileInUse(const ScenarioSetup& setup, Report& report) {
     if (!ended) return;
     CheckBoxes(report, seen, {kCannotExtract, kFailed});
     CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
-    CheckHasAttributes(report, Game(setup, L"_cn_dat.bin"), FILE_ATTRIBUTE_HIDDEN);
+    CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
     CheckAssetsUntouched(setup, report);
+    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
 }
 
-// The repacker fails on the damaged asset file and restores it.
+// The repacker fails on the damaged asset file and restores it; the
+// installation puts the game's font bundle back.
 void FailedRepack(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
     if (!Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) return;
     CheckBoxes(report, seen, {kFailed});
     CheckAssetsUntouched(setup, report);
     CheckMissing(report, Game(setup, L"_cn_dat.bin"));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+}
+
+bool ReadTestPayload(const ScenarioSetup& setup, Report& report, Bytes& payload) {
+    return report.Check(!setup.payload.empty(), L"this scenario needs --payload") &&
+           report.Check(ReadWholeFile(setup.payload, payload), L"cannot read the payload " + setup.payload);
+}
+
+// A repacker that cannot start (its file is no program): the installation
+// fails, and every game file is as before; the archive went before the start.
+void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    RunVariant(setup, report, payload, L"Qimbal-noprogram.exe", {kFailed}, false);
+    CheckMissing(report, Game(setup, kArchive));
+    CheckMissing(report, Game(setup, kRepacker));
+}
+
+// A repacker whose file another program holds after the run has ended: the
+// installation neither waits for it without end nor fails because of it; the
+// file is left where it is, and nothing else.
+void HeldRepacker(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    std::wstring variant = setup.work + L"\\Qimbal-held.exe", error;
+    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    std::vector<MessageBoxSeen> seen;
+    if (Operate(setup, variant, Action::InstallButton, report, seen)) {
+        CheckBoxes(report, seen, {kInstalled});
+        CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.patched"));
+        CheckHasAttributes(report, Game(setup, kRepacker), FILE_ATTRIBUTE_HIDDEN);
+        // The stand-in packs nothing, so no backup either.
+        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kRepacker});
+    }
+    ::SetEvent(release);
+    ::CloseHandle(release);
+}
+
+// A folder of the replacement folder's name, there before the installation (a
+// translator's working folder), is neither packed nor deleted: the asset file
+// comes out as the patch alone makes it, and the folder is back as it was.
+void TranslatorFolder(const ScenarioSetup& setup, Report& report) {
+    std::wstring folder = Game(setup, kReplacementFolder);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ::CreateDirectoryW((folder + L"\\drafts").c_str(), nullptr);
+    // A replacement for text asset 7 of the game: packed, it would change the asset file.
+    bool written = WriteTextFile(folder + L"\\7_notes7.xml", "a translator's draft of notes 7\r\n") &&
+                   WriteTextFile(folder + L"\\hidden.txt", "hidden") &&
+                   WriteTextFile(folder + L"\\drafts\\locked.txt", "read-only");
+    if (!report.Check(written, L"cannot write the translator's folder")) return;
+    ::SetFileAttributesW((folder + L"\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    ::SetFileAttributesW((folder + L"\\drafts\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    FolderSnapshot before = TakeSnapshot(setup.game), folderBefore = TakeSnapshot(folder);
+    std::vector<MessageBoxSeen> seen;
+    if (!Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) return;
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report, true);
+    CheckUnchanged(report, folderBefore, TakeSnapshot(folder));
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+}
+
+// Fills the file system of the game folder with a file beside it, leaving free bytes free.
+bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG free, Report& report) {
+    ULARGE_INTEGER available, total, totalFree;
+    if (!report.Check(::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree) != 0,
+                      L"cannot read the free space"))
+        return false;
+    if (!report.Check(available.QuadPart > free, L"the game's file system is too small for the test")) return false;
+    HANDLE file = ::CreateFileW(ballast.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (!report.Check(file != INVALID_HANDLE_VALUE, L"cannot create " + ballast)) return false;
+    std::vector<char> chunk(1 << 20, 'x');
+    ULONGLONG left = available.QuadPart - free;
+    bool written = true;
+    while (left > 0 && written) {
+        DWORD part = DWORD(left < chunk.size() ? left : chunk.size()), done = 0;
+        written = ::WriteFile(file, chunk.data(), part, &done, nullptr) && done == part;
+        left -= done;
+    }
+    ::CloseHandle(file);
+    ::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree);
+    report.Note(L"free space left: " + std::to_wstring(available.QuadPart) + L" bytes");
+    return report.Check(written, L"cannot fill the disk");
+}
+
+// A full disk makes a write fail with a file error, which the window reports
+// and survives. The game files are as before, and once there is room again a
+// second click in the same window installs: nothing of the failed attempt
+// (an archive file left open) stands in its way. First while the archive file
+// is written, on the unpatched game; then while the first extracted file is,
+// over that installation.
+void DiskFull(const ScenarioSetup& setup, Report& report) {
+    Bytes payload = ReadPayload(setup.qimbal);
+    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal)) return;
+    const ULONGLONG archive = payload.size(), page = 4096;
+    struct Case {
+        const wchar_t* what;
+        ULONGLONG free;
+    } cases[] = {
+        {L"writing the archive file", archive / 2},
+        {L"writing the first extracted file", (archive + page - 1) / page * page},
+    };
+    const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
+    for (const Case& c : cases) {
+        report.SetContext(c.what);
+        FolderSnapshot before = TakeSnapshot(setup.game);
+        if (!FillDisk(setup, ballast, c.free, report)) return;
+        QimbalRun run;
+        HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+        std::vector<MessageBoxSeen> seen;
+        bool idle = false;
+        if (main) {
+            ClickButton(main, kInstallButton);
+            idle = run.AnswerBoxesUntilIdle(seen);
+        }
+        ::DeleteFileW(ballast.c_str());  // room again
+        if (!report.Check(main != nullptr, L"no window titled with the window title") ||
+            !report.Check(idle, L"the window did not come back after the file error"))
+            return;
+        CheckBoxes(report, seen, {kDiskFull});
+        CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+
+        ClickButton(main, kInstallButton);
+        seen.clear();
+        report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+        CheckBoxes(report, seen, {kInstalled});
+        CheckInstalled(setup, report);
+        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    }
 }
 }  // namespace
 
 const wchar_t* ScenarioNames() {
     return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
-           L"archive-not-zip, checksum-mismatch, file-in-use, failed-repack";
+           L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
+           L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -260,6 +429,11 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"checksum-mismatch") ChecksumMismatch(setup, report);
     else if (name == L"file-in-use") FileInUse(setup, report);
     else if (name == L"failed-repack") FailedRepack(setup, report);
+    else if (name == L"failed-entry") FailedEntry(setup, report);
+    else if (name == L"repacker-cannot-start") RepackerCannotStart(setup, report);
+    else if (name == L"held-repacker") HeldRepacker(setup, report);
+    else if (name == L"translator-folder") TranslatorFolder(setup, report);
+    else if (name == L"disk-full") DiskFull(setup, report);
     else return false;
     return true;
 }

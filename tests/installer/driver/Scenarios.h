@@ -12,6 +12,7 @@ struct ScenarioSetup {
     std::wstring game;     // the game folder (or any folder, for "outside")
     std::wstring expect;   // expected files: resources.assets.{original,patched}, Fonts.assetbundle.{original,patched}
     std::wstring work;     // a folder for the driver's own files (payload variants)
+    std::wstring payload;  // a payload archive the test script made, for the scenarios that need one
     Screenshots shots;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 TEST(CFileFindTest, VisitsEveryNameOnceAndSaysWhichIsTheLast) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     WriteTextFile(scratch / L"a.xml", "a");
     WriteTextFile(scratch / L"b.xml", "b");
     ::CreateDirectoryW(scratch / L"sub", nullptr);
@@ -35,14 +35,14 @@ TEST(CFileFindTest, VisitsEveryNameOnceAndSaysWhichIsTheLast) {
 }
 
 TEST(CFileFindTest, FindsNothingInAMissingFolder) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     CFileFind finder;
     EXPECT_FALSE(finder.FindFile(scratch / L"missing\\*.*"));
     EXPECT_FALSE(finder.FindNextFile());
 }
 
 TEST(RemoveFolderTest, RemovesTheExtractedReplacementFolderWithItsHiddenFiles) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     CStringW folder = scratch / L"resources.assets_unpak";
     ::CreateDirectoryW(folder, nullptr);
     for (const wchar_t* name : {L"372_common.xml", L"382_Texts.xml", L"391_succes.xml", L"395_Tutos.xml"}) {
@@ -56,7 +56,7 @@ TEST(RemoveFolderTest, RemovesTheExtractedReplacementFolderWithItsHiddenFiles) {
 }
 
 TEST(RemoveFolderTest, EmptiesNestedFoldersFromTheDeepestLevelUp) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     CStringW top = scratch / L"top";
     ::CreateDirectoryW(top, nullptr);
     ::CreateDirectoryW(top + L"\\a", nullptr);
@@ -70,14 +70,14 @@ TEST(RemoveFolderTest, EmptiesNestedFoldersFromTheDeepestLevelUp) {
 }
 
 TEST(RemoveFolderTest, AMissingFolderIsNotRemoved) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     EXPECT_FALSE(RemoveFolder(scratch / L"missing"));
 }
 
 // A read-only file stays, and with it its folder and every folder above it;
 // the other entries are removed all the same.
 TEST(RemoveFolderTest, AReadOnlyFileKeepsItsFoldersAndTheRestIsRemoved) {
-    TempFolder scratch{"qimbal-steps"};
+    ScratchFolder scratch;
     CStringW top = scratch / L"top";
     ::CreateDirectoryW(top, nullptr);
     ::CreateDirectoryW(top + L"\\kept", nullptr);

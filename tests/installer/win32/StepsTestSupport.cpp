@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <vector>
 
-CStringW operator/(const TempFolder& folder, const wchar_t* name) {
-    const std::string& path = folder.Path();
+CStringW ScratchFolder::Path() const {
+    const std::string& path = TempFolder::Path();
     int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0);
     std::vector<wchar_t> wide(static_cast<size_t>(n) + 1, L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), wide.data(), n);
-    return CStringW(wide.data()) + L"\\" + name;
+    return CStringW(wide.data());
 }
 
 void WriteTextFile(const CStringW& path, const char* text) {
@@ -18,6 +18,17 @@ void WriteTextFile(const CStringW& path, const char* text) {
     DWORD written = 0;
     ::WriteFile(file, text, DWORD(std::strlen(text)), &written, nullptr);
     ::CloseHandle(file);
+}
+
+std::string ReadTextFile(const CStringW& path) {
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    ::CloseHandle(file);
+    return text;
 }
 
 bool Exists(const CStringW& path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }

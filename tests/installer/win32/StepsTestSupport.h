@@ -7,10 +7,19 @@
 
 #include <windows.h>
 
-// The wide path of name inside the folder.
-CStringW operator/(const TempFolder& folder, const wchar_t* name);
+#include <string>
+
+// The one temporary folder, with its paths in the wide form the steps take.
+class ScratchFolder : public TempFolder {
+public:
+    ScratchFolder() : TempFolder("qimbal-steps") {}
+    CStringW Path() const;
+    CStringW operator/(const wchar_t* name) const { return Path() + L"\\" + name; }
+};
 
 void WriteTextFile(const CStringW& path, const char* text);
+// The whole file as text; "(missing)" when it cannot be read.
+std::string ReadTextFile(const CStringW& path);
 bool Exists(const CStringW& path);
 DWORD Attributes(const CStringW& path);
 // The folder of the running test program, where the build puts sleeper.exe.

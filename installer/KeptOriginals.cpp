@@ -1,0 +1,87 @@
+#include "KeptOriginals.h"
+
+#include "DeleteFileRetried.h"
+
+namespace {
+const wchar_t kAsideSuffix[] = L".qimbal-kept";
+
+bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
+bool IsFolder(DWORD attributes) { return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// The aside is hidden, as the files of the replacement folder are: the player
+// has no use for it, and it lives only while the installation runs.
+DWORD HiddenForm(DWORD attributes) { return (attributes & ~DWORD(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_HIDDEN; }
+}  // namespace
+
+KeptOriginals::~KeptOriginals() { RollBack(); }
+
+CStringW KeptOriginals::AsidePath(const CStringW& target) { return target + kAsideSuffix; }
+
+bool KeptOriginals::KeepBeforeWriting(const CStringW& target) {
+    if (IsNoted(target)) return true;  // an entry written twice keeps the original of the first time
+    DWORD asideAttributes = ::GetFileAttributesW(AsidePath(target));
+    if (Exists(asideAttributes)) return AdoptLeftoverAside(target, asideAttributes);
+
+    DWORD attributes = ::GetFileAttributesW(target);
+    if (!Exists(attributes)) {
+        if (!IsGone(::GetLastError())) return false;  // there may be a file we cannot see: leave it be
+        m_files.push_back(WrittenFile{target, false, 0});
+        return true;
+    }
+    // A folder in the way holds nothing the extraction could replace; writing
+    // the file there fails, and the extraction reports it.
+    if (IsFolder(attributes)) return true;
+    // Never over an existing aside: that would lose the original it holds.
+    if (!::MoveFileExW(target, AsidePath(target), 0)) return false;
+    ::SetFileAttributesW(AsidePath(target), HiddenForm(attributes));
+    m_files.push_back(WrittenFile{target, true, attributes});
+    return true;
+}
+
+// An installation that was cut short (the power failed, the process was
+// ended) left its aside behind: the original of the game file, which the file
+// at target has replaced since. That replacement is the earlier
+// installation's own unconfirmed file, and this extraction overwrites it anyway.
+bool KeptOriginals::AdoptLeftoverAside(const CStringW& target, DWORD asideAttributes) {
+    if (IsFolder(asideAttributes) || IsFolder(::GetFileAttributesW(target))) return false;  // not an aside of ours
+    if (!DeleteFileRetried(target)) return false;
+    // Whether the original was hidden itself is not recorded; game files are not.
+    m_files.push_back(WrittenFile{target, true, asideAttributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN)});
+    return true;
+}
+
+void KeptOriginals::NoteCreatedFolders(const std::vector<CStringW>& folders) {
+    m_createdFolders.insert(m_createdFolders.end(), folders.begin(), folders.end());
+}
+
+bool KeptOriginals::IsNoted(const CStringW& target) const {
+    for (const WrittenFile& file : m_files)
+        if (::lstrcmpiW(file.target, target) == 0) return true;
+    return false;
+}
+
+void KeptOriginals::Commit() {
+    if (m_settled) return;
+    m_settled = true;
+    // An aside that cannot be deleted stays hidden; a later installation takes it for an original.
+    for (const WrittenFile& file : m_files)
+        if (file.hasOriginal) DeleteFileRetried(AsidePath(file.target));
+}
+
+void KeptOriginals::RollBack() {
+    if (m_settled) return;  // a second rollback would delete the originals just put back
+    m_settled = true;
+    for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) PutBack(*file);
+    // Only empty folders go: anything another program put there stays, and so does its folder.
+    for (auto folder = m_createdFolders.rbegin(); folder != m_createdFolders.rend(); ++folder)
+        ::RemoveDirectoryW(*folder);
+}
+
+// When the written file cannot be deleted, the original stays aside, where
+// the next installation finds it.
+void KeptOriginals::PutBack(const WrittenFile& file) {
+    if (!DeleteFileRetried(file.target) || !file.hasOriginal) return;
+    if (::MoveFileExW(AsidePath(file.target), file.target, 0))
+        ::SetFileAttributesW(file.target, file.originalAttributes);
+}

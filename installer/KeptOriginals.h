@@ -1,0 +1,57 @@
+#pragma once
+// What the extraction changes in the game folder, kept until the installation
+// has succeeded, so that a failed installation leaves every game file as it
+// was. Each existing file that the extraction would overwrite is first renamed
+// aside in its own folder (hidden, named "<file>.qimbal-kept"); each file and
+// folder the extraction creates is noted. Commit, on success, deletes the kept
+// originals; RollBack, on any failure, deletes what the extraction wrote and
+// renames the originals back. An object that goes without either rolls back,
+// so a file error that ends the installation leaves the game as it was too.
+#include "CString.h"
+
+#include <windows.h>
+
+#include <vector>
+
+class KeptOriginals {
+public:
+    KeptOriginals() : m_settled(false) {}
+    ~KeptOriginals();  // rolls back unless Commit or RollBack came first
+
+    // Call before the extraction writes the file target. An existing file is
+    // renamed aside; a missing one is noted as new. An aside that an earlier,
+    // interrupted installation left is the true original: it is kept as it is,
+    // and the file that installation wrote at target is deleted. False when an
+    // existing original cannot be put aside (held open by the game, no
+    // access): target must then not be written.
+    bool KeepBeforeWriting(const CStringW& target);
+    // Folders the extraction made, outermost first.
+    void NoteCreatedFolders(const std::vector<CStringW>& folders);
+
+    // The installation succeeded: the kept originals are deleted.
+    void Commit();
+    // The installation failed: new files are deleted, originals renamed back,
+    // folders the extraction made removed (when empty), newest first.
+    void RollBack();
+
+    // The name of the aside for target.
+    static CStringW AsidePath(const CStringW& target);
+
+private:
+    KeptOriginals(const KeptOriginals&) = delete;
+    KeptOriginals& operator=(const KeptOriginals&) = delete;
+
+    struct WrittenFile {
+        CStringW target;
+        bool hasOriginal;      // an original was put aside and goes back on failure
+        DWORD originalAttributes;
+    };
+
+    bool IsNoted(const CStringW& target) const;
+    bool AdoptLeftoverAside(const CStringW& target, DWORD asideAttributes);
+    void PutBack(const WrittenFile& file);
+
+    std::vector<WrittenFile> m_files;
+    std::vector<CStringW> m_createdFolders;
+    bool m_settled;
+};

@@ -1,0 +1,185 @@
+// The originals that an installation keeps aside until it has succeeded, and
+// the folder it sets aside for its whole run.
+#include "FolderSetAside.h"
+#include "KeptOriginals.h"
+#include "StepsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+enum class Outcome { Committed, RolledBack, EndedByAFileError };
+
+// What the extraction does to one file: keep the original, then write its own.
+void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text) {
+    ASSERT_TRUE(originals.KeepBeforeWriting(target));
+    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+    WriteTextFile(target, text);
+    ::SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+}
+
+void Settle(KeptOriginals& originals, Outcome outcome) {
+    if (outcome == Outcome::Committed) originals.Commit();
+    if (outcome == Outcome::RolledBack) originals.RollBack();
+    // EndedByAFileError: the object goes without either, as when an error unwinds the installation.
+}
+
+TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack) {
+    const DWORD plain = FILE_ATTRIBUTE_ARCHIVE, readOnlyHidden = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    const DWORD kAsBefore = 0;
+    struct Case {
+        const char* what;
+        const char* original;  // the game's file before the installation, or null
+        DWORD originalAttributes;
+        const char* leftAside;  // an aside an interrupted installation left, or null
+        int writes;             // how often the archive writes the file
+        Outcome outcome;
+        const char* expected;  // the file afterwards, or null for none
+        DWORD expectedAttributes;  // kAsBefore: the original's, as the system reported them before
+    } cases[] = {
+        {"an existing file, installation succeeded", "original", plain, nullptr, 1, Outcome::Committed, "new", plain},
+        {"an existing file, installation failed", "original", plain, nullptr, 1, Outcome::RolledBack, "original", kAsBefore},
+        {"an existing file, a file error", "original", plain, nullptr, 1, Outcome::EndedByAFileError, "original", kAsBefore},
+        {"a new file, installation succeeded", nullptr, 0, nullptr, 1, Outcome::Committed, "new", plain},
+        {"a new file, installation failed", nullptr, 0, nullptr, 1, Outcome::RolledBack, nullptr, 0},
+        {"a read-only hidden original, succeeded", "original", readOnlyHidden, nullptr, 1, Outcome::Committed, "new", plain},
+        {"a read-only hidden original, failed", "original", readOnlyHidden, nullptr, 1, Outcome::RolledBack, "original",
+         kAsBefore},
+        {"written twice by one archive, failed", "original", plain, nullptr, 2, Outcome::RolledBack, "original", kAsBefore},
+        {"an interrupted installation's aside, succeeded", "interrupted", plain, "original", 1, Outcome::Committed, "new",
+         plain},
+        {"an interrupted installation's aside, failed", "interrupted", plain, "original", 1, Outcome::RolledBack,
+         "original", plain},
+        {"an aside left without its file, failed", nullptr, 0, "original", 1, Outcome::RolledBack, "original", plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder game;
+        CStringW target = game / L"Fonts.assetbundle";
+        CStringW aside = KeptOriginals::AsidePath(target);
+        if (c.original) {
+            WriteTextFile(target, c.original);
+            ::SetFileAttributesW(target, c.originalAttributes);
+        }
+        DWORD before = Attributes(target);
+        if (c.leftAside) {
+            WriteTextFile(aside, c.leftAside);
+            ::SetFileAttributesW(aside, plain | FILE_ATTRIBUTE_HIDDEN);
+        }
+        {
+            KeptOriginals originals;
+            for (int i = 0; i < c.writes; ++i) ExtractOver(originals, target, "new");
+            if (c.original || c.leftAside) {
+                EXPECT_TRUE(Attributes(aside) & FILE_ATTRIBUTE_HIDDEN) << "kept aside, hidden, while the installation runs";
+                EXPECT_EQ(ReadTextFile(aside), c.leftAside ? c.leftAside : c.original);
+            }
+            Settle(originals, c.outcome);
+        }
+        EXPECT_FALSE(Exists(aside));
+        EXPECT_EQ(ReadTextFile(target), c.expected ? c.expected : "(missing)");
+        if (c.expected) {
+            EXPECT_EQ(Attributes(target), c.expectedAttributes == kAsBefore ? before : c.expectedAttributes);
+        }
+    }
+}
+
+// The game holds its file open: it cannot be put aside, so it must not be written.
+TEST(KeptOriginalsTest, AnOriginalHeldByAnotherProgramIsNotReplaced) {
+    ScratchFolder game;
+    CStringW target = game / L"Fonts.assetbundle";
+    WriteTextFile(target, "original");
+    HANDLE held = ::CreateFileW(target, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        KeptOriginals originals;
+        EXPECT_FALSE(originals.KeepBeforeWriting(target));
+    }
+    ::CloseHandle(held);
+    EXPECT_EQ(ReadTextFile(target), "original");
+    EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
+}
+
+// Folders the extraction made go on a failure when they are empty again; a
+// folder in the way of a file is nothing to keep and stays as it is.
+TEST(KeptOriginalsTest, AFailureRemovesTheFoldersItMadeButNothingItDidNotWrite) {
+    ScratchFolder game;
+    CStringW made = game / L"made", inner = game / L"made\\inner", shared = game / L"shared";
+    CStringW inTheWay = game / L"in-the-way";
+    for (const CStringW& folder : {made, inner, shared, inTheWay}) ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    WriteTextFile(inTheWay + L"\\theirs.txt", "theirs");
+    {
+        KeptOriginals originals;
+        originals.NoteCreatedFolders({made, inner, shared});
+        ExtractOver(originals, inner + L"\\ours.xml", "ours");
+        WriteTextFile(shared + L"\\theirs.txt", "put there by another program meanwhile");
+        EXPECT_TRUE(originals.KeepBeforeWriting(inTheWay));
+        originals.RollBack();
+    }
+    EXPECT_FALSE(Exists(made));
+    EXPECT_EQ(ReadTextFile(shared + L"\\theirs.txt"), "put there by another program meanwhile");
+    EXPECT_EQ(ReadTextFile(inTheWay + L"\\theirs.txt"), "theirs");
+}
+
+// A folder set aside comes back as it was, its hidden and read-only files
+// included, once the installation's own folder of that name is gone.
+TEST(FolderSetAsideTest, AnEarlierFolderComesBackUntouchedAndIsNeverRenamedOver) {
+    struct Case {
+        const char* what;
+        bool leftover;  // an interrupted installation left an aside of the same name
+    } cases[] = {{"first aside", false}, {"an aside left by an interrupted installation", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder data;
+        CStringW folder = data / L"resources.assets_unpak";
+        CStringW leftover = KeptOriginals::AsidePath(folder);
+        ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+        ASSERT_TRUE(::CreateDirectoryW(folder + L"\\sub", nullptr));
+        WriteTextFile(folder + L"\\7_notes7.xml", "a translator's text");
+        WriteTextFile(folder + L"\\sub\\locked.txt", "read-only");
+        ::SetFileAttributesW(folder + L"\\sub\\locked.txt", FILE_ATTRIBUTE_READONLY);
+        if (c.leftover) {
+            ASSERT_TRUE(::CreateDirectoryW(leftover, nullptr));
+            WriteTextFile(leftover + L"\\old.xml", "an interrupted installation's");
+        }
+        {
+            FolderSetAside setAside(folder);
+            ASSERT_TRUE(setAside.MoveAside());
+            EXPECT_FALSE(Exists(folder));
+            ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));  // the installation's own
+            WriteTextFile(folder + L"\\372_common.xml", "ours");
+            EXPECT_FALSE(setAside.PutBack()) << "the installation's folder is still there";
+            ASSERT_TRUE(::DeleteFileW(folder + L"\\372_common.xml") && ::RemoveDirectoryW(folder));
+            EXPECT_TRUE(setAside.PutBack());
+        }
+        EXPECT_EQ(ReadTextFile(folder + L"\\7_notes7.xml"), "a translator's text");
+        EXPECT_EQ(ReadTextFile(folder + L"\\sub\\locked.txt"), "read-only");
+        EXPECT_TRUE(Attributes(folder + L"\\sub\\locked.txt") & FILE_ATTRIBUTE_READONLY);
+        EXPECT_FALSE(Exists(folder + L"\\372_common.xml"));
+        EXPECT_EQ(ReadTextFile(leftover + L"\\old.xml"), c.leftover ? "an interrupted installation's" : "(missing)");
+        EXPECT_FALSE(Exists(leftover + L"2"));
+    }
+}
+
+// Nothing there: nothing to move, and the folder that the installation makes
+// and removes again is all there ever is; a folder that never gets its place
+// back stays aside under its name rather than being lost.
+TEST(FolderSetAsideTest, NothingThereIsNothingToMoveAndAFolderWithoutItsPlaceStaysAside) {
+    ScratchFolder data;
+    CStringW folder = data / L"resources.assets_unpak";
+    {
+        FolderSetAside setAside(folder);
+        EXPECT_TRUE(setAside.MoveAside());
+        EXPECT_TRUE(setAside.PutBack());
+    }
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(Exists(KeptOriginals::AsidePath(folder)));
+
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    WriteTextFile(folder + L"\\mine.xml", "mine");
+    {
+        FolderSetAside setAside(folder);
+        ASSERT_TRUE(setAside.MoveAside());
+        ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));  // never removed
+    }
+    EXPECT_EQ(ReadTextFile(KeptOriginals::AsidePath(folder) + L"\\mine.xml"), "mine");
+}
+}  // namespace
