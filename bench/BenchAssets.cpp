@@ -1,11 +1,12 @@
 // ostrak-bench-assets <file> <object count> <size in MiB>: writes a serialized
 // asset file of exactly that size with that many objects of mixed classes and
 // sizes, laid out as the engine writes it, for timing the rebuild.
+#include "ObjectClasses.h"
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -31,7 +32,7 @@ uint64_t RoundUp(uint64_t value, uint64_t to) { return (value + to - 1) / to * t
 // An object of roughly size bytes; named classes start with their name.
 Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random) {
     Bytes data;
-    bool named = typeId == 28 || typeId == 48 || typeId == 49 || typeId == 128;
+    bool named = IsNamedClass(typeId);
     Bytes name = AlignedString("bench_" + std::to_string(index));
     if (named && name.size() <= size) data = name;
     data.reserve(size);
@@ -72,11 +73,9 @@ int main(int argc, char* argv[]) {
         used += RoundUp(size, 8);
     }
     BuiltFile built = builder.Build();
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(built.bytes.data()), std::streamsize(built.bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s\n", argv[1]);
+    CStringA cause;
+    if (!WriteWholeFile(argv[1], built.bytes, cause)) {
+        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s: %s\n", argv[1], cause.GetString());
         return 1;
     }
     std::printf("%s: %u objects, %zu bytes\n", argv[1], count, built.bytes.size());

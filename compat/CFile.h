@@ -67,3 +67,8 @@ private:
 
 // Throws the exception for the platform's last error, with the cause given.
 [[noreturn]] void ThrowFileException(int cause);
+// The cause's own words, for an error the system gave no number for.
+CStringA CauseText(int cause);
+// What went wrong, in words: the system's text for its error where it gave
+// one, else the cause's.
+CStringA FileErrorText(const CFileException& error);

@@ -3,6 +3,7 @@
 #include "CFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +54,15 @@ int OpenRegularFile(const char* fileName, int flags) {
 
 }  // namespace
 
-void ThrowFileException(int cause) { throw new CFileException(cause, errno); }
+// A file that is not open has no system error of its own; errno would be stale.
+void ThrowFileException(int cause) {
+    throw new CFileException(cause, cause == CFileException::invalidFile ? EBADF : errno);
+}
+
+CStringA FileErrorText(const CFileException& error) {
+    if (error.m_lOsError != 0) return CStringA(std::strerror(static_cast<int>(error.m_lOsError)));
+    return CauseText(error.m_cause);
+}
 
 CFile::CFile() : m_fd(-1) {}
 

@@ -39,8 +39,26 @@ DWORD DispositionFor(UINT flags) {
 
 }  // namespace
 
+CStringA FileErrorText(const CFileException& error) {
+    if (error.m_lOsError == 0) return CauseText(error.m_cause);
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(error.m_lOsError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    CStringA message = n > 0 && text ? CStringA(text, static_cast<int>(n)) : CStringA();
+    if (text) LocalFree(text);
+    while (!message.IsEmpty() && (message[message.GetLength() - 1] == '\n' || message[message.GetLength() - 1] == '\r' ||
+                                  message[message.GetLength() - 1] == '.'))
+        message.Truncate(message.GetLength() - 1);
+    if (message.IsEmpty()) message.Format("system error %ld", error.m_lOsError);
+    return message;
+}
+
+// A file that is not open, or a write that took nothing, has no system error
+// of its own; the last one would be stale.
 void ThrowFileException(int cause) {
-    DWORD err = GetLastError();
+    DWORD err = cause == CFileException::invalidFile ? ERROR_INVALID_HANDLE
+              : cause == CFileException::diskFull   ? ERROR_DISK_FULL
+                                                    : GetLastError();
     throw new CFileException(cause == CFileException::genericException ? CauseFromError(err) : cause,
                              static_cast<long>(err));
 }

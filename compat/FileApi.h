@@ -27,6 +27,3 @@ BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
 // that exists, INVALID_FILE_ATTRIBUTES for nothing.
 DWORD GetFileAttributesA(const char* path);
 #endif
-
-// True when path names an existing folder; a trailing separator is allowed.
-bool FolderExists(const char* path);

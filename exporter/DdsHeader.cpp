@@ -85,8 +85,8 @@ std::vector<unsigned char> BuildDdsHeader(const DdsPixelFormat& format, uint32_t
     uint64_t pitch = compressed ? DdsLevelSize(format, width, height) : (uint64_t(width) * format.bitCount + 7) / 8;
     Put32(header, 4, 124);
     Put32(header, 8, flags);
-    Put32(header, 12, height);
-    Put32(header, 16, width);
+    Put32(header, kDdsHeight, height);
+    Put32(header, kDdsWidth, width);
     Put32(header, 20, pitch > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(pitch));
     Put32(header, 28, levelCount > 1 ? levelCount : 0);
     Put32(header, 76, 32);  // the pixel format's own size

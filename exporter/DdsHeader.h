@@ -2,10 +2,10 @@
 // The 128-byte header of a DDS file (magic and header structure) for the
 // texture formats whose stored pixels a DDS file can describe as they are, or
 // as the repacker reorders them.
+#include "ObjectFields.h"
+
 #include <cstdint>
 #include <vector>
-
-enum : uint32_t { kDdsHeaderSize = 128 };
 
 struct DdsPixelFormat {
     uint32_t flags;

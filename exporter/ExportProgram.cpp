@@ -1,25 +1,29 @@
 #include "ExportProgram.h"
 
-#include "CFile.h"
+#include "AssetPaths.h"
 #include "CommandLine.h"
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "FolderSink.h"
 #include "Listing.h"
+#include "WholeFile.h"
 
 #include <cstdio>
-#include <new>
+#include <vector>
 
 namespace {
-int Failure(const char* what, const CStringA& reason) {
-    std::fprintf(stderr, "ostrak-export: %s: %s\n", what, reason.GetString());
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
     return 1;
 }
 
-int List(const ExportCommand& command, const ByteVector& image) {
+// A failure found in the asset file's bytes, named by its path.
+int FailInAssetFile(Failure failure, const CStringA& assetFile) { return Fail(failure.At(assetFile)); }
+
+int List(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
-    if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
+    Failure failure;
+    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
     std::string text = command.json ? FormatListingJson(plans, command.options)
                                     : FormatListingText(plans, command.options);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -28,18 +32,20 @@ int List(const ExportCommand& command, const ByteVector& image) {
 
 // The folder must exist before the first file goes in; it is never the asset
 // file or its backup.
-bool PrepareFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, CStringA& error) {
-    if (SameLocation(folder, assetFile) || SameLocation(folder, backup)) {
-        error = "the output folder would be the asset file or its backup";
-        return false;
-    }
-    if (FolderExists(folder)) return true;
-    if (PathExists(folder)) {
-        error = "it exists and is not a folder";
-        return false;
-    }
-    if (CreateFolder(folder)) return true;
-    error = "the folder cannot be created";
+bool PrepareFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, Failure& failure) {
+    CStringA cause;
+    if (SameLocation(folder, assetFile) || SameLocation(folder, backup))
+        cause = "it would be the asset file or its backup";
+    else if (FolderExists(folder))
+        return true;
+    else if (PathExists(folder))
+        cause = "it exists and is not a folder";
+    else if (CreateFolder(folder))
+        return true;
+    else
+        cause = "it cannot be created";
+    failure = Failure(FileRole::ReplacementFolder, cause);
+    failure.At(folder);
     return false;
 }
 
@@ -51,74 +57,28 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
     std::fflush(stdout);
 }
 
-int Export(const ExportCommand& command, const ByteVector& image) {
+int Export(const ExportCommand& command, const Bytes& image) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
+    Failure failure;
     // A damaged file is refused before any folder is made for it.
-    if (PlanImage(image.data(), image.size(), plans, error) != 0) return Failure(command.assetFile, error);
+    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
 
-    CStringA folder = command.folder.IsEmpty() ? DefaultUnpakFolder(command.assetFile) : command.folder;
-    CStringA backup = command.assetFile + "_bak";
-    if (!PrepareFolder(folder, command.assetFile, backup, error)) return Failure(folder, error);
+    // The repacker's own paths: its replacement folder and the backup it keeps.
+    CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
+    CStringA backup = BackupPathOf(command.assetFile);
+    if (!PrepareFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
     sink.Guard(backup);
     ExportReport report;
     int result = ExportAll(image.data(), image.size(), command.options, sink, report);
     PrintReport(report, sink.Folder());
-    return result == 0 ? 0 : Failure(command.assetFile, report.error);
+    if (result == 0) return 0;
+    // The export's own failures name their file; one in planning concerns the asset file.
+    return report.error.Role() == FileRole::AssetFile ? FailInAssetFile(report.error, command.assetFile)
+                                                      : Fail(report.error);
 }
 }  // namespace
-
-CStringA DefaultUnpakFolder(const char* assetFile) {
-    std::vector<char> full(32768);
-    char* filePart = nullptr;
-    DWORD n = GetFullPathNameA(assetFile, static_cast<DWORD>(full.size()), full.data(), &filePart);
-    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(assetFile);
-    CStringA fileName = fullPath.Mid(fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]) + 1);
-
-    std::vector<char> title(32768);
-    CStringA fileTitle = fileName;
-    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
-        fileTitle = title.data();
-
-    CStringA argument(assetFile);
-    CStringA folder = argument.Left(argument.GetLength() - fileName.GetLength());
-    return folder + fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
-}
-
-bool ReadWholeFile(const char* path, ByteVector& bytes, CStringA& error) {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-        error = "cannot open the file";
-        return false;
-    }
-    try {
-        ULONGLONG length = file.GetLength();
-        if (length > 0xFFFFFFFFull) {
-            file.Abort();
-            error = "the file is 4 GiB or larger";
-            return false;
-        }
-        bytes.resize(static_cast<size_t>(length));
-        UINT got = file.Read(bytes.data(), static_cast<UINT>(length));
-        file.Abort();
-        if (got != length) {
-            error = "the file could not be read in full";
-            return false;
-        }
-    } catch (CFileException* e) {
-        e->Delete();
-        file.Abort();
-        error = "the file could not be read";
-        return false;
-    } catch (const std::bad_alloc&) {
-        file.Abort();
-        error = "no memory for the whole file";
-        return false;
-    }
-    return true;
-}
 
 int RunExportProgram(int argc, const char* const argv[]) {
     ExportCommand command;
@@ -131,7 +91,9 @@ int RunExportProgram(int argc, const char* const argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    ByteVector image;
-    if (!ReadWholeFile(command.assetFile, image, error)) return Failure(command.assetFile, error);
+    Bytes image;
+    CStringA cause;
+    if (!ReadWholeFile(command.assetFile, image, cause))
+        return FailInAssetFile(Failure(FileRole::AssetFile, cause), command.assetFile);
     return command.mode == ExportCommand::List ? List(command, image) : Export(command, image);
 }

@@ -4,8 +4,3 @@
 #include "Exporter.h"
 
 int RunExportProgram(int argc, const char* const argv[]);
-
-// The folder that the repacker reads replacement files from for this asset
-// file, derived as the repacker derives it, ending with a separator.
-CStringA DefaultUnpakFolder(const char* assetFile);
-bool ReadWholeFile(const char* path, ByteVector& bytes, CStringA& error);

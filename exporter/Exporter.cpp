@@ -1,18 +1,11 @@
 #include "Exporter.h"
 
+#include "ObjectFields.h"
 #include "ObjectPlanner.h"
-#include "ReplacementName.h"
 
-#include <algorithm>
 #include <new>
 
 namespace {
-const int32_t kFormatRGB24 = 3;
-const int32_t kFormatARGB32 = 5;
-const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
-// The repacker reads the first three bytes of an entry separator only.
-const char kEntrySeparator[] = "[3d:next]\r\n";
-static_assert(sizeof kEntrySeparator - 1 == 11, "a text-box separator is 11 bytes long");
 
 unsigned ClassOf(ObjectKind kind) {
     switch (kind) {
@@ -24,11 +17,6 @@ unsigned ClassOf(ObjectKind kind) {
     case ObjectKind::Other: break;
     }
     return kClassOther;
-}
-
-// The repacker reverses each whole group; doing the same here undoes it.
-void ReverseGroups(unsigned char* pixels, size_t length, size_t groupSize) {
-    for (size_t at = 0; at + groupSize <= length; at += groupSize) std::reverse(pixels + at, pixels + at + groupSize);
 }
 
 CStringA Describe(const ObjectPlan& plan) {
@@ -45,9 +33,9 @@ void NoteVerdict(const ObjectPlan& plan, ExportReport& report) {
         report.notes.push_back("not exact: " + Describe(plan) + ": " + plan.note);
 }
 
-bool WriteOne(ExportSink& sink, const CStringA& fileName, const ByteVector& bytes, ExportReport& report) {
-    CStringA error;
-    switch (sink.WriteFile(fileName, bytes, error)) {
+bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, ExportReport& report) {
+    Failure failure;
+    switch (sink.WriteFile(fileName, bytes, failure)) {
     case ExportSink::Written: ++report.written; return true;
     case ExportSink::Kept:
         ++report.kept;
@@ -55,7 +43,7 @@ bool WriteOne(ExportSink& sink, const CStringA& fileName, const ByteVector& byte
         return true;
     case ExportSink::Failed: break;
     }
-    report.error = error;
+    report.error = failure;
     return false;
 }
 
@@ -84,20 +72,24 @@ bool ExportOptions::SelectsIndex(uint32_t index) const {
     return false;
 }
 
-int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, CStringA& error) {
+FileRole ExportedFileRole(const CStringA& fileName) {
+    return fileName == kTextBoxFileName ? FileRole::TextBoxFile : FileRole::ReplacementFile;
+}
+
+int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, Failure& failure) {
     if ((static_cast<uint64_t>(size) >> 32) != 0) {
-        error = "the file is 4 GiB or larger";
+        failure = Failure(FileRole::AssetFile, "it is 4 GiB or larger");
         return 1;
     }
     // The view is only read through: nothing in planning or export writes to the image.
     SerializedFile file(ImageView(const_cast<unsigned char*>(image), size));
     if (!file.Parse()) {
-        error = file.Error();
+        failure = Failure(FileRole::AssetFile, file.Error());
         return 1;
     }
     ObjectPlanner planner(file);
     if (!planner.PlanAll(plans)) {
-        error = planner.Error();
+        failure = Failure(FileRole::AssetFile, planner.Error());
         return 1;
     }
     return 0;
@@ -110,30 +102,28 @@ int ExportAll(const unsigned char* image, size_t size, const ExportOptions& opti
         if (PlanImage(image, size, plans, report.error) != 0) return 1;
         return ExportObjects(image, plans, options, sink, report) ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        report.error = "out of memory";
+        report.error = Failure(FileRole::None, "out of memory");
         return 1;
     }
 }
 
-ByteVector ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
-    ByteVector bytes(plan.prefix);
+Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
+    Bytes bytes(plan.prefix);
     const unsigned char* content = image + plan.contentOffset;
     bytes.insert(bytes.end(), content, content + plan.contentLength);
-    if (plan.kind == ObjectKind::Texture) {
-        unsigned char* pixels = bytes.data() + plan.prefix.size();
-        if (plan.textureFormat == kFormatRGB24) ReverseGroups(pixels, plan.contentLength, 3);
-        if (plan.textureFormat == kFormatARGB32) ReverseGroups(pixels, plan.contentLength, 4);
-    }
+    // The repacker reorders the pixels of some formats; doing the same here undoes it.
+    if (plan.kind == ObjectKind::Texture) ReorderPixels(plan.textureFormat, bytes.data() + plan.prefix.size(), plan.contentLength);
     return bytes;
 }
 
-ByteVector TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
-    ByteVector bytes(kByteOrderMark, kByteOrderMark + sizeof kByteOrderMark);
+Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
+    // The repacker skips the file's first bytes unread: a byte-order mark fills them.
+    Bytes bytes(kByteOrderMark, kByteOrderMark + kTextBoxFileSkipped);
     for (const ObjectPlan& plan : plans) {
         if (plan.kind != ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
         const unsigned char* text = image + plan.contentOffset;
         bytes.insert(bytes.end(), text, text + plan.contentLength);
-        bytes.insert(bytes.end(), kEntrySeparator, kEntrySeparator + sizeof kEntrySeparator - 1);
+        bytes.insert(bytes.end(), kTextBoxSeparator, kTextBoxSeparator + kTextBoxSeparatorSize);
     }
     return bytes;
 }

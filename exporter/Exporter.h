@@ -2,6 +2,7 @@
 // The export of one asset file's image into replacement files, in memory and
 // independent of where the files go: the command line writes them into a
 // folder, the tests and the fuzzer keep them in memory.
+#include "Failure.h"
 #include "ObjectPlan.h"
 
 #include <cstddef>
@@ -34,20 +35,24 @@ class ExportSink {
 public:
     enum Result { Written, Kept, Failed };
     virtual ~ExportSink() {}
-    // Kept: a file of that name already exists and stays as it is.
-    virtual Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) = 0;
+    // Kept: a file of that name already exists and stays as it is. Failed:
+    // failure names the file and the cause.
+    virtual Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) = 0;
 };
+
+// The text-box file, or a replacement file: the role an exported file plays.
+FileRole ExportedFileRole(const CStringA& fileName);
 
 struct ExportReport {
     std::vector<CStringA> notes;  // objects skipped or not exact, files kept
     uint32_t written = 0;
     uint32_t kept = 0;
-    CStringA error;               // why the export failed
+    Failure error;                // why the export failed
 };
 
-// Parses the image and plans every object. 0 on success, 1 with a reason when
-// the image is not a readable asset file.
-int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, CStringA& error);
+// Parses the image and plans every object. 0 on success, 1 with the reason
+// (which concerns the asset file) when the image is not a readable asset file.
+int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, Failure& failure);
 
 // Writes the replacement file of every selected object into the sink, then
 // the text-box file. 0 on success, 1 when the image is damaged or a file
@@ -57,7 +62,7 @@ int ExportAll(const unsigned char* image, size_t size, const ExportOptions& opti
 
 // The bytes of one object's replacement file: prefix, then content, with the
 // channel order that the repacker reverses for formats 3 and 5.
-ByteVector ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan);
+Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan);
 
 // The text-box file for all text boxes of the plan, in table order.
-ByteVector TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans);
+Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans);

@@ -1,9 +1,9 @@
 #include "FolderSink.h"
 
-#include "CFile.h"
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "ReplacementName.h"
+#include "WholeFile.h"
 
 namespace {
 bool EndsWithSeparator(const CStringA& path) {
@@ -12,16 +12,6 @@ bool EndsWithSeparator(const CStringA& path) {
     return last == OSTRAK_PATH_SEPARATOR[0] || last == '/';
 }
 
-void WriteAll(CFile& file, const ByteVector& bytes) {
-    const unsigned char* at = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        UINT chunk = left > (1u << 30) ? (1u << 30) : static_cast<UINT>(left);
-        file.Write(at, chunk);
-        at += chunk;
-        left -= chunk;
-    }
-}
 }  // namespace
 
 FolderSink::FolderSink(const CStringA& folder, bool overwrite) : m_folder(folder), m_overwrite(overwrite) {
@@ -34,35 +24,20 @@ bool FolderSink::IsGuarded(const CStringA& path) const {
     return false;
 }
 
-ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) {
+ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) {
+    const FileRole role = ExportedFileRole(fileName);
     if (!IsPlainFileName(fileName) || fileName == "." || fileName == "..") {
-        error = "refused to write \"" + fileName + "\": not a plain file name";
+        failure = Failure(role, "refused to write it: not a plain file name");
+        failure.At("\"" + fileName + "\"");
         return Failed;
     }
     CStringA path = m_folder + fileName;
-    if (IsGuarded(path)) {
-        error = "refused to write " + path + ": it is the asset file or its backup";
-        return Failed;
-    }
-    if (IsLink(path)) {
-        error = "refused to write " + path + ": it is a link";
-        return Failed;
-    }
-    if (PathExists(path) && !m_overwrite) return Kept;
-
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        error = "cannot create " + path;
-        return Failed;
-    }
-    try {
-        WriteAll(file, bytes);
-        file.Close();
-    } catch (CFileException* e) {
-        e->Delete();
-        file.Abort();
-        error = "cannot write " + path;
-        return Failed;
-    }
-    return Written;
+    CStringA cause;
+    if (IsGuarded(path)) cause = "refused to write it: it is the asset file or its backup";
+    else if (IsLink(path)) cause = "refused to write it: it is a link";
+    else if (PathExists(path) && !m_overwrite) return Kept;
+    else if (WriteWholeFile(path, bytes, cause)) return Written;
+    failure = Failure(role, cause);
+    failure.At(path);
+    return Failed;
 }

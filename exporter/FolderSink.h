@@ -14,7 +14,7 @@ public:
     bool IsGuarded(const CStringA& path) const;
     const CStringA& Folder() const { return m_folder; }
 
-    Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) override;
+    Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) override;
 
 private:
     CStringA m_folder;  // ends with a separator

@@ -7,15 +7,16 @@
 
 class MemorySink : public ExportSink {
 public:
-    Result WriteFile(const CStringA& fileName, const ByteVector& bytes, CStringA& error) override {
+    Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) override {
         std::string name(fileName.GetString(), static_cast<size_t>(fileName.GetLength()));
         if (files.count(name) != 0) {
-            error = "written twice: " + fileName;
+            failure = Failure(ExportedFileRole(fileName), "it was written twice");
+            failure.At(fileName);
             return Failed;
         }
         files[name] = bytes;
         return Written;
     }
 
-    std::map<std::string, ByteVector> files;
+    std::map<std::string, Bytes> files;
 };

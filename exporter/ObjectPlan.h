@@ -2,15 +2,13 @@
 // What the exporter makes of one object of an asset file: the replacement file
 // that the repacker would look for, where that file's content lies in the
 // image, and whether exporting and then packing gives the object back.
+#include "Bytes.h"
 #include "CString.h"
+#include "ObjectClasses.h"
 #include "SerializedFile.h"
 
 #include <cstdint>
 #include <vector>
-
-typedef std::vector<unsigned char> ByteVector;
-
-enum class ObjectKind { TextAsset, Shader, Font, Texture, TextBox, Other };
 
 enum class Verdict {
     Exact,       // the file is written, and packing it gives the object back byte for byte
@@ -27,10 +25,11 @@ struct ObjectPlan {
     CStringA fileName;  // the replacement file the repacker looks for; empty when it looks for none
     Verdict verdict = Verdict::NotWritten;
     CStringA note;
-    ByteVector prefix;             // written before the content: a byte-order mark or a DDS header
+    Bytes prefix;             // written before the content: a byte-order mark or a DDS header
     uint64_t contentOffset = 0;    // image offset of the content
     uint32_t contentLength = 0;
     int32_t textureFormat = 0;     // selects the channel reordering of a texture's pixels
 };
 
-const char* KindName(ObjectKind kind);
+// The class's name as the listing shows it: "TextAsset", "text box", "other".
+inline const char* KindName(ObjectKind kind) { return ClassOfKind(kind).name; }

@@ -2,6 +2,7 @@
 // and the file name formed from it.
 #include "ObjectPlanner.h"
 
+#include "ObjectFields.h"
 #include "ReplacementName.h"
 
 namespace {
@@ -22,18 +23,6 @@ bool HoldsWindowsForbiddenCharacter(const CStringA& name) {
     return false;
 }
 }  // namespace
-
-const char* KindName(ObjectKind kind) {
-    switch (kind) {
-    case ObjectKind::TextAsset: return "TextAsset";
-    case ObjectKind::Shader: return "Shader";
-    case ObjectKind::Font: return "Font";
-    case ObjectKind::Texture: return "Texture2D";
-    case ObjectKind::TextBox: return "text box";
-    case ObjectKind::Other: break;
-    }
-    return "other";
-}
 
 void Written(ObjectPlan& plan, uint64_t offset, uint32_t length) {
     plan.verdict = Verdict::Exact;
@@ -58,41 +47,44 @@ bool ObjectPlanner::PlanAll(std::vector<ObjectPlan>& plans) {
         ObjectPlan plan;
         plan.index = index;
         plan.info = m_file.ReadObjectInfo(index);
-        if (!m_file.ObjectInImage(plan.info)) {
+        ImageView object;
+        if (!m_file.ObjectBytes(plan.info, object)) {
             m_error.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
             return false;
         }
-        PlanObject(plan);
+        PlanObject(plan, object);
         plans.push_back(plan);
     }
     MarkEntriesAfterBrokenText(plans);
     return true;
 }
 
-void ObjectPlanner::PlanObject(ObjectPlan& plan) const {
-    switch (plan.info.typeId) {
-    case 28: plan.kind = ObjectKind::Texture; return PlanTexture(plan);
-    case 48: plan.kind = ObjectKind::Shader; return PlanText(plan);
-    case 49: plan.kind = ObjectKind::TextAsset; return PlanText(plan);
-    case 128: plan.kind = ObjectKind::Font; return PlanFont(plan);
-    default: return PlanOther(plan);
+void ObjectPlanner::PlanObject(ObjectPlan& plan, const ImageView& object) const {
+    const ObjectClass& objectClass = ClassOfObject(plan.info.typeId, object);
+    plan.kind = objectClass.kind;
+    switch (plan.kind) {
+    case ObjectKind::Texture: return PlanTexture(plan, object);
+    case ObjectKind::TextAsset:
+    case ObjectKind::Shader: return PlanText(plan, object);
+    case ObjectKind::Font: return PlanFont(plan, object);
+    case ObjectKind::TextBox: return PlanTextBox(plan, object);
+    case ObjectKind::Other: break;
     }
+    PlanWholeObject(plan, object);
 }
 
 // The name field as the repacker reads it. False when no file can be written
 // for the object; the plan then says why.
-bool ObjectPlanner::ReadName(ObjectPlan& plan, uint32_t& nameFieldSize) const {
-    const uint32_t size = plan.info.byteSize;
-    uint32_t length = size >= 4 ? U32At(plan, 0) : 0;
-    uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
-    if (size < 4 || fieldSize > size) {
+bool ObjectPlanner::ReadName(ObjectPlan& plan, const ImageView& object, uint32_t& nameFieldSize) const {
+    NameField field;
+    if (!ReadNameField(object, field)) {
         NotWritten(plan, "its name field runs past the object's end");
         return false;
     }
-    m_file.ReadCountedString(ObjectStart(plan) + 4, length, plan.name);
+    plan.name = field.name;
     plan.hasName = true;
-    nameFieldSize = static_cast<uint32_t>(fieldSize);
-    CStringA fileName = NamedReplacementName(plan.index, plan.name, plan.info.typeId);
+    nameFieldSize = field.size;
+    CStringA fileName = NamedReplacementName(plan.index, plan.name, ClassOfKind(plan.kind));
     if (!IsPlainFileName(fileName)) {
         NotWritten(plan, "its name holds '/', '\\', ':' or a NUL byte, so the repacker looks for no file");
         return false;
@@ -109,14 +101,10 @@ bool ObjectPlanner::ReadName(ObjectPlan& plan, uint32_t& nameFieldSize) const {
     return true;
 }
 
-uint32_t ObjectPlanner::U32At(const ObjectPlan& plan, uint64_t objectOffset) const {
-    uint32_t value = 0;
-    m_file.Image().ReadU32LE(ObjectStart(plan) + objectOffset, value);
-    return value;
-}
-
-bool ObjectPlanner::ZeroBytes(uint64_t offset, uint32_t length) const {
+bool ZeroBytes(const ImageView& object, uint32_t offset, uint32_t length) {
+    ImageView bytes;
+    if (!object.Part(offset, length, bytes)) return false;
     for (uint32_t i = 0; i < length; ++i)
-        if (*m_file.Image().At(offset + i) != 0) return false;
+        if (*bytes.At(i) != 0) return false;
     return true;
 }

@@ -13,18 +13,20 @@ public:
     const CStringA& Error() const { return m_error; }
 
 private:
-    void PlanObject(ObjectPlan& plan) const;
-    bool ReadName(ObjectPlan& plan, uint32_t& nameFieldSize) const;
-    void PlanText(ObjectPlan& plan) const;
-    void PlanFont(ObjectPlan& plan) const;
-    void PlanTexture(ObjectPlan& plan) const;
-    void PlanOther(ObjectPlan& plan) const;
-    void PlanTextBox(ObjectPlan& plan) const;
+    // Each plan reads the object only through its view (the stored bytes).
+    void PlanObject(ObjectPlan& plan, const ImageView& object) const;
+    bool ReadName(ObjectPlan& plan, const ImageView& object, uint32_t& nameFieldSize) const;
+    void PlanText(ObjectPlan& plan, const ImageView& object) const;
+    void PlanFont(ObjectPlan& plan, const ImageView& object) const;
+    void PlanTexture(ObjectPlan& plan, const ImageView& object) const;
+    void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
+    void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 
-    uint64_t ObjectStart(const ObjectPlan& plan) const { return uint64_t(m_file.DataOffset()) + plan.info.byteStart; }
-    uint32_t U32At(const ObjectPlan& plan, uint64_t objectOffset) const;
-    bool ZeroBytes(uint64_t offset, uint32_t length) const;
+    // The image offset of a place in the object, where its file's content begins.
+    uint64_t ImageOffset(const ObjectPlan& plan, uint32_t objectOffset) const {
+        return uint64_t(m_file.DataOffset()) + plan.info.byteStart + objectOffset;
+    }
 
     const SerializedFile& m_file;
     CStringA m_error;
@@ -32,5 +34,7 @@ private:
 
 // The verdicts a planning function gives.
 void Written(ObjectPlan& plan, uint64_t offset, uint32_t length);
+// True when the length bytes from offset in the object are all zero.
+bool ZeroBytes(const ImageView& object, uint32_t offset, uint32_t length);
 void NotWritten(ObjectPlan& plan, const char* note);
 void NotExact(ObjectPlan& plan, const char* note);

@@ -1,48 +1,38 @@
 // Every other class: whole-object files, and the text boxes whose texts go to
 // the one text-box file, where "[3d" ends an entry.
+#include "ObjectFields.h"
 #include "ObjectPlanner.h"
-
 #include "ReplacementName.h"
 
 #include <cstring>
 
 namespace {
-const uint32_t kTextBoxMarker = 123;
-const uint32_t kTextBoxTextOffset = 24;
-const char kSeparatorStart[] = "[3d";
 const char kBrokenEntryNote[] = "its text holds \"[3d\", which ends an entry of the text-box file early";
 
 bool HoldsSeparator(const unsigned char* text, uint32_t length) {
-    const size_t n = sizeof kSeparatorStart - 1;
+    const size_t n = sizeof kTextBoxSeparatorStart;
     for (uint64_t i = 0; i + n <= length; ++i)
-        if (std::memcmp(text + i, kSeparatorStart, n) == 0) return true;
+        if (std::memcmp(text + i, kTextBoxSeparatorStart, n) == 0) return true;
     return false;
 }
 }  // namespace
 
-void ObjectPlanner::PlanOther(ObjectPlan& plan) const {
-    if (plan.info.typeId < 0 && plan.info.byteSize >= 20 && U32At(plan, 16) == kTextBoxMarker) {
-        plan.kind = ObjectKind::TextBox;
-        return PlanTextBox(plan);
-    }
-    plan.kind = ObjectKind::Other;
+void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView&) const {
     plan.fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
-    Written(plan, ObjectStart(plan), plan.info.byteSize);
+    Written(plan, ImageOffset(plan, 0), plan.info.byteSize);
 }
 
 // A text box that cannot take a text keeps its own in the repacker and uses
 // up no entry, so it gets none.
-void ObjectPlanner::PlanTextBox(ObjectPlan& plan) const {
+void ObjectPlanner::PlanTextBox(ObjectPlan& plan, const ImageView& object) const {
     plan.fileName = kTextBoxFileName;
-    const uint32_t size = plan.info.byteSize;
-    if (size < kTextBoxTextOffset + 4) return NotWritten(plan, "the object ends before its text");
-    const uint32_t length = U32At(plan, kTextBoxTextOffset);
-    const uint32_t padding = AlignedStringPadding(length);
-    if (28ull + length + padding > size) return NotWritten(plan, "its text runs past the object's end");
-    const uint64_t text = ObjectStart(plan) + 28;
-    Written(plan, text, length);
-    if (HoldsSeparator(m_file.Image().At(text), length)) return NotExact(plan, kBrokenEntryNote);
-    if (!ZeroBytes(text + length, padding)) return NotExact(plan, "the text's padding bytes are not zero");
+    const TextBoxText text = ReadTextBoxText(object);
+    if (text.reach == TextBoxReach::NoTextLength) return NotWritten(plan, "the object ends before its text");
+    if (text.reach == TextBoxReach::TextCut) return NotWritten(plan, "its text runs past the object's end");
+    Written(plan, ImageOffset(plan, text.offset), text.length);
+    if (HoldsSeparator(object.At(text.offset), text.length)) return NotExact(plan, kBrokenEntryNote);
+    if (!ZeroBytes(object, text.offset + text.length, AlignedStringPadding(text.length)))
+        return NotExact(plan, "the text's padding bytes are not zero");
 }
 
 // Once an entry ends early, every later text box receives the wrong text.

@@ -4,41 +4,34 @@
 #include "ObjectPlanner.h"
 
 #include "DdsHeader.h"
+#include "ObjectFields.h"
 
-namespace {
-const uint32_t kTextureHeaderAfterName = 56;
-}  // namespace
-
-void ObjectPlanner::PlanTexture(ObjectPlan& plan) const {
+void ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) const {
     uint32_t nameSize;
-    if (!ReadName(plan, nameSize)) return;
-    const uint32_t size = plan.info.byteSize;
-    if (size - nameSize < kTextureHeaderAfterName) {
+    if (!ReadName(plan, object, nameSize)) return;
+    TextureHeader header;
+    if (!ReadTextureHeader(object, nameSize, header)) {
         plan.fileName.Empty();
         return NotWritten(plan, "the object is shorter than its name and texture header, so the repacker looks for no file");
     }
-    const uint32_t width = U32At(plan, nameSize);
-    const uint32_t height = U32At(plan, nameSize + 4);
-    const uint32_t completeSize = U32At(plan, nameSize + 8);
-    const int32_t format = static_cast<int32_t>(U32At(plan, nameSize + 12));
-    const bool mipMap = *m_file.Image().At(ObjectStart(plan) + nameSize + 16) != 0;
-    const uint32_t dataSize = U32At(plan, nameSize + 52);
-    plan.textureFormat = format;
+    plan.textureFormat = header.format;
 
     DdsPixelFormat pixelFormat;
-    if (!DdsPixelFormatFor(format, pixelFormat)) {
+    if (!DdsPixelFormatFor(header.format, pixelFormat)) {
         CStringA note;
-        note.Format("texture format %d has no DDS form here", static_cast<int>(format));
+        note.Format("texture format %d has no DDS form here", static_cast<int>(header.format));
         return NotWritten(plan, note);
     }
-    const uint32_t available = size - nameSize - kTextureHeaderAfterName;
+    const uint32_t pixelsAt = nameSize + kTextureHeaderAfterName;
+    const uint32_t available = plan.info.byteSize - pixelsAt;
+    const uint32_t dataSize = header.imageDataSize;
     const uint32_t length = dataSize < available ? dataSize : available;
-    Written(plan, ObjectStart(plan) + nameSize + kTextureHeaderAfterName, length);
-    uint32_t levels = mipMap ? DdsLevelCount(pixelFormat, width, height, length) : 1;
-    plan.prefix = BuildDdsHeader(pixelFormat, width, height, levels);
+    Written(plan, ImageOffset(plan, pixelsAt), length);
+    uint32_t levels = header.mipMap ? DdsLevelCount(pixelFormat, header.width, header.height, length) : 1;
+    plan.prefix = BuildDdsHeader(pixelFormat, header.width, header.height, levels);
 
     if (dataSize > available) return NotExact(plan, "its image data runs past the object's end");
     if (dataSize < available) return NotExact(plan, "bytes follow its image data");
-    if (completeSize != dataSize)
+    if (header.completeImageSize != dataSize)
         return NotExact(plan, "its complete image size differs from its image data size (the repacker sets both)");
 }

@@ -1,19 +1,16 @@
 #include "AssetPacker.h"
 
+#include "AssetPaths.h"
 #include "Console.h"
+#include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileSystem.h"
 #include "Repack.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <vector>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const char kMenu[] =
@@ -26,25 +23,6 @@ void PrintLine(const char* text, const char* fileName) {
     ConsoleFlush();
 }
 }  // namespace
-
-int RenameFile(const char* from, const char* to) {
-#ifdef _WIN32
-    return std::rename(from, to);
-#else
-    // One atomic step that refuses an existing target. Two steps (link, then
-    // unlink) would leave, if killed between them, the asset file and its
-    // backup as one file, which the next pack empties when it recreates the
-    // asset file: they remain only for file systems without the atomic step.
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(from, to) != 0) return -1;
-    if (::unlink(from) != 0) {
-        ::unlink(to);
-        return -1;
-    }
-    return 0;
-#endif
-}
 
 CAssetPacker::CAssetPacker(int argc, char* argv[]) {
     int firstFile = 0;
@@ -86,47 +64,36 @@ CAssetPacker::Mode CAssetPacker::ChooseFromMenu() {
 }
 
 void CAssetPacker::DerivePaths(const char* file) {
-    std::vector<char> full(32768);
-    char* filePart = nullptr;
-    DWORD n = GetFullPathNameA(file, static_cast<DWORD>(full.size()), full.data(), &filePart);
-    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
-
-    int separator = fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]);
-    m_fileName = fullPath.Mid(separator + 1);
-
-    std::vector<char> title(32768);
-    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
-        m_fileTitle = title.data();
-    else
-        m_fileTitle = m_fileName;
-
-    CStringA argument(file);
-    m_folder = argument.Left(argument.GetLength() - m_fileName.GetLength());
-    m_unpakFolder = m_folder + m_fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
-}
-
-bool CAssetPacker::FileExists(const CStringA& path) {
-    CFile probe;
-    if (!probe.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
-    probe.Abort();
-    return true;
+    AssetPaths paths = DeriveAssetPaths(file);
+    m_fileName = paths.fileName;
+    m_fileTitle = paths.fileTitle;
+    m_folder = paths.folder;
+    m_unpakFolder = paths.unpakFolder;
 }
 
 int CAssetPacker::Repack() {
-    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, m_unpakFolder);
+    DiskLookup disk;
+    ConsoleProgress progress;
+    RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, RepackPaths{m_backupPath, m_assetPath, m_unpakFolder},
+                    disk, progress);
     int result = walk.Run();
-    if (result != 0) std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), walk.Error());
+    if (result != 0) ReportFailure(walk.Failed());
     return result;
 }
 
 // The asset file is recreated only once its untouched contents are safe in the
-// backup; any step that fails before that leaves it as it was.
+// backup; any step that fails before that leaves it as it was. The rename
+// never replaces a file, so a backup is never overwritten.
 void CAssetPacker::PackFile(const char* file) {
     DerivePaths(file);
-    m_backupPath.Format("%s%s", file, "_bak");
+    m_backupPath = BackupPathOf(file);
+    m_assetPath = file;
     bool backupIsNew = false;
     if (!FileExists(m_backupPath)) {
-        if (RenameFile(file, m_backupPath) != 0) return ReportResult(false);
+        if (RenameFile(file, m_backupPath) != 0) {
+            ReportFailure(Failure(FileRole::Backup, CStringA("it could not be made: ") + std::strerror(errno)).At(m_backupPath));
+            return ReportResult(false);
+        }
         backupIsNew = true;
     }
     SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
@@ -138,6 +105,7 @@ void CAssetPacker::PackFile(const char* file) {
     try {
         CloseBothFiles();
     } catch (CFileException* e) {
+        ReportFailure(Failure(FileRole::AssetFile, CStringA("it could not be closed: ") + FileErrorText(*e)).At(file));
         e->Delete();
         result = 1;
     }
@@ -146,10 +114,22 @@ void CAssetPacker::PackFile(const char* file) {
 }
 
 bool CAssetPacker::OpenBothFiles(const char* file) {
-    if (!m_backupFile.Open(m_backupPath, CFile::modeReadWrite)) return false;
-    if (m_assetFile.Open(file, CFile::modeCreate | CFile::modeReadWrite)) return true;
+    CFileException error;
+    if (!m_backupFile.Open(m_backupPath, CFile::modeReadWrite, &error)) {
+        ReportFailure(Failure(FileRole::Backup, CStringA("it could not be opened: ") + FileErrorText(error)).At(m_backupPath));
+        return false;
+    }
+    if (m_assetFile.Open(file, CFile::modeCreate | CFile::modeReadWrite, &error)) return true;
+    ReportFailure(Failure(FileRole::AssetFile, CStringA("it could not be created: ") + FileErrorText(error)).At(file));
     m_backupFile.Abort();
     return false;
+}
+
+// Standard error carries why a file failed; the result line on standard
+// output stays as it is.
+void CAssetPacker::ReportFailure(const Failure& failure) {
+    std::fprintf(stderr, "%s: %s\n", m_fileName.GetString(), failure.Text().GetString());
+    std::fflush(stderr);
 }
 
 void CAssetPacker::CloseBothFiles() {

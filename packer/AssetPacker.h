@@ -3,6 +3,7 @@
 // argument the path derivation, the backup rule, the rebuild and its result line.
 #include "CFile.h"
 #include "CString.h"
+#include "Failure.h"
 
 class CAssetPacker {
 public:
@@ -14,8 +15,6 @@ public:
     int ExitCode() const { return m_anyFailed ? 1 : 0; }
 
     void DerivePaths(const char* file);
-    // True if path names a file that can be opened for reading.
-    static bool FileExists(const CStringA& path);
     int Repack();
 
     const CStringA& Folder() const { return m_folder; }
@@ -36,6 +35,7 @@ private:
     void RestoreFromBackup(const char* file);
     void CloseBothFiles();
     void ReportResult(bool packed);
+    void ReportFailure(const Failure& failure);
 
     CFile m_backupFile;
     CFile m_assetFile;
@@ -45,9 +45,6 @@ private:
     CStringA m_fileTitle;
     CStringA m_unpakFolder;
     CStringA m_backupPath;
+    CStringA m_assetPath;  // the argument, as the failures name it
     bool m_anyFailed = false;
 };
-
-// Windows keeps its own rename, which never replaces an existing file; the
-// Linux twin refuses to replace too, so a backup is never overwritten.
-int RenameFile(const char* from, const char* to);

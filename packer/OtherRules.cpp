@@ -1,20 +1,19 @@
 // Every other class: whole-object files, and the text-box objects whose string
 // comes from the next entry of the text-box file.
+#include "ObjectFields.h"
 #include "Repack.h"
 #include "ReplacementName.h"
 
 #include <cstring>
 
 namespace {
-const int32_t kTextBoxMarker = 123;
-const uint32_t kTextBoxTextOffset = 24;
-const unsigned char kSeparator[3] = {'[', '3', 'd'};
-const size_t kSeparatorSize = 11;
-
 // Offset of the next separator at or after start, or false when none is left.
 bool FindSeparator(const std::vector<unsigned char>& bytes, size_t start, size_t& at) {
-    for (size_t i = start; i + sizeof kSeparator <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], kSeparator, sizeof kSeparator) == 0) { at = i; return true; }
+    for (size_t i = start; i + sizeof kTextBoxSeparatorStart <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], kTextBoxSeparatorStart, sizeof kTextBoxSeparatorStart) == 0) {
+            at = i;
+            return true;
+        }
     return false;
 }
 }  // namespace
@@ -23,18 +22,22 @@ bool RepackWalk::LoadTextBoxSource() {
     TextBoxSource& source = m_state.textBox;
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path)) return true;
-    if (!m_replacementFile.Open(path, CFile::modeRead)) return Fail("the text-box file could not be opened");
-    ULONGLONG length = m_replacementFile.GetLength();
-    if (length > 0xFFFFFFFFull) return Fail("the text-box file is 4 GiB or larger");
-    // The first three bytes are skipped unread; a shorter file holds no entries.
-    size_t remaining = length > 3 ? static_cast<size_t>(length - 3) : 0;
-    source.bytes.resize(remaining);
-    if (remaining > 0) {
-        m_replacementFile.Seek(3, CFile::begin);
-        if (m_replacementFile.Read(source.bytes.data(), static_cast<UINT>(remaining)) != remaining)
-            return Fail("the text-box file could not be read in full");
+    const FileRole role = FileRole::TextBoxFile;
+    try {
+        uint32_t length;
+        if (!OpenReplacement(path, role, length)) return false;
+        // The first bytes are skipped unread; a shorter file holds no entries.
+        size_t remaining = length > kTextBoxFileSkipped ? length - kTextBoxFileSkipped : 0;
+        source.bytes.resize(remaining);
+        if (remaining > 0) {
+            m_replacementFile.Seek(kTextBoxFileSkipped, CFile::begin);
+            if (m_replacementFile.Read(source.bytes.data(), static_cast<UINT>(remaining)) != remaining)
+                return Fail(role, "it could not be read in full", path);
+        }
+        m_replacementFile.Close();
+    } catch (CFileException* e) {
+        return Fail(role, "it could not be read", e, path);
     }
-    m_replacementFile.Close();
     source.cursor = 0;
     source.present = true;
     return true;
@@ -42,14 +45,6 @@ bool RepackWalk::LoadTextBoxSource() {
 
 void RepackWalk::ReleaseTextBoxSource() {
     m_state.textBox = TextBoxSource();
-}
-
-bool RepackWalk::ReplaceOtherObject(ObjectContext& ctx) {
-    int32_t marker;
-    if (ctx.info.typeId < 0 && ctx.info.byteSize >= 20 &&
-        m_state.file.Image().ReadI32LE(ctx.objectStart + 16, marker) && marker == kTextBoxMarker)
-        return ReplaceTextBox(ctx);
-    return ReplaceWholeObject(ctx);
 }
 
 bool RepackWalk::ReplaceWholeObject(ObjectContext& ctx) {
@@ -68,22 +63,18 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path) || !source.present) return CopyObjectUnchanged(ctx);
 
-    uint32_t storedLength;
-    const uint32_t size = ctx.info.byteSize;
-    if (size < kTextBoxTextOffset + 4 || !m_state.file.Image().ReadU32LE(ctx.objectStart + kTextBoxTextOffset, storedLength))
-        return CopyObjectUnchanged(ctx);
-    uint64_t afterText = 28ull + storedLength + AlignedStringPadding(storedLength);
-    if (afterText > size) return CopyObjectUnchanged(ctx);
+    const TextBoxText stored = ReadTextBoxText(ctx.object);
+    if (stored.reach != TextBoxReach::Whole) return CopyObjectUnchanged(ctx);
 
     size_t separator;
     size_t start = source.cursor < source.bytes.size() ? source.cursor : source.bytes.size();
     if (!FindSeparator(source.bytes, start, separator)) return CopyObjectUnchanged(ctx);
     uint32_t textLength = static_cast<uint32_t>(separator - start);
 
-    WriteOutput(StoredObject(ctx), kTextBoxTextOffset);
+    WriteOutput(ctx.object.At(0), kTextBoxTextField);
     uint32_t textFieldSize = WriteAlignedString(source.bytes.data() + start, textLength);
-    source.cursor = start + textLength + kSeparatorSize;
-    uint32_t rest = size - static_cast<uint32_t>(afterText);
-    WriteOutput(StoredObject(ctx) + afterText, rest);
-    return CommitObject(ctx, uint64_t(kTextBoxTextOffset) + textFieldSize + rest);
+    source.cursor = start + textLength + kTextBoxSeparatorSize;
+    uint32_t rest = ctx.info.byteSize - stored.fieldEnd;
+    WriteOutput(ctx.object.At(stored.fieldEnd), rest);
+    return CommitObject(ctx, uint64_t(kTextBoxTextField) + textFieldSize + rest);
 }

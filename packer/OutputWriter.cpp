@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+namespace {
+const uint32_t kFirstBufferSize = 1u << 12;
+}
+
 void OutputWriter::Write(const void* bytes, uint32_t n) {
     if (n == 0) return;
     if (m_used + uint64_t(n) > m_capacity) Flush();
@@ -9,13 +13,22 @@ void OutputWriter::Write(const void* bytes, uint32_t n) {
         m_file.Write(bytes, n);
         return;
     }
-    std::memcpy(m_buffer.get() + m_used, bytes, n);
+    MakeRoom(n);
+    std::memcpy(m_buffer.data() + m_used, bytes, n);
     m_used += n;
+}
+
+void OutputWriter::MakeRoom(uint32_t n) {
+    uint64_t needed = uint64_t(m_used) + n;
+    if (needed <= m_buffer.size()) return;
+    uint64_t size = m_buffer.empty() ? kFirstBufferSize : uint64_t(m_buffer.size()) * 2;
+    while (size < needed) size *= 2;
+    m_buffer.resize(static_cast<size_t>(size < m_capacity ? size : m_capacity));
 }
 
 void OutputWriter::Flush() {
     if (m_used == 0) return;
     uint32_t n = m_used;
     m_used = 0;
-    m_file.Write(m_buffer.get(), n);
+    m_file.Write(m_buffer.data(), n);
 }

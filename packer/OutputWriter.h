@@ -4,12 +4,13 @@
 #include "CFile.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 class OutputWriter {
 public:
-    explicit OutputWriter(CFile& file, uint32_t capacity = 1u << 20)
-        : m_file(file), m_buffer(new unsigned char[capacity]), m_capacity(capacity), m_used(0) {}
+    // The buffer starts small and grows up to capacity, so that a small file
+    // costs no large buffer.
+    explicit OutputWriter(CFile& file, uint32_t capacity = 1u << 20) : m_file(file), m_capacity(capacity), m_used(0) {}
 
     void Write(const void* bytes, uint32_t n);
     // Hands what is gathered to the file; raises the file's exception on failure.
@@ -18,8 +19,10 @@ public:
     void Discard() { m_used = 0; }
 
 private:
+    void MakeRoom(uint32_t n);
+
     CFile& m_file;
-    std::unique_ptr<unsigned char[]> m_buffer;
+    std::vector<unsigned char> m_buffer;
     uint32_t m_capacity;
     uint32_t m_used;
 };

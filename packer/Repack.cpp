@@ -1,48 +1,37 @@
 // The rebuild walk and the sub-steps that the replacement rules share.
 #include "Repack.h"
 
-#include "AssetPacker.h"
-#include "Console.h"
-#include "FileApi.h"
+#include "MemoryHint.h"
+#include "ObjectFields.h"
 #include "ReplacementName.h"
 
-#include <cfloat>
-#include <cstdio>
-#include <cstring>
 #include <new>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-// The progress figure must be computed in single precision; extended x87
-// precision would print 53 and 59 with 100 objects, which the format forbids.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-#error "build with SSE floating point (-msse2 -mfpmath=sse)"
-#endif
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
-
-// Large pages spare the many page faults of filling a fresh image of hundreds of
-// megabytes; a hint only, ignored where the system has none to give.
-void AdviseLargeBuffer(unsigned char* bytes, uint64_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    uintptr_t begin = (uintptr_t(bytes) + page - 1) / page * page;
-    uintptr_t end = (uintptr_t(bytes) + n) / page * page;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)bytes;
-    (void)n;
-#endif
-}
 }  // namespace
 
-RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder)
-    : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_output(asset) {
-    m_state.folder = unpakFolder;
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
+                       const FileLookup& files, RepackProgress& progress)
+    : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
+      m_progress(progress), m_output(asset), m_paths(paths) {
+    m_state.folder = paths.unpakFolder;
+}
+
+bool RepackWalk::Fail(FileRole role, const CStringA& cause) {
+    return Fail(role, cause, role == FileRole::Backup ? m_paths.backup : role == FileRole::AssetFile ? m_paths.asset : "");
+}
+
+bool RepackWalk::Fail(FileRole role, const CStringA& cause, const CStringA& path) {
+    m_failure = Failure(role, cause);
+    m_failure.At(path);
+    return false;
+}
+
+bool RepackWalk::Fail(FileRole role, const char* what, CFileException* error, const CStringA& path) {
+    CStringA cause = CStringA(what) + ": " + FileErrorText(*error);
+    error->Delete();
+    return Fail(role, cause, path);
 }
 
 int RepackWalk::Run() {
@@ -50,10 +39,11 @@ int RepackWalk::Run() {
     try {
         ok = ReadBackup() && ParseImage() && WalkObjects() && FinishFile();
     } catch (CFileException* e) {
-        e->Delete();
-        ok = Fail("a file could not be read or written");
+        // The reads of the backup and of the replacement files catch their own:
+        // what arrives here came from the asset file.
+        ok = Fail(FileRole::AssetFile, "it could not be written", e, m_paths.asset);
     } catch (const std::bad_alloc&) {
-        ok = Fail("out of memory");
+        ok = Fail(FileRole::None, "out of memory");
     }
     if (!ok) {
         m_output.Discard();
@@ -65,54 +55,60 @@ int RepackWalk::Run() {
 }
 
 bool RepackWalk::ReadBackup() {
-    ULONGLONG length = m_backupFile.GetLength();
-    if (length > kLargestFile) return Fail("the backup is 4 GiB or larger");
-    uint32_t n = static_cast<uint32_t>(length);
-    m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
-    if (!m_state.imageBytes) return Fail("no memory for the backup's image");
-    AdviseLargeBuffer(m_state.imageBytes.get(), n);
-    if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail("the backup could not be read in full");
-    m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
-    return true;
+    try {
+        ULONGLONG length = m_backupFile.GetLength();
+        if (length > kLargestFile) return Fail(FileRole::Backup, "it is 4 GiB or larger");
+        uint32_t n = static_cast<uint32_t>(length);
+        m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
+        if (!m_state.imageBytes) return Fail(FileRole::Backup, "no memory for its image");
+        AdviseLargeBuffer(m_state.imageBytes.get(), n);
+        if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail(FileRole::Backup, "it could not be read in full");
+        m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
+        return true;
+    } catch (CFileException* e) {
+        return Fail(FileRole::Backup, "it could not be read", e, m_paths.backup);
+    }
 }
 
 bool RepackWalk::ParseImage() {
-    if (!m_state.file.Parse()) return Fail(m_state.file.Error());
+    if (!m_state.file.Parse()) return Fail(FileRole::Backup, m_state.file.Error());
     m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
-    m_state.lastPercent = 0;
-    std::memset(m_state.zeroBlock, 0, sizeof m_state.zeroBlock);
     return true;
 }
 
-RepackWalk::Rule RepackWalk::RuleFor(const ObjectContext& ctx) const {
-    switch (ctx.info.typeId) {
-    case 28: return &RepackWalk::ReplaceTexture;
-    case 48:
-    case 49: return &RepackWalk::ReplaceTextObject;
-    case 128: return &RepackWalk::ReplaceFontObject;
-    default: return &RepackWalk::ReplaceOtherObject;
+RepackWalk::Rule RepackWalk::RuleFor(ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Texture: return &RepackWalk::ReplaceTexture;
+    case ObjectKind::TextAsset:
+    case ObjectKind::Shader: return &RepackWalk::ReplaceTextObject;
+    case ObjectKind::Font: return &RepackWalk::ReplaceFontObject;
+    case ObjectKind::TextBox: return &RepackWalk::ReplaceTextBox;
+    case ObjectKind::Other: break;
     }
+    return &RepackWalk::ReplaceWholeObject;
 }
 
 bool RepackWalk::WalkObjects() {
     // Without a replacement folder every object is an unchanged copy: one look
     // here spares an existence check per object.
-    m_state.folderPresent = FolderExists(m_state.folder);
+    m_state.folderPresent = m_files.FolderExists(m_state.folder);
     if (!LoadTextBoxSource()) return false;
     SerializedFile& file = m_state.file;
     for (uint32_t index = 0; index < file.ObjectCount(); ++index) {
         ObjectContext ctx;
         ctx.index = index;
         ctx.info = file.ReadObjectInfo(index);
-        ctx.entryOffset = file.TableOffset() + index * kObjectInfoSize;
-        if (!file.ObjectInImage(ctx.info)) return Fail("an object's data lies outside the file");
-        ctx.objectStart = file.DataOffset() + ctx.info.byteStart;
-        ctx.key.Format("%d", static_cast<int>(index));
+        if (!file.ObjectBytes(ctx.info, ctx.object)) {
+            CStringA cause;
+            cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
+            return Fail(FileRole::Backup, cause);
+        }
+        ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
         ctx.outputStart = m_state.outputOffset;
-        if (!(this->*RuleFor(ctx))(ctx)) return false;
+        if (!(this->*RuleFor(ctx.objectClass->kind))(ctx)) return false;
         PadObjectTo8(ctx.newSize);
-        ReportProgress(index);
+        m_progress.ObjectDone(index + 1, file.ObjectCount());
     }
     ReleaseTextBoxSource();
     return true;
@@ -127,41 +123,49 @@ bool RepackWalk::FinishFile() {
     return true;
 }
 
-const unsigned char* RepackWalk::StoredObject(const ObjectContext& ctx) const {
-    return m_state.file.Image().At(ctx.objectStart);
-}
-
 // False when the name field does not fit in the object's stored bytes; the
 // rules then copy the object unchanged, as for any replacement that cannot apply.
 bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize) {
-    uint32_t length;
-    if (ctx.info.byteSize < 4 || !m_state.file.Image().ReadU32LE(ctx.objectStart, length)) return false;
-    uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
-    if (fieldSize > ctx.info.byteSize) return false;
-    m_state.file.ReadCountedString(ctx.objectStart + 4ull, length, ctx.name);
-    ctx.key += "_";
-    ctx.key += ctx.name;
-    nameFieldSize = static_cast<uint32_t>(fieldSize);
+    NameField field;
+    if (!ReadNameField(ctx.object, field)) return false;
+    ctx.name = field.name;
+    nameFieldSize = field.size;
     return true;
+}
+
+bool RepackWalk::FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const {
+    return FindReplacement(NamedReplacementName(ctx.index, ctx.name, *ctx.objectClass), path);
 }
 
 bool RepackWalk::FindReplacement(const CStringA& fileName, CStringA& path) const {
     if (!m_state.folderPresent || !IsPlainFileName(fileName)) return false;
     path = m_state.folder + fileName;
-    return CAssetPacker::FileExists(path);
+    return m_files.FileExists(path);
+}
+
+bool RepackWalk::OpenReplacement(const CStringA& path, FileRole role, uint32_t& length) {
+    CFileException error;
+    if (!m_replacementFile.Open(path, CFile::modeRead, &error))
+        return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
+    ULONGLONG size = m_replacementFile.GetLength();
+    if (size > kLargestFile) return Fail(role, "it is 4 GiB or larger", path);
+    length = static_cast<uint32_t>(size);
+    return true;
 }
 
 bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
-    if (!m_replacementFile.Open(path, CFile::modeRead)) return Fail("a replacement file could not be opened");
-    ULONGLONG length = m_replacementFile.GetLength();
-    if (length > kLargestFile) return Fail("a replacement file is 4 GiB or larger");
-    loaded.length = static_cast<uint32_t>(length);
-    loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
-    if (!loaded.bytes) return Fail("no memory for a replacement file");
-    if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)
-        return Fail("a replacement file could not be read in full");
-    m_replacementFile.Close();
-    return true;
+    const FileRole role = FileRole::ReplacementFile;
+    try {
+        if (!OpenReplacement(path, role, loaded.length)) return false;
+        loaded.bytes.reset(new (std::nothrow) unsigned char[loaded.length ? loaded.length : 1]);
+        if (!loaded.bytes) return Fail(role, "no memory for its bytes", path);
+        if (m_replacementFile.Read(loaded.bytes.get(), loaded.length) != loaded.length)
+            return Fail(role, "it could not be read in full", path);
+        m_replacementFile.Close();
+        return true;
+    } catch (CFileException* e) {
+        return Fail(role, "it could not be read", e, path);
+    }
 }
 
 void RepackWalk::WriteOutput(const void* bytes, uint32_t n) { m_output.Write(bytes, n); }
@@ -176,14 +180,14 @@ uint32_t RepackWalk::WriteAlignedString(const void* bytes, uint32_t n) {
 }
 
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
-    WriteOutput(StoredObject(ctx), ctx.info.byteSize);
+    WriteOutput(ctx.object.At(0), ctx.info.byteSize);
     return CommitObject(ctx, ctx.info.byteSize);
 }
 
 bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
     // Room for the object and its padding, or the 32-bit fields would wrap.
     if (uint64_t(m_state.file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
-        return Fail("the rebuilt file would reach 4 GiB");
+        return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
     uint32_t size = static_cast<uint32_t>(newSize);
     m_state.file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
     m_state.outputOffset += size;
@@ -195,17 +199,4 @@ void RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
     WriteOutput(m_state.zeroBlock, padding);
     m_state.outputOffset += padding;
-}
-
-void RepackWalk::ReportProgress(uint32_t index) {
-    float done = static_cast<float>(index + 1);
-    float total = static_cast<float>(m_state.file.ObjectCount());
-    float percentage = done / total * 100.0f;
-    uint32_t percent = static_cast<uint32_t>(percentage);
-    if (percent <= m_state.lastPercent) return;
-    m_state.lastPercent = percent;
-    char text[32];
-    std::snprintf(text, sizeof text, "更新中\t%2d%%\r", static_cast<int>(percent));
-    ConsoleWriteText(text);
-    ConsoleFlush();
 }

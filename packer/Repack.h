@@ -3,6 +3,9 @@
 // the sub-steps every replacement rule is built from, and the rules themselves.
 #include "CFile.h"
 #include "CString.h"
+#include "Failure.h"
+#include "FileSystem.h"
+#include "ObjectClasses.h"
 #include "OutputWriter.h"
 #include "SerializedFile.h"
 
@@ -21,20 +24,20 @@ struct RepackState {
     std::unique_ptr<unsigned char[]> imageBytes;
     SerializedFile file{ImageView()};
     uint32_t outputOffset = 0;
-    unsigned char zeroBlock[20] = {};
-    uint32_t lastPercent = 0;
+    unsigned char zeroBlock[20] = {};  // zero from the start; nothing writes to it
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
 };
 
+// One object as the walk hands it to its rule. The rule reads the stored
+// object only through its view, never the rest of the backup.
 struct ObjectContext {
     uint32_t index = 0;
     ObjectInfo info{};
-    uint32_t entryOffset = 0;
-    uint32_t objectStart = 0;
-    CStringA key;
-    CStringA name;
+    ImageView object;                          // the stored bytes, info.byteSize of them
+    const ObjectClass* objectClass = nullptr;  // from the one table of classes
+    CStringA name;                             // for the named classes, once read
     uint32_t outputStart = 0;
     uint32_t newSize = 0;
 };
@@ -45,14 +48,32 @@ struct LoadedFile {
     uint32_t length = 0;
 };
 
+// Told after each object of a rebuild: the program shows a percentage on the
+// console, the tests and the fuzzer whatever they need.
+class RepackProgress {
+public:
+    virtual ~RepackProgress() {}
+    virtual void ObjectDone(uint32_t done, uint32_t total) = 0;
+};
+
+// Where the rebuild's files are: the replacement folder it reads, and the
+// paths that its failures name.
+struct RepackPaths {
+    CStringA backup;
+    CStringA asset;
+    CStringA unpakFolder;  // ends with a separator
+};
+
 class RepackWalk {
 public:
-    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const CStringA& unpakFolder);
+    // Replacement files are looked up through files and read through replacement.
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
+               RepackProgress& progress);
 
     // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
     int Run();
-    // Why the last run failed, for a caller that wants to say so.
-    const char* Error() const { return m_error; }
+    // Why the last run failed: the file, by its role and path, and the cause.
+    const Failure& Failed() const { return m_failure; }
 
 private:
     typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
@@ -61,36 +82,45 @@ private:
     bool ParseImage();
     bool WalkObjects();
     bool FinishFile();
-    Rule RuleFor(const ObjectContext& ctx) const;
+    static Rule RuleFor(ObjectKind kind);
 
     // Sub-steps shared by the rules. A false result means the pack fails.
     bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize);
+    // The object's own file, "<index>_<name><ending>", in the replacement folder.
+    bool FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const;
     bool FindReplacement(const CStringA& fileName, CStringA& path) const;
+    // Opens a replacement or text-box file and takes its length: false, with
+    // the reason, when it cannot be opened or is 4 GiB or larger.
+    bool OpenReplacement(const CStringA& path, FileRole role, uint32_t& length);
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
     void WriteOutput(const void* bytes, uint32_t n);
     uint32_t WriteAlignedString(const void* bytes, uint32_t n);
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     void PadObjectTo8(uint32_t size);
-    void ReportProgress(uint32_t index);
-    const unsigned char* StoredObject(const ObjectContext& ctx) const;
 
     // The rules, one per group of classes.
     bool ReplaceTextObject(ObjectContext& ctx);
     bool ReplaceFontObject(ObjectContext& ctx);
     bool ReplaceTexture(ObjectContext& ctx);
-    bool ReplaceOtherObject(ObjectContext& ctx);
     bool ReplaceWholeObject(ObjectContext& ctx);
     bool ReplaceTextBox(ObjectContext& ctx);
     bool LoadTextBoxSource();
     void ReleaseTextBoxSource();
 
-    bool Fail(const char* reason) { m_error = reason; return false; }
+    // The backup and the asset file are named by their role alone.
+    bool Fail(FileRole role, const CStringA& cause);
+    bool Fail(FileRole role, const CStringA& cause, const CStringA& path);
+    // The cause from a file object's exception, which is released.
+    bool Fail(FileRole role, const char* what, CFileException* error, const CStringA& path);
 
     CFile& m_backupFile;
     CFile& m_assetFile;
     CFile& m_replacementFile;
+    const FileLookup& m_files;
+    RepackProgress& m_progress;
     OutputWriter m_output;
     RepackState m_state;
-    const char* m_error = "";
+    RepackPaths m_paths;
+    Failure m_failure;
 };

@@ -2,20 +2,23 @@
 # Builds the fuzz targets with clang-14 and libFuzzer in build/fuzz, apart from
 # the main presets, and runs each for a bounded time; any finding (a sanitizer
 # report, a broken promise of the pack or the export, a timeout, a leak) fails.
-#   ostrak-fuzz          the whole pack over arbitrary asset and replacement files
+#   ostrak-fuzz          the whole pack over arbitrary asset and replacement files,
+#                        on real files (the backup's rename, the restore)
+#   ostrak-fuzz-memory   the rebuild over the same inputs on an in-memory file
+#                        system, thousands of runs a second
 #   ostrak-fuzz-export   export, then pack what was written: the objects called
 #                        exact come back byte for byte
-#   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 60)
+#   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 40)
 # The corpora grow in build/fuzz/<target>/corpus from run to run; findings are
 # written to build/fuzz/<target>/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds="${OSTRAK_FUZZ_SECONDS:-60}"
+seconds="${OSTRAK_FUZZ_SECONDS:-40}"
 build=build/fuzz
 
 CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-export ostrak-fuzz-seeds
+cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-memory ostrak-fuzz-export ostrak-fuzz-seeds
 
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds"
@@ -34,4 +37,5 @@ fuzz() {  # target
 }
 
 fuzz ostrak-fuzz
+fuzz ostrak-fuzz-memory
 fuzz ostrak-fuzz-export

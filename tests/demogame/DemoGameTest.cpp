@@ -7,6 +7,7 @@
 #include "DemoObjects.h"
 #include "DemoReport.h"
 #include "ResourcesAssets.h"
+#include "TempFolder.h"
 #include "TextTables.h"
 #include "TypeTrees.h"
 
@@ -16,7 +17,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -63,14 +63,10 @@ std::string TranslatedTable(const std::string& original) {
 class DemoGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() /
-                   ("ostrak-demogame-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(m_folder);
+        m_folder = m_temp.Path();
         std::string error;
         ASSERT_TRUE(WriteDemoGame(m_folder.string(), error)) << error;
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
     std::string Path(const char* relative) const { return (m_folder / relative).string(); }
 
@@ -82,6 +78,7 @@ protected:
         return packer.ExitCode();
     }
 
+    TempFolder m_temp{"ostrak-demogame"};
     fs::path m_folder;
 };
 

@@ -13,7 +13,6 @@
 
 #include <lzma.h>
 
-#include <cstdlib>
 #include <set>
 #include <stdexcept>
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::map<std::string, ByteVector> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
+std::map<std::string, Bytes> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
     MemorySink sink;
     ExportReport report;
-    EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.GetString();
+    EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.Text().GetString();
     return sink.files;
 }
 
@@ -19,7 +19,7 @@ Bytes OneObjectFile(int32_t typeId, const Bytes& data) {
     return SerializedFileBuilder().AddObject(typeId, data).Build().bytes;
 }
 
-Bytes Only(const std::map<std::string, ByteVector>& files, const std::string& name) {
+Bytes Only(const std::map<std::string, Bytes>& files, const std::string& name) {
     auto it = files.find(name);
     if (it == files.end()) {
         ADD_FAILURE() << "no file " << name;
@@ -28,7 +28,7 @@ Bytes Only(const std::map<std::string, ByteVector>& files, const std::string& na
     return Bytes(it->second.begin(), it->second.end());
 }
 
-std::vector<std::string> Names(const std::map<std::string, ByteVector>& files) {
+std::vector<std::string> Names(const std::map<std::string, Bytes>& files) {
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.first);
     return names;
@@ -175,7 +175,7 @@ TEST(ExportSelection, ClassesAndIndicesPickTheFiles) {
     fonts.classes = kClassFont | kClassTextBox;
     fonts.indices = {{4, 4}, {12, 12}};
     // The text-box file holds every entry even when one text box is picked.
-    std::map<std::string, ByteVector> picked = ExportToMemory(file, fonts);
+    std::map<std::string, Bytes> picked = ExportToMemory(file, fonts);
     EXPECT_EQ(Names(picked), (std::vector<std::string>{"4_Arial.font", "txt.txtbox"}));
     EXPECT_EQ(picked["txt.txtbox"], ExportToMemory(file)["txt.txtbox"]);
 
@@ -202,9 +202,9 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
 class ScriptedSink : public ExportSink {
 public:
     explicit ScriptedSink(Result result) : m_result(result) {}
-    Result WriteFile(const CStringA&, const ByteVector&, CStringA& error) override {
+    Result WriteFile(const CStringA& fileName, const Bytes&, Failure& failure) override {
         ++calls;
-        if (m_result == Failed) error = "disk full";
+        if (m_result == Failed) failure = Failure(ExportedFileRole(fileName), "disk full");
         return m_result;
     }
     int calls = 0;
@@ -225,7 +225,7 @@ TEST(ExportReport, CountsKeptFilesAndStopsAtTheFirstFailure) {
     ExportReport failed;
     EXPECT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), failing, failed), 1);
     EXPECT_EQ(failing.calls, 1);
-    EXPECT_EQ(std::string(failed.error.GetString()), "disk full");
+    EXPECT_EQ(std::string(failed.error.Cause().GetString()), "disk full");
 }
 
 struct DamageCase {
@@ -256,7 +256,9 @@ TEST(ExportDamage, RefusesDamagedFilesWithAReason) {
         MemorySink sink;
         ExportReport report;
         EXPECT_EQ(ExportAll(c.bytes.data(), c.bytes.size(), ExportOptions(), sink, report), 1);
-        EXPECT_NE(std::string(report.error.GetString()).find(c.error), std::string::npos) << report.error.GetString();
+        EXPECT_EQ(report.error.Role(), FileRole::AssetFile);
+        EXPECT_NE(std::string(report.error.Text().GetString()).find(c.error), std::string::npos)
+            << report.error.Text().GetString();
         EXPECT_TRUE(sink.files.empty());
     }
 }
@@ -271,7 +273,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         MemorySink sink;
         ExportReport report;
         if (ExportAll(prefix.data(), prefix.size(), ExportOptions(), sink, report) != 0) {
-            ASSERT_FALSE(report.error.IsEmpty()) << "length " << length;
+            ASSERT_TRUE(report.error.IsSet()) << "length " << length;
         }
     }
     for (size_t at = 0; at < built.tableOffset + 20 * 20; ++at) {
@@ -280,7 +282,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         MemorySink sink;
         ExportReport report;
         if (ExportAll(changed.data(), changed.size(), ExportOptions(), sink, report) != 0) {
-            ASSERT_FALSE(report.error.IsEmpty()) << "offset " << at;
+            ASSERT_TRUE(report.error.IsSet()) << "offset " << at;
         }
     }
 }

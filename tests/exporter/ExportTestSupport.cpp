@@ -1,36 +1,17 @@
 #include "ExportTestSupport.h"
 
 #include "AssetPacker.h"
+#include "AssetPaths.h"
 #include "ExportProgram.h"
 #include "Exporter.h"
 #include "FolderSink.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder(const std::string& label) {
-    static std::atomic<unsigned> counter{0};
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "ostrak-export-" + label + "-" + (test ? test->name() : "x") + "-" + std::to_string(counter++);
-    fs::path path = fs::temp_directory_path() / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    m_path = path.string();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-std::string TempFolder::File(const std::string& name) const { return (fs::path(m_path) / name).string(); }
 
 bool FileExistsAt(const std::string& path) {
     std::error_code ignored;
@@ -49,9 +30,9 @@ Bytes ObjectBytes(const Bytes& file, uint32_t index) {
 
 std::vector<ObjectPlan> PlansOf(const Bytes& file) {
     std::vector<ObjectPlan> plans;
-    CStringA error;
-    if (PlanImage(file.data(), file.size(), plans, error) != 0)
-        throw std::runtime_error(std::string("cannot plan: ") + error.GetString());
+    Failure failure;
+    if (PlanImage(file.data(), file.size(), plans, failure) != 0)
+        throw std::runtime_error(std::string("cannot plan: ") + failure.Text().GetString());
     return plans;
 }
 
@@ -64,12 +45,12 @@ int PackWithRepacker(const std::string& assetPath) {
 
 Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
     Bytes original = ReadFileBytes(assetPath);
-    FolderSink sink(DefaultUnpakFolder(assetPath.c_str()), false);
+    FolderSink sink(DeriveAssetPaths(assetPath.c_str()).unpakFolder, false);
     fs::create_directories(sink.Folder().GetString());
     ExportOptions options;
     options.classes = classes;
     ExportReport report;
-    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.GetString();
+    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.Text().GetString();
     EXPECT_EQ(PackWithRepacker(assetPath), 0);
     return ReadFileBytes(assetPath);
 }

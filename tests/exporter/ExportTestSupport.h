@@ -2,21 +2,11 @@
 // Shared by the exporter's tests: temporary folders, whole files, objects of a
 // built file, and a run of the repacker over an asset file.
 #include "ObjectPlan.h"
-#include "FileBytes.h"
+#include "WholeFile.h"
 #include "SerializedFileBuilder.h"
+#include "TempFolder.h"
 
 #include <string>
-
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& label);
-    ~TempFolder();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const;
-
-private:
-    std::string m_path;
-};
 
 bool FileExistsAt(const std::string& path);
 

@@ -2,6 +2,7 @@
 // image tool can read, and prints the pixels a tool must show for each:
 // "<dds file> <x> <y> <red> <green> <blue> <alpha> <tool>", one per line.
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <string>
@@ -103,9 +104,9 @@ int main(int argc, char* argv[]) {
     b.AddObject(-1, TextBoxData("World"));
 
     Bytes file = b.Build().bytes;
-    FILE* out = std::fopen(argv[1], "wb");
-    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    CStringA cause;
+    if (!WriteWholeFile(argv[1], file, cause)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[1], cause.GetString());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The program around the export: its command line, the folder it writes to,
 // and what it refuses to write.
 #include "CommandLine.h"
+#include "AssetPaths.h"
 #include "ExportProgram.h"
 #include "ExportTestSupport.h"
 #include "FolderSink.h"
@@ -133,13 +134,16 @@ TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     FolderSink sink((temp.Path() + "/./").c_str(), true);
     sink.Guard(asset.c_str());
     sink.Guard((asset + "_bak").c_str());  // not there yet
-    CStringA error;
-    EXPECT_EQ(sink.WriteFile("a.assets", ByteVector{9}, error), ExportSink::Failed);
-    EXPECT_NE(std::string(error.GetString()).find("asset file or its backup"), std::string::npos);
-    EXPECT_EQ(sink.WriteFile("a.assets_bak", ByteVector{9}, error), ExportSink::Failed);
+    Failure error;
+    EXPECT_EQ(sink.WriteFile("a.assets", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(error.Role(), FileRole::ReplacementFile);
+    EXPECT_EQ(std::string(error.Text().GetString()).rfind("the replacement file " + temp.Path(), 0), 0u)
+        << error.Text().GetString();
+    EXPECT_NE(std::string(error.Cause().GetString()).find("asset file or its backup"), std::string::npos);
+    EXPECT_EQ(sink.WriteFile("a.assets_bak", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
-    EXPECT_EQ(sink.WriteFile("../a", ByteVector{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Written);
+    EXPECT_EQ(sink.WriteFile("../a", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Written);
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
@@ -152,17 +156,17 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
     ASSERT_EQ(::symlink(asset.c_str(), temp.File("out/0_x.xml").c_str()), 0);
     ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/1_y.xml").c_str()), 0);
     FolderSink sink(temp.File("out").c_str(), true);
-    CStringA error;
-    EXPECT_EQ(sink.WriteFile("0_x.xml", ByteVector{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("1_y.xml", ByteVector{9}, error), ExportSink::Failed);
+    Failure error;
+    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(sink.WriteFile("1_y.xml", Bytes{9}, error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(temp.File("elsewhere")));
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
 TEST(Program, DerivesTheRepackersFolder) {
-    EXPECT_EQ(std::string(DefaultUnpakFolder("Brinefall_Data/resources.assets").GetString()),
+    EXPECT_EQ(std::string(DeriveAssetPaths("Brinefall_Data/resources.assets").unpakFolder.GetString()),
               "Brinefall_Data/resources.assets_unpak/");
-    EXPECT_EQ(std::string(DefaultUnpakFolder("level0").GetString()), "level0_unpak/");
+    EXPECT_EQ(std::string(DeriveAssetPaths("level0").unpakFolder.GetString()), "level0_unpak/");
 }
 #endif
 }  // namespace

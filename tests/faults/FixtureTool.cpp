@@ -10,6 +10,7 @@
 // adds a whole-object file of that size for object 1. --broken writes a file
 // whose object table runs past its data offset.
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +30,8 @@ struct Options {
 };
 
 bool WriteAll(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    CStringA cause;
+    return WriteWholeFile(path.c_str(), bytes, cause);
 }
 
 Bytes Pattern(size_t n, unsigned long seed) {

@@ -15,11 +15,7 @@
 #include "ReplacementName.h"
 #include "SerializedFile.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -50,8 +46,8 @@ void CheckRoundTrip(Bytes original, const MemorySink& sink) {
     Expect(ReadAll(asset, rebuilt), "the rebuilt file is there");
 
     std::vector<ObjectPlan> plans;
-    CStringA error;
-    Expect(PlanImage(original.data(), original.size(), plans, error) == 0, "an exported file plans");
+    Failure failure;
+    Expect(PlanImage(original.data(), original.size(), plans, failure) == 0, "an exported file plans");
     for (const ObjectPlan& plan : plans) {
         bool same = ObjectAt(original, plan.index) == ObjectAt(rebuilt, plan.index);
         Expect(same == (plan.verdict != Verdict::NotExact), "exactly the objects called exact come back");
@@ -72,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySink sink;
     ExportReport report;
     if (ExportAll(asset.data(), asset.size(), options, sink, report) != 0) {
-        Expect(!report.error.IsEmpty(), "a failed export names its reason");
+        Expect(report.error.IsSet(), "a failed export names its reason");
         Expect(!IsWellFormed(asset), "a file that parses, with every object inside it, exports");
         return 0;
     }

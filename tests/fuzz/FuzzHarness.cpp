@@ -2,17 +2,19 @@
 
 #include "AssetPacker.h"
 #include "SerializedFile.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <sanitizer/common_interface_defs.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path g_removeAtExit;
+TempFolder* g_workFolder = nullptr;
 }
 
 void Broken(const char* promise) {
@@ -22,29 +24,24 @@ void Broken(const char* promise) {
 }
 
 void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Broken("the harness could write its files");
+    CStringA cause;
+    if (!WriteWholeFile(path.string().c_str(), bytes, cause)) Broken("the harness could write its files");
 }
 
 bool ReadAll(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    bytes.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+    CStringA cause;
+    return ReadWholeFile(path.string().c_str(), bytes, cause);
 }
 
 fs::path MakeWorkFolder(const char* prefix) {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(&pattern[0])) Broken("the harness could make its folder");
-    g_removeAtExit = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(g_removeAtExit, ignored);
-    });
-    return g_removeAtExit;
+    std::error_code ignored;
+    try {
+        g_workFolder = new TempFolder(prefix, fs::is_directory("/dev/shm", ignored) ? "/dev/shm" : "");
+    } catch (const std::exception&) {
+        Broken("the harness could make its folder");
+    }
+    std::atexit([] { delete g_workFolder; });
+    return g_workFolder->Path();
 }
 
 int Pack(const fs::path& asset) {
@@ -60,4 +57,65 @@ bool IsWellFormed(Bytes bytes) {
     for (uint32_t i = 0; i < file.ObjectCount(); ++i)
         if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
     return true;
+}
+
+void CheckRebuilt(const Bytes& original, Bytes rebuilt) {
+    Bytes copy = original;
+    SerializedFile before(ImageView(copy.data(), copy.size()));
+    Expect(before.Parse(), "only a file that parses packs");
+    SerializedFile after(ImageView(rebuilt.data(), rebuilt.size()));
+    Expect(after.Parse(), "the rebuilt file parses");
+    Expect(after.Header().fileSize == rebuilt.size(), "fileSize is the rebuilt file's size");
+    Expect(after.DataOffset() == before.DataOffset() && after.TableOffset() == before.TableOffset() &&
+               after.ObjectCount() == before.ObjectCount(),
+           "the metadata keeps its shape");
+
+    const uint32_t dataOffset = after.DataOffset();
+    for (uint32_t at = 0; at < dataOffset; ++at) {
+        bool placeField = false;
+        if (at >= after.TableOffset() && at < after.TableOffset() + 20ull * after.ObjectCount()) {
+            uint32_t inEntry = (at - after.TableOffset()) % 20;
+            placeField = inEntry >= 4 && inEntry < 12;
+        }
+        if (at >= 4 && at < 8) placeField = true;
+        if (!placeField) Expect(rebuilt[at] == original[at], "metadata is written back byte for byte");
+    }
+
+    uint64_t next = 0;
+    for (uint32_t i = 0; i < after.ObjectCount(); ++i) {
+        ObjectInfo info = after.ReadObjectInfo(i);
+        Expect(info.byteStart == next, "objects follow in table order at multiples of 8");
+        uint64_t end = next + info.byteSize;
+        next = (end + 7) / 8 * 8;
+        Expect(dataOffset + next <= rebuilt.size(), "objects lie inside the rebuilt file");
+        for (uint64_t pad = end; pad < next; ++pad) Expect(rebuilt[dataOffset + pad] == 0, "padding is zero bytes");
+    }
+    Expect(dataOffset + next == rebuilt.size(), "the file ends at its last object rounded up to 8");
+}
+
+// A file named "#<index><ending>" takes the name the repacker would look up for
+// the object at that table position: "<index>_<stored name><ending>", the name
+// read as the object's first aligned string. Random bytes would hardly ever
+// spell an object's name; this way the named rules see replacements often.
+void ResolveNamedFiles(FuzzInput& input) {
+    Bytes copy = input.asset;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    bool parsed = file.Parse();
+    for (auto& entry : input.files) {
+        std::string& name = entry.first;
+        if (name[0] != '#') continue;
+        size_t digits = name.find_first_not_of("0123456789", 1);
+        if (digits == std::string::npos) digits = name.size();
+        if (digits == 1 || !parsed) continue;
+        uint32_t index = static_cast<uint32_t>(std::strtoul(name.c_str() + 1, nullptr, 10));
+        if (index >= file.ObjectCount()) continue;
+        uint64_t start = uint64_t(file.DataOffset()) + file.ReadObjectInfo(index).byteStart;
+        uint32_t length = 0;
+        if (!file.Image().ReadU32LE(start, length)) continue;
+        uint64_t available = copy.size() - (start + 4);
+        std::string stored(reinterpret_cast<const char*>(copy.data() + start + 4), size_t(length < available ? length : available));
+        if (stored.find('/') != std::string::npos || stored.find('\0') != std::string::npos) continue;
+        name = std::to_string(index) + "_" + stored + name.substr(digits);
+        if (name.size() > 255) name = "too-long";
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the fuzz targets share: how a broken promise is reported, the harness's
 // own file handling, and a scratch folder removed at exit.
+#include "FuzzInput.h"
 #include "SerializedFileBuilder.h"
 
 #include <filesystem>
@@ -17,5 +18,11 @@ bool ReadAll(const std::filesystem::path& path, Bytes& bytes);
 int Pack(const std::filesystem::path& asset);
 // True when the file parses and every object of its table lies inside it.
 bool IsWellFormed(Bytes bytes);
+// The promises of a rebuilt file: the metadata of the original but for sizes
+// and places, the objects in table order at multiples of 8, zero padding.
+void CheckRebuilt(const Bytes& original, Bytes rebuilt);
+// Gives files named "#<index><ending>" the name the repacker looks up for the
+// object at that table position (see FuzzHarness.cpp).
+void ResolveNamedFiles(FuzzInput& input);
 // A new folder under /dev/shm (or the temporary folder), removed at exit.
 std::filesystem::path MakeWorkFolder(const char* prefix);

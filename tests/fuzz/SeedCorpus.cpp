@@ -1,6 +1,7 @@
 // ostrak-fuzz-seeds DIR: writes the fuzzer's starting inputs, well-formed asset
 // files with replacement files for every rule, made by the fixture builder.
 #include "FuzzInput.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <string>
@@ -68,12 +69,8 @@ FuzzInput ShortObjects() {
 }
 
 bool Write(const std::string& folder, const std::string& name, const FuzzInput& input) {
-    Bytes bytes = EncodeFuzzInput(input);
-    std::string path = folder + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    CStringA cause;
+    return WriteWholeFile((folder + "/" + name).c_str(), EncodeFuzzInput(input), cause);
 }
 
 }  // namespace

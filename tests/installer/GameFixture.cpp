@@ -1,12 +1,12 @@
 #include "GameFixture.h"
 
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -62,11 +62,9 @@ bool MakeFolder(const std::string& path, std::string& error) {
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) return true;
-    error = "cannot write " + path;
+    CStringA cause;
+    if (WriteWholeFile(path.c_str(), bytes, cause)) return true;
+    error = "cannot write " + path + ": " + cause.GetString();
     return false;
 }
 }  // namespace

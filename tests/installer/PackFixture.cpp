@@ -2,7 +2,6 @@
 
 #include "PackCommands.h"
 #include "PeImage.h"
-#include "TestFiles.h"
 
 #include <filesystem>
 #include <sstream>
@@ -10,7 +9,8 @@
 namespace fs = std::filesystem;
 
 void PackTest::SetUp() {
-    work = MakeTempFolder("qimbal-pack");
+    scratch.reset(new TempFolder("qimbal-pack"));
+    work = scratch->Path();
     patch = work + "/patch";
     fs::copy(OSTRAK_PATCH_DATA, patch, fs::copy_options::recursive);
     installer = Fixture("installer.exe");
@@ -20,10 +20,7 @@ void PackTest::SetUp() {
     output = work + "/out/Qimbal.exe";
 }
 
-void PackTest::TearDown() {
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
-}
+void PackTest::TearDown() { scratch.reset(); }
 
 std::string PackTest::Fixture(const char* name) const { return std::string(OSTRAK_PACK_FIXTURES) + "/" + name; }
 

@@ -3,11 +3,13 @@
 // patch data, the programs linked for packing (pack/), a run of the command
 // with its output captured, and edits of a program's headers that make the
 // programs the tool must refuse.
-#include "FileBytes.h"
 #include "ResourceTree.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,8 @@ protected:
 
     std::string Fixture(const char* name) const;
 
-    std::string work;       // scratch folder
+    std::unique_ptr<TempFolder> scratch;
+    std::string work;       // the scratch folder's path
     std::string patch;      // a copy of the sample patch data
     std::string installer;  // the installer fixture, its resources those of the installer's test build
     std::string repacker;   // a 32-bit console program

@@ -3,7 +3,7 @@
 #include "SerializedFile.h"
 #include "BigEndianReader.h"
 #include "SerializedFileBuilder.h"
-#include "TestFiles.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>

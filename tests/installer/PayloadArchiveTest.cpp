@@ -2,7 +2,8 @@
 // writer from the patch data, read back with minizip's unzip.
 #include "PayloadLayout.h"
 #include "PayloadWriter.h"
-#include "TestFiles.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 #include "ZipFixups.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +49,20 @@ uint16_t U16At(const Bytes& bytes, size_t offset) {
 class PayloadArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeTempFolder("payload");
-        repacker = folder + "/Ostrak.exe";
+        repacker = folder.File("Ostrak.exe");
         // Stands in for the repacker: a header and some repetitive bytes.
         Bytes program = {'M', 'Z'};
         for (int i = 0; i < 5000; ++i) program.push_back(uint8_t(i % 7 == 0 ? i : 0x90));
         WriteFileBytes(repacker, program);
-        archive = folder + "/payload.zip";
+        archive = folder.File("payload.zip");
     }
 
     std::string Source(const ExpectedEntry& entry) const {
         return std::strcmp(entry.source, "*") == 0 ? repacker : std::string(OSTRAK_PATCH_DATA) + "/" + entry.source;
     }
 
-    std::string folder, repacker, archive;
+    TempFolder folder{"payload"};
+    std::string repacker, archive;
 };
 
 TEST_F(PayloadArchiveTest, HoldsTheNineEntriesInOrderWithTheirMethodsAttributesAndBytes) {
@@ -133,8 +134,8 @@ TEST_F(PayloadArchiveTest, MissingSourcesAreReportedByName) {
         const char* what;
         std::string patchData, repackerPath, expectedInError;
     } cases[] = {
-        {"repacker", OSTRAK_PATCH_DATA, folder + "/missing.exe", "missing.exe"},
-        {"patch data", folder + "/nothing", repacker, "nothing"},
+        {"repacker", OSTRAK_PATCH_DATA, folder.File("missing.exe"), "missing.exe"},
+        {"patch data", folder.File("nothing"), repacker, "nothing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,7 @@
 // before it writes anything; and the names the installer cannot extract.
 #include "EntryName.h"
 #include "PackFixture.h"
-#include "TestFiles.h"
+#include "WholeFile.h"
 
 #include <cstring>
 #include <filesystem>

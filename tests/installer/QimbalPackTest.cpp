@@ -10,7 +10,7 @@
 #include "PeChecksum.h"
 #include "PeImage.h"
 #include "ResFile.h"
-#include "TestFiles.h"
+#include "WholeFile.h"
 
 #include <zip.h>
 #include <zlib.h>

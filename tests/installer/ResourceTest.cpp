@@ -1,7 +1,7 @@
 // The installer's resources as compiled: the main window's template and
 // picture, the manifest, the version block and the icon.
 #include "ResFile.h"
-#include "TestFiles.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -30,14 +30,14 @@ public:
             UINT fits = static_cast<UINT>(writeLimit - m_written);
             CFile::Write(buffer, fits);
             m_written += fits;
-            ThrowFileException(CFileException::diskFull);
+            throw new CFileException(CFileException::diskFull);
         }
         CFile::Write(buffer, count);
         m_written += count;
     }
 
     ULONGLONG Seek(LONGLONG offset, UINT from) override {
-        if (failSeek) ThrowFileException(CFileException::badSeek);
+        if (failSeek) throw new CFileException(CFileException::badSeek);
         return CFile::Seek(offset, from);
     }
 

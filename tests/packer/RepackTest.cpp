@@ -183,6 +183,8 @@ struct FailureCase {
     FaultyRole role;
     void (*arm)(FaultyFile&, const BuiltFile&);
     Replacements files;
+    std::string reason;  // how the reason begins: the file by its role and name
+    std::string cause;   // a part of the cause
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
@@ -199,7 +201,8 @@ TEST_P(RunFailure, IsReported) {
 
     RebuildResult run = Rebuild(built.bytes, c.files, true, use);
     EXPECT_NE(run.result, 0);
-    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(run.error.substr(0, c.reason.size()), c.reason) << run.error;
+    EXPECT_NE(run.error.find(c.cause), std::string::npos) << run.error;
     EXPECT_FALSE(run.replacementLeftOpen);
     EXPECT_EQ(WithoutProgress(run.console), "");
 }
@@ -207,30 +210,45 @@ TEST_P(RunFailure, IsReported) {
 const Replacements kWholeObject = {{"4_type_21", ToBytes("whole")}};
 const Replacements kTextBox = {{"txt.txtbox", ToBytes("\xEF\xBB\xBFnew[3d12345678")}};
 
+// The rebuild names its files as the driver passes them: "<folder>/resources.assets_bak" and so on.
+const std::string kBackupNamed = "the backup ", kAssetNamed = "the asset file ",
+                  kReplacementNamed = "the replacement file ", kTextBoxNamed = "the text-box file ";
+
 const FailureCase kFailures[] = {
-    {"disk full at the first byte", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 0; }, {}},
-    {"disk full in the data area", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 50; }, SampleReplacements()},
+    {"disk full at the first byte", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 0; }, {},
+     kAssetNamed, "resources.assets: it could not be written: the disk is full"},
+    {"disk full in the data area", kAsset, [](FaultyFile& f, const BuiltFile&) { f.writeLimit = 50; },
+     SampleReplacements(), kAssetNamed, "the disk is full"},
     {"disk full while the metadata is written", kAsset,
-     [](FaultyFile& f, const BuiltFile& b) { f.writeLimit = b.bytes.size() - b.dataOffset + 10; }, {}},
-    {"seek on the asset file fails", kAsset, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, {}},
-    {"backup read comes up one byte short", kBackup, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {}},
+     [](FaultyFile& f, const BuiltFile& b) { f.writeLimit = b.bytes.size() - b.dataOffset + 10; }, {}, kAssetNamed,
+     "the disk is full"},
+    {"seek on the asset file fails", kAsset, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, {}, kAssetNamed,
+     "the file position could not be set"},
+    {"backup read comes up one byte short", kBackup, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {},
+     kBackupNamed, "resources.assets_bak: it could not be read in full"},
     {"backup of 4 GiB", kBackup,
-     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, {}},
+     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, {}, kBackupNamed,
+     "it is 4 GiB or larger"},
     {"replacement file seen but cannot be opened", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kWholeObject},
+     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kWholeObject, kReplacementNamed,
+     "4_type_21: it could not be opened"},
     {"replacement file read comes up short", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kWholeObject},
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kWholeObject, kReplacementNamed,
+     "4_type_21: it could not be read in full"},
     {"replacement file of 4 GiB", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, kWholeObject},
-    {"texture file read comes up short", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {{"1_InGamePopup.dds", DdsFile(1, 1, Bytes(4, 9))}}},
-    {"text file read comes up short", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {{"0_common.xml", ToBytes("text")}}},
+     [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, kWholeObject,
+     kReplacementNamed, "4_type_21: it is 4 GiB or larger"},
+    {"texture file read comes up short", kReplacement, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; },
+     {{"1_InGamePopup.dds", DdsFile(1, 1, Bytes(4, 9))}}, kReplacementNamed, "1_InGamePopup.dds: it could not be read"},
+    {"text file read comes up short", kReplacement, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; },
+     {{"0_common.xml", ToBytes("text")}}, kReplacementNamed, "0_common.xml: it could not be read in full"},
     {"text-box file seen but cannot be opened", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kTextBox},
+     [](FaultyFile& f, const BuiltFile&) { f.failOpen = true; }, kTextBox, kTextBoxNamed, "txt.txtbox: it could not be opened"},
     {"text-box file read comes up short", kReplacement,
-     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kTextBox},
-    {"text-box file seek fails", kReplacement, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, kTextBox},
+     [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, kTextBox, kTextBoxNamed,
+     "txt.txtbox: it could not be read in full"},
+    {"text-box file seek fails", kReplacement, [](FaultyFile& f, const BuiltFile&) { f.failSeek = true; }, kTextBox,
+     kTextBoxNamed, "txt.txtbox: it could not be read: the file position could not be set"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::ValuesIn(kFailures));

@@ -1,52 +1,20 @@
 #include "TestSupport.h"
 
+#include "ConsoleProgress.h"
 #include "Repack.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <windows.h>
+#include <io.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
-
-namespace {
-unsigned long ProcessId() {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
-}  // namespace
-
-TempFolder::TempFolder() {
-    static unsigned counter = 0;
-    fs::path base = fs::temp_directory_path();
-    auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = base / ("ostrak-test-" + std::to_string(ProcessId()) + "-" + std::to_string(++counter) +
-                                     "-" + std::to_string(tick % 1000000));
-        if (fs::create_directory(candidate)) {
-            m_path = candidate.string();
-            return;
-        }
-    }
-    throw std::runtime_error("no temporary folder could be made");
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
 
 CurrentFolderGuard::CurrentFolderGuard(const std::string& folder) : m_previous(fs::current_path().string()) {
     fs::current_path(folder);
@@ -93,10 +61,13 @@ RebuildResult Rebuild(const Bytes& backup, const Replacements& files, bool makeF
 
     RebuildResult result;
     StdoutCapture capture;
-    RepackWalk walk(backupFile, assetFile, replacementFile, CStringA((unpak + TEST_SEP).c_str()));
+    DiskLookup disk;
+    ConsoleProgress progress;
+    RepackPaths paths{backupPath.c_str(), assetPath.c_str(), (unpak + TEST_SEP).c_str()};
+    RepackWalk walk(backupFile, assetFile, replacementFile, paths, disk, progress);
     result.result = walk.Run();
     result.console = capture.Finish();
-    result.error = walk.Error();
+    result.error = walk.Failed().Text().GetString();
     result.replacementLeftOpen = replacementFile.IsOpen();
     backupFile.Abort();
     assetFile.Abort();

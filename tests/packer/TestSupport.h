@@ -1,10 +1,10 @@
 #pragma once
-// Helpers shared by the repacker's test programs: temporary folders, whole-file
-// reads and writes, one rebuild run over files on disk, and the console texts
-// as the platform writes them.
+// Helpers shared by the repacker's test programs: the current folder, one
+// rebuild run over files on disk, and the console texts as the platform writes them.
 #include "CFile.h"
-#include "FileBytes.h"
+#include "WholeFile.h"
 #include "SerializedFileBuilder.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <string>
@@ -16,21 +16,6 @@
 #else
 #define TEST_SEP "/"
 #endif
-
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + TEST_SEP + name; }
-
-private:
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string m_path;
-};
 
 // Makes folder the current folder for the object's lifetime.
 class CurrentFolderGuard {

@@ -25,7 +25,7 @@ fresh_game() {
 run() {
     local name=$1 want_rc=$2 want_out=$3
     shift 3
-    timeout 20 "$OSTRAK" "$@" > out.bin
+    timeout 20 "$OSTRAK" "$@" > out.bin 2> err.txt
     local rc=$?
     [ "$rc" -eq "$want_rc" ] || fail "$name: exit code $rc, expected $want_rc"
     # Progress texts end with a carriage return and no line feed.
@@ -36,6 +36,8 @@ run() {
 }
 
 same() { cmp -s "$1" "$2"; }
+# Standard error of the last run: one reason per failed file, nothing else.
+reasons() { [ "$(cat err.txt)" == "$1" ] || fail "standard error: $(cat err.txt), expected $1"; }
 
 fresh_game
 run "no arguments" 0 $'无参数!\n' < /dev/null
@@ -55,6 +57,7 @@ same "$ASSET" original.assets && fail "-in: asset file not rebuilt"
 cp "$ASSET" first.assets
 run "-in a second time" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET" first.assets || fail "second -in gave another result"
+reasons ""
 
 fresh_game
 run "menu, end of input" 0 "$MENU" "$ASSET" < /dev/null
@@ -70,6 +73,11 @@ fresh_game --broken
 run "-in on a broken file" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET" original.assets || fail "broken file not restored"
 [ -e "$ASSET"_bak ] && fail "backup left after a failed pack"
+reasons "resources.assets: the backup ${ASSET}_bak: object table does not end before the data area"
+
+rm -rf Brinefall_Data && mkdir Brinefall_Data
+run "-in on a missing file" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
+reasons "resources.assets: the backup ${ASSET}_bak: it could not be made: No such file or directory"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

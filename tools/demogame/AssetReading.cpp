@@ -1,7 +1,5 @@
 #include "AssetReading.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 ParsedAssets::ParsedAssets(const Bytes& bytes) : m_bytes(bytes) {

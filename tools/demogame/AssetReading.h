@@ -1,7 +1,7 @@
 #pragma once
 // Reading the demo game's files back, for the checks and the report: whole
 // files, the objects of a serialized file, and the aligned strings inside them.
-#include "FileBytes.h"
+#include "WholeFile.h"
 #include "SerializedFile.h"
 #include "SerializedFileBuilder.h"
 

@@ -3,11 +3,9 @@
 #include "DemoObjects.h"
 #include "FontBundle.h"
 #include "ResourcesAssets.h"
+#include "WholeFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 const char kDemoLangsPath[] = "External/Langs.enc";
@@ -25,14 +23,10 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::strin
         error = "cannot create " + path.parent_path().string() + ": " + ec.message();
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    CStringA cause;
+    if (WriteWholeFile(path.string().c_str(), bytes, cause)) return true;
+    error = "cannot write " + path.string() + ": " + cause.GetString();
+    return false;
 }
 
 // The game keeps its language list encrypted; the patch only checks that it exists.

@@ -8,8 +8,6 @@
 #include <zlib.h>
 
 namespace {
-typedef std::vector<uint8_t> Bytes;
-
 const uLong kMadeByVersion20OnDos = 20;  // high byte 0: MS-DOS/FAT
 const int kDeflateLevel = 6;             // levels 1, 2, 8 and 9 would set general-purpose flag bits
 

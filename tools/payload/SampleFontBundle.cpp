@@ -6,10 +6,10 @@
 // version-9 serialized file with a glyph atlas, its glyph table and the
 // bundle's AssetBundle object.
 #include "SerializedFileBuilder.h"
+#include "WholeFile.h"
 #include "WebBundle.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -63,10 +63,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         Bytes bundle = WriteWebBundle(kFileName, SerializedFontFile());
-        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
-        out.close();
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[1]);
+        WriteFileBytes(argv[1], bundle);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ostrak-sample-fontbundle: %s\n", e.what());
         return 1;

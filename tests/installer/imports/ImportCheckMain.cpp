@@ -4,7 +4,7 @@
 // or the program cannot be read, 2 on a usage error.
 #include "ImportPolicy.h"
 #include "ProgramImports.h"
-#include "FileBytes.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstring>

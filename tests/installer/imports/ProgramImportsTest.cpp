@@ -3,7 +3,7 @@
 #include "ImportPolicy.h"
 #include "ProgramImports.h"
 
-#include "FileBytes.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 

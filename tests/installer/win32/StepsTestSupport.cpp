@@ -1,45 +1,16 @@
 #include "StepsTestSupport.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-namespace {
-void ForceRemove(const CStringW& folder) {
-    // Clear read-only attributes left by a test, then let the shell remove the tree.
-    WIN32_FIND_DATAW data;
-    HANDLE search = ::FindFirstFileW(folder + L"\\*", &data);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
-            CStringW path = folder + L"\\" + data.cFileName;
-            ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ForceRemove(path);
-            else ::DeleteFileW(path);
-        } while (::FindNextFileW(search, &data));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder);
+CStringW ScratchFolder::Path() const {
+    const std::string& path = TempFolder::Path();
+    int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(n) + 1, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), wide.data(), n);
+    return CStringW(wide.data());
 }
-}  // namespace
-
-ScratchFolder::ScratchFolder() {
-    wchar_t base[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, base);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        CStringW candidate;
-        candidate.Format(L"%sqimbal-steps-%lu-%d", base, ::GetCurrentProcessId(), attempt);
-        if (::CreateDirectoryW(candidate, nullptr)) {
-            m_path = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a scratch folder");
-}
-
-ScratchFolder::~ScratchFolder() { ForceRemove(m_path); }
 
 void WriteTextFile(const CStringW& path, const char* text) {
     HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

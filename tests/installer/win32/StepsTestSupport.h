@@ -1,21 +1,20 @@
 #pragma once
-// A scratch folder for the installation steps' tests, removed afterwards with
-// the system's own recursive removal (not the code under test).
+// Helpers for the installation steps' tests. Their scratch folder is the one
+// temporary-folder helper, which removes it afterwards without the code under
+// test; the steps take wide paths.
 #include "CString.h"
+#include "TempFolder.h"
 
 #include <windows.h>
 
 #include <string>
 
-class ScratchFolder {
+// The one temporary folder, with its paths in the wide form the steps take.
+class ScratchFolder : public TempFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const CStringW& Path() const { return m_path; }
-    CStringW operator/(const wchar_t* name) const { return m_path + L"\\" + name; }
-
-private:
-    CStringW m_path;
+    ScratchFolder() : TempFolder("qimbal-steps") {}
+    CStringW Path() const;
+    CStringW operator/(const wchar_t* name) const { return Path() + L"\\" + name; }
 };
 
 void WriteTextFile(const CStringW& path, const char* text);

@@ -52,13 +52,15 @@ public:
     const ImageView& Image() const { return m_image; }
 
     bool ReadNulString(uint64_t offset, CStringA& out) const;
-    bool ReadCountedString(uint64_t offset, uint32_t length, CStringA& out) const;
     bool ReadSerializedFileHeader(SerializedFileHeader& header) const;
     bool LocateObjectTable();
     bool ReadTypeTreeNode(uint64_t& offset, TypeTree& node) const;
     ObjectInfo ReadObjectInfo(uint32_t index) const;
     // True when the object's stored bytes lie inside the image.
     bool ObjectInImage(const ObjectInfo& info) const;
+    // The object's stored bytes as a view of their own, which is all a rule
+    // or a plan reads of it; false when they do not lie inside the image.
+    bool ObjectBytes(const ObjectInfo& info, ImageView& object) const;
     void SetObjectPlacement(uint32_t index, uint32_t byteStart, uint32_t byteSize);
     void SetFileSize(uint32_t size);
 

@@ -29,8 +29,6 @@ struct TextObjectFields {
     uint32_t furtherLength = 0;   // bytes from there to the object's end, Whole only; 0 otherwise
 };
 
-// Reads the fields of the object of objectSize bytes at image offset
-// objectStart, whose name field takes nameFieldSize bytes (no more than
-// objectSize). Reads nothing outside the object.
-TextObjectFields ReadTextObjectFields(const ImageView& image, uint64_t objectStart, uint32_t objectSize,
-                                      uint32_t nameFieldSize);
+// Reads the fields of the object (its stored bytes) after its name field of
+// nameFieldSize bytes.
+TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize);

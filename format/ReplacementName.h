@@ -2,16 +2,12 @@
 // The names under which replacement files are looked up in the replacement
 // folder. The repacker reads files by these names; the exporter writes them.
 #include "CString.h"
+#include "ObjectClasses.h"
 
 #include <cstdint>
 
-extern const char kTextBoxFileName[];
-
-// ".dds", ".code", ".xml" or ".font" for the classes that are looked up by
-// their name; nullptr for every other type id.
-const char* NamedReplacementEnding(int32_t typeId);
-// "<index>_<name><ending>" for a class that is looked up by its name.
-CStringA NamedReplacementName(uint32_t index, const CStringA& name, int32_t typeId);
+// "<index>_<name><ending>", the file of a class that is looked up by its name.
+CStringA NamedReplacementName(uint32_t index, const CStringA& name, const ObjectClass& objectClass);
 // "<index>_type_<typeId>", the whole-object file.
 CStringA WholeObjectReplacementName(uint32_t index, int32_t typeId);
 // False for a name that could lead a look-up out of the replacement folder

@@ -2,7 +2,10 @@
 
 #include "FileApi.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,16 +31,26 @@ bool PathExists(const char* path) {
     return ::lstat(path, &info) == 0;
 }
 
-bool FolderExists(const char* path) {
-    struct stat info;
-    return Identity(path, info) && S_ISDIR(info.st_mode);
-}
-
 bool CreateFolder(const char* path) { return ::mkdir(path, 0777) == 0; }
 
 bool IsLink(const char* path) {
     struct stat info;
     return ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// One atomic step that refuses an existing target. Two steps (link, then
+// unlink) would leave, if killed between them, the asset file and its backup
+// as one file, which the next pack empties when it recreates the asset file:
+// they remain only for file systems without the atomic step.
+int RenameFile(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(from, to) != 0) return -1;
+    if (::unlink(from) != 0) {
+        ::unlink(to);
+        return -1;
+    }
+    return 0;
 }
 
 bool SameLocation(const char* a, const char* b) {

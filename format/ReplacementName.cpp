@@ -2,24 +2,11 @@
 
 #include <cstring>
 
-const char kTextBoxFileName[] = "txt.txtbox";
-
-const char* NamedReplacementEnding(int32_t typeId) {
-    switch (typeId) {
-    case 28: return ".dds";
-    case 48: return ".code";
-    case 49: return ".xml";
-    case 128: return ".font";
-    default: return nullptr;
-    }
-}
-
-CStringA NamedReplacementName(uint32_t index, const CStringA& name, int32_t typeId) {
-    const char* ending = NamedReplacementEnding(typeId);
+CStringA NamedReplacementName(uint32_t index, const CStringA& name, const ObjectClass& objectClass) {
     CStringA fileName;
     fileName.Format("%u_", static_cast<unsigned>(index));
     fileName += name;
-    fileName += ending ? ending : "";
+    fileName += objectClass.ending ? objectClass.ending : "";
     return fileName;
 }
 

@@ -9,12 +9,6 @@ bool SerializedFile::ReadNulString(uint64_t offset, CStringA& out) const {
     return true;
 }
 
-bool SerializedFile::ReadCountedString(uint64_t offset, uint32_t length, CStringA& out) const {
-    if (!m_image.Contains(offset, length)) return false;
-    out = CStringA(reinterpret_cast<const char*>(m_image.At(offset)), static_cast<int>(length));
-    return true;
-}
-
 bool SerializedFile::ReadSerializedFileHeader(SerializedFileHeader& header) const {
     if (!m_image.Contains(0, kHeaderSize)) return false;
     m_image.ReadU32BE(0, header.metadataSize);
@@ -93,6 +87,10 @@ ObjectInfo SerializedFile::ReadObjectInfo(uint32_t index) const {
 
 bool SerializedFile::ObjectInImage(const ObjectInfo& info) const {
     return m_image.Contains(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize);
+}
+
+bool SerializedFile::ObjectBytes(const ObjectInfo& info, ImageView& object) const {
+    return m_image.Part(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize, object);
 }
 
 void SerializedFile::SetObjectPlacement(uint32_t index, uint32_t byteStart, uint32_t byteSize) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -34,17 +35,15 @@ DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
 
 bool PathExists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool FolderExists(const char* path) {
-    DWORD attributes = Attributes(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 bool CreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
 
 bool IsLink(const char* path) {
     DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
+
+// The run-time library's rename never replaces an existing file on Windows.
+int RenameFile(const char* from, const char* to) { return std::rename(from, to); }
 
 // Windows names compare without regard to case.
 bool SameLocation(const char* a, const char* b) {

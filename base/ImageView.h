@@ -15,6 +15,13 @@ public:
     }
     const unsigned char* At(uint64_t offset) const { return m_data + offset; }
     unsigned char* MutableAt(uint64_t offset) { return m_data + offset; }
+    // The length bytes from offset as a view of their own, whose offsets
+    // count from there; false when they do not all lie inside this one.
+    bool Part(uint64_t offset, uint64_t length, ImageView& part) const {
+        if (!Contains(offset, length)) return false;
+        part = ImageView(m_data + offset, length);
+        return true;
+    }
 
     bool ReadU32LE(uint64_t offset, uint32_t& value) const {
         if (!Contains(offset, 4)) return false;
@@ -68,5 +75,3 @@ private:
     unsigned char* m_data;
     uint64_t m_size;
 };
-
-inline uint32_t AlignedStringPadding(uint32_t length) { return (4 - length % 4) % 4; }

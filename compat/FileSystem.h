@@ -1,0 +1,35 @@
+#pragma once
+// The file-system questions and steps of both programs, one definition each
+// over the platform's own calls.
+#include "CString.h"
+
+// True when path names an existing folder; a trailing separator is allowed.
+bool FolderExists(const char* path);
+// True when anything exists under path, a dangling link included.
+bool PathExists(const char* path);
+// True when path names a file that can be opened for reading.
+bool FileExists(const char* path);
+bool CreateFolder(const char* path);
+// A symbolic link (Linux) or reparse point (Windows): never written through.
+bool IsLink(const char* path);
+// True when both paths name the same file: the same file identity if both
+// exist, else the same name in the same folder.
+bool SameLocation(const char* a, const char* b);
+// Renames a file, never over an existing one; 0 on success, as rename returns.
+int RenameFile(const char* from, const char* to);
+
+// The two questions a rebuild asks about its replacement folder, behind an
+// interface: the disk answers them for the programs, an in-memory folder for
+// the fuzzer.
+class FileLookup {
+public:
+    virtual ~FileLookup() {}
+    virtual bool FolderExists(const char* path) const = 0;
+    virtual bool FileExists(const char* path) const = 0;
+};
+
+class DiskLookup : public FileLookup {
+public:
+    bool FolderExists(const char* path) const override { return ::FolderExists(path); }
+    bool FileExists(const char* path) const override { return ::FileExists(path); }
+};

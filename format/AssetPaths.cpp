@@ -1,0 +1,31 @@
+#include "AssetPaths.h"
+
+#include "FileApi.h"
+
+#include <vector>
+
+AssetPaths DeriveAssetPaths(const char* file) {
+    AssetPaths paths;
+    std::vector<char> full(32768);
+    char* filePart = nullptr;
+    DWORD n = GetFullPathNameA(file, static_cast<DWORD>(full.size()), full.data(), &filePart);
+    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
+    paths.fileName = fullPath.Mid(fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]) + 1);
+
+    std::vector<char> title(32768);
+    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
+        paths.fileTitle = title.data();
+    else
+        paths.fileTitle = paths.fileName;
+
+    CStringA argument(file);
+    paths.folder = argument.Left(argument.GetLength() - paths.fileName.GetLength());
+    paths.unpakFolder = paths.folder + paths.fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
+    return paths;
+}
+
+CStringA BackupPathOf(const char* file) {
+    CStringA path;
+    path.Format("%s%s", file, "_bak");
+    return path;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The paths that belong to an asset file argument: the backup beside it and
+// the replacement folder the repacker reads (and the exporter writes by default).
+#include "CString.h"
+
+struct AssetPaths {
+    CStringA folder;       // the argument as passed, without its file name; empty for a bare name
+    CStringA fileName;     // the last component of the argument's full path
+    CStringA fileTitle;    // the file name as the platform displays it
+    CStringA unpakFolder;  // folder + title + "_unpak" and a separator
+};
+
+// The argument need not exist.
+AssetPaths DeriveAssetPaths(const char* file);
+// The argument exactly as passed, followed by "_bak".
+CStringA BackupPathOf(const char* file);

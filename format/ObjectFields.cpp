@@ -1,0 +1,74 @@
+#include "ObjectFields.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char kTextBoxFileName[] = "txt.txtbox";
+const unsigned char kTextBoxSeparatorStart[3] = {'[', '3', 'd'};
+const char kTextBoxSeparator[] = "[3d:next]\r\n";
+static_assert(sizeof kTextBoxSeparator - 1 == kTextBoxSeparatorSize, "the separator the exporter writes is whole");
+const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+
+namespace {
+const int32_t kFormatRGB24 = 3;
+const int32_t kFormatARGB32 = 5;
+
+void ReverseGroups(unsigned char* pixels, uint64_t length, uint32_t groupSize) {
+    for (uint64_t at = 0; at + groupSize <= length; at += groupSize) std::reverse(pixels + at, pixels + at + groupSize);
+}
+}  // namespace
+
+bool ReadNameField(const ImageView& object, NameField& field) {
+    uint32_t length;
+    if (!object.ReadU32LE(0, length)) return false;
+    uint64_t size = 4ull + length + AlignedStringPadding(length);
+    if (size > object.Size()) return false;
+    field.name = CStringA(reinterpret_cast<const char*>(object.At(4)), static_cast<int>(length));
+    field.size = static_cast<uint32_t>(size);
+    return true;
+}
+
+bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureHeader& header) {
+    ImageView fields;
+    if (!object.Part(nameFieldSize, kTextureHeaderAfterName, fields)) return false;
+    fields.ReadU32LE(kTextureWidth, header.width);
+    fields.ReadU32LE(kTextureHeight, header.height);
+    fields.ReadU32LE(kTextureCompleteImageSize, header.completeImageSize);
+    fields.ReadI32LE(kTextureFormat, header.format);
+    header.mipMap = *fields.At(kTextureMipMap) != 0;
+    fields.ReadU32LE(kTextureImageDataSize, header.imageDataSize);
+    return true;
+}
+
+void SetTextureSize(ImageView& headerAfterName, uint32_t width, uint32_t height, uint32_t imageDataSize) {
+    headerAfterName.WriteU32LE(kTextureWidth, width);
+    headerAfterName.WriteU32LE(kTextureHeight, height);
+    headerAfterName.WriteU32LE(kTextureCompleteImageSize, imageDataSize);
+    headerAfterName.WriteU32LE(kTextureImageDataSize, imageDataSize);
+}
+
+void ReorderPixels(int32_t textureFormat, unsigned char* pixels, uint64_t length) {
+    if (textureFormat == kFormatRGB24) ReverseGroups(pixels, length, 3);
+    if (textureFormat == kFormatARGB32) ReverseGroups(pixels, length, 4);
+}
+
+bool IsTextBox(int32_t typeId, const ImageView& object) {
+    int32_t marker;
+    return typeId < 0 && object.ReadI32LE(kTextBoxMarkerOffset, marker) && marker == kTextBoxMarker;
+}
+
+TextBoxText ReadTextBoxText(const ImageView& object) {
+    TextBoxText text;
+    if (!object.ReadU32LE(kTextBoxTextField, text.length)) return text;
+    text.offset = kTextBoxTextField + 4;
+    text.reach = TextBoxReach::TextCut;
+    uint64_t end = uint64_t(text.offset) + text.length + AlignedStringPadding(text.length);
+    if (end > object.Size()) return text;
+    text.reach = TextBoxReach::Whole;
+    text.fieldEnd = static_cast<uint32_t>(end);
+    return text;
+}
+
+bool StartsWithByteOrderMark(const unsigned char* bytes, uint64_t length) {
+    return length >= sizeof kByteOrderMark && std::memcmp(bytes, kByteOrderMark, sizeof kByteOrderMark) == 0;
+}
