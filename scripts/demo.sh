@@ -29,7 +29,6 @@ if [ -z "${OSTRAK_DEMO_BUILT:-}" ]; then
   bash scripts/build.sh
 fi
 source scripts/wine-env.sh
-if [ ! -f "$WINEPREFIX/system.reg" ]; then echo "== A 32-bit Wine prefix in $WINEPREFIX (about a minute, once)"; fi
 start_wine_server
 
 if [ "$MODE" = headless ] && [ -z "${OSTRAK_DEMO_DISPLAY:-}" ]; then

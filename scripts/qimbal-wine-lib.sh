@@ -69,24 +69,17 @@ start_screenshot_server() {  # shots folder
 }
 
 # One scenario of the driver on a Wine desktop; its findings go to the report.
-# Now and then (about one start in a hundred where the loader is emulated) a
-# GUI program under Wine fails to create its window. Nothing has been clicked
-# then and the game folder is as it was, so such a run is tried once more.
+# The driver itself starts an installer once more whose window did not appear
+# (about one GUI start in a hundred where the loader is emulated).
 # QIMBAL_EXE names another installer than $WIN_BIN/Qimbal.exe.
 run_driver() {  # scenario game expect driver-report [driver options...]
   local scenario=$1 game=$2 expect=$3 report=$4 qimbal=${QIMBAL_EXE:-$WIN_BIN/Qimbal.exe}
   shift 4
   require_win32_programs "$WIN_BIN/qimbal-driver.exe" "$qimbal" || return 1
   mkdir -p "$WORK/driver"
-  local attempt retried=0
-  for attempt in 1 2; do
-    : > "$report"
-    timeout "${SCENARIO_SECONDS:-1800}" "$OSTRAK_WINE" explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
-      "$scenario" "$(winpath "$qimbal")" "$(winpath "$game")" "$(winpath "$expect")" \
-      "$(winpath "$WORK/driver")" "$(winpath "$report")" "$@" >/dev/null 2>&1 || true
-    grep -q "no window titled with the window title" "$report" || break
-    retried=$attempt
-  done
-  [ "$retried" -eq 1 ] && echo "note: the window did not appear at the first start; tried again" >> "$report"
+  : > "$report"
+  timeout "${SCENARIO_SECONDS:-1800}" "$OSTRAK_WINE" explorer /desktop=qimbal,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
+    "$scenario" "$(winpath "$qimbal")" "$(winpath "$game")" "$(winpath "$expect")" \
+    "$(winpath "$WORK/driver")" "$(winpath "$report")" "$@" >/dev/null 2>&1 || true
   grep -q "^PASS $scenario\$" "$report"
 }
