@@ -69,7 +69,7 @@ bool SerializedFile::LocateObjectTable() {
 
 bool SerializedFile::Parse() {
     if (!ReadSerializedFileHeader(m_header)) return Fail("file is shorter than its 20-byte header");
-    if (m_header.dataOffset > m_image.Size()) return Fail("data offset lies past the end of the file");
+    if (m_header.dataOffset > m_fileLength) return Fail("data offset lies past the end of the file");
     return LocateObjectTable();
 }
 
@@ -85,12 +85,13 @@ ObjectInfo SerializedFile::ReadObjectInfo(uint32_t index) const {
     return info;
 }
 
-bool SerializedFile::ObjectInImage(const ObjectInfo& info) const {
-    return m_image.Contains(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize);
+bool SerializedFile::ObjectInFile(const ObjectInfo& info) const {
+    const uint64_t start = ObjectOffset(info);
+    return start <= m_fileLength && info.byteSize <= m_fileLength - start;
 }
 
 bool SerializedFile::ObjectBytes(const ObjectInfo& info, ImageView& object) const {
-    return m_image.Part(uint64_t(m_header.dataOffset) + info.byteStart, info.byteSize, object);
+    return m_image.Part(ObjectOffset(info), info.byteSize, object);
 }
 
 void SerializedFile::SetObjectPlacement(uint32_t index, uint32_t byteStart, uint32_t byteSize) {

@@ -1,6 +1,8 @@
 #pragma once
 // The layout of a serialized asset file of format version 9, read in place from
-// the image of the whole file. Only what the rebuild needs is interpreted.
+// an image of the file's first bytes: the whole file, or only its header and
+// metadata while the objects stay on disk. Only what the rebuild needs is
+// interpreted.
 #include "ImageView.h"
 #include "CString.h"
 
@@ -37,7 +39,12 @@ enum : uint32_t { kHeaderSize = 20, kObjectInfoSize = 20 };
 
 class SerializedFile {
 public:
-    explicit SerializedFile(ImageView image) : m_image(image), m_header(), m_tableOffset(0), m_objectCount(0) {}
+    // The image of the whole file.
+    explicit SerializedFile(ImageView image) : SerializedFile(image, image.Size()) {}
+    // The image of the file's first bytes, at least up to its data area, of a
+    // file of fileLength bytes.
+    SerializedFile(ImageView image, uint64_t fileLength)
+        : m_image(image), m_fileLength(fileLength), m_header(), m_tableOffset(0), m_objectCount(0) {}
 
     // Reads the header and finds the object table. False when the image is too
     // short or the metadata would carry a read outside it; the reason says which.
@@ -56,10 +63,13 @@ public:
     bool LocateObjectTable();
     bool ReadTypeTreeNode(uint64_t& offset, TypeTree& node) const;
     ObjectInfo ReadObjectInfo(uint32_t index) const;
-    // True when the object's stored bytes lie inside the image.
-    bool ObjectInImage(const ObjectInfo& info) const;
-    // The object's stored bytes as a view of their own, which is all a rule
-    // or a plan reads of it; false when they do not lie inside the image.
+    uint64_t FileLength() const { return m_fileLength; }
+    // Where the object's stored bytes begin in the file.
+    uint64_t ObjectOffset(const ObjectInfo& info) const { return uint64_t(m_header.dataOffset) + info.byteStart; }
+    // True when the object's stored bytes lie inside the file.
+    bool ObjectInFile(const ObjectInfo& info) const;
+    // For an image of the whole file: the object's stored bytes as a view of
+    // their own; false when they do not lie inside the image.
     bool ObjectBytes(const ObjectInfo& info, ImageView& object) const;
     void SetObjectPlacement(uint32_t index, uint32_t byteStart, uint32_t byteSize);
     void SetFileSize(uint32_t size);
@@ -68,6 +78,7 @@ private:
     bool Fail(const char* reason) { m_error = reason; return false; }
 
     ImageView m_image;
+    uint64_t m_fileLength;
     SerializedFileHeader m_header;
     uint32_t m_tableOffset;
     uint32_t m_objectCount;

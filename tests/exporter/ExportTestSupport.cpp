@@ -24,7 +24,7 @@ Bytes ObjectBytes(const Bytes& file, uint32_t index) {
     if (!parsed.Parse() || index >= parsed.ObjectCount()) throw std::runtime_error("no such object");
     ObjectInfo info = parsed.ReadObjectInfo(index);
     size_t start = size_t(parsed.DataOffset()) + info.byteStart;
-    if (!parsed.ObjectInImage(info)) throw std::runtime_error("object outside the file");
+    if (!parsed.ObjectInFile(info)) throw std::runtime_error("object outside the file");
     return Bytes(copy.begin() + start, copy.begin() + start + info.byteSize);
 }
 

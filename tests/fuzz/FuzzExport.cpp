@@ -28,7 +28,7 @@ Bytes ObjectAt(Bytes& file, uint32_t index) {
     SerializedFile parsed(ImageView(file.data(), file.size()));
     Expect(parsed.Parse(), "the rebuilt file parses");
     ObjectInfo info = parsed.ReadObjectInfo(index);
-    Expect(parsed.ObjectInImage(info), "the rebuilt file's objects lie inside it");
+    Expect(parsed.ObjectInFile(info), "the rebuilt file's objects lie inside it");
     const uint8_t* start = file.data() + parsed.DataOffset() + info.byteStart;
     return Bytes(start, start + info.byteSize);
 }

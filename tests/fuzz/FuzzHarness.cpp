@@ -55,7 +55,7 @@ bool IsWellFormed(Bytes bytes) {
     SerializedFile file(ImageView(bytes.data(), bytes.size()));
     if (!file.Parse()) return false;
     for (uint32_t i = 0; i < file.ObjectCount(); ++i)
-        if (!file.ObjectInImage(file.ReadObjectInfo(i))) return false;
+        if (!file.ObjectInFile(file.ReadObjectInfo(i))) return false;
     return true;
 }
 

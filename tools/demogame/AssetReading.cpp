@@ -9,7 +9,7 @@ ParsedAssets::ParsedAssets(const Bytes& bytes) : m_bytes(bytes) {
 
 Bytes ParsedAssets::Object(uint32_t index) const {
     ObjectInfo info = Info(index);
-    if (!m_file->ObjectInImage(info)) throw std::runtime_error("object outside the file");
+    if (!m_file->ObjectInFile(info)) throw std::runtime_error("object outside the file");
     const uint8_t* start = m_bytes.data() + m_file->DataOffset() + info.byteStart;
     return Bytes(start, start + info.byteSize);
 }

@@ -1,0 +1,53 @@
+#include "MetadataImage.h"
+
+#include "FileReadAt.h"
+
+#include <new>
+
+namespace {
+const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+}
+
+bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause) {
+    m_bytes.reset(new (std::nothrow) unsigned char[length ? length : 1]);
+    if (!m_bytes) {
+        cause = "no memory for its metadata";
+        return false;
+    }
+    if (!ReadFileAt(file, 0, length, m_bytes.get(), cause)) return false;
+    m_file = SerializedFile(ImageView(m_bytes.get(), length), fileLength);
+    return true;
+}
+
+// The header is read first: it says how much metadata follows. A header that
+// is cut short or points past the end fails the parse, which gives the reason.
+bool MetadataImage::Load(CFile& file, CStringA& cause) {
+    uint64_t fileLength;
+    try {
+        fileLength = file.GetLength();
+    } catch (CFileException* e) {
+        cause = CStringA("it could not be read: ") + FileErrorText(*e);
+        e->Delete();
+        return false;
+    }
+    if (fileLength > kLargestFile) {
+        cause = "it is 4 GiB or larger";
+        return false;
+    }
+    uint32_t headerLength = fileLength < kHeaderSize ? static_cast<uint32_t>(fileLength) : kHeaderSize;
+    if (!ReadFirstBytes(file, fileLength, headerLength, cause)) return false;
+    SerializedFileHeader header;
+    if (m_file.ReadSerializedFileHeader(header) && header.dataOffset > kHeaderSize && header.dataOffset <= fileLength &&
+        !ReadFirstBytes(file, fileLength, header.dataOffset, cause))
+        return false;
+    if (!m_file.Parse()) {
+        cause = m_file.Error();
+        return false;
+    }
+    return true;
+}
+
+void MetadataImage::Release() {
+    m_file = SerializedFile(ImageView());
+    m_bytes.reset();
+}

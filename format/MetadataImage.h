@@ -1,0 +1,32 @@
+#pragma once
+// The header and metadata of a serialized file read from disk: the bytes in
+// front of its data area, which is all that parsing needs, and the parsed
+// file over them. The objects' bytes stay on disk and are read as needed, so
+// memory does not grow with the file.
+#include "CFile.h"
+#include "CString.h"
+#include "SerializedFile.h"
+
+#include <memory>
+
+class MetadataImage {
+public:
+    MetadataImage() : m_file(ImageView()) {}
+
+    // Reads and parses the file's first bytes. False, with the cause, when the
+    // file is 4 GiB or larger, cannot be read, or is not a readable asset file.
+    bool Load(CFile& file, CStringA& cause);
+
+    SerializedFile& File() { return m_file; }
+    const SerializedFile& File() const { return m_file; }
+    // The header and metadata as they stand, with any places and sizes set since.
+    const unsigned char* Bytes() const { return m_bytes.get(); }
+    // Gives the memory back; File() is empty afterwards.
+    void Release();
+
+private:
+    bool ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause);
+
+    std::unique_ptr<unsigned char[]> m_bytes;
+    SerializedFile m_file;
+};
