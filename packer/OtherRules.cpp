@@ -5,6 +5,7 @@
 #include "ReplacementName.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 // Offset of the next separator at or after start, or false when none is left.
@@ -15,6 +16,18 @@ bool FindSeparator(const std::vector<unsigned char>& bytes, size_t start, size_t
             return true;
         }
     return false;
+}
+
+// A 32-bit program cannot hold a file of 2 GiB or more in one buffer: the
+// vector refuses such a size with length_error rather than bad_alloc.
+bool HoldTextBoxBytes(TextBoxSource& source, uint32_t length) {
+    if (length > source.bytes.max_size()) return false;
+    try {
+        source.bytes.resize(length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -27,11 +40,11 @@ bool RepackWalk::LoadTextBoxSource() {
         uint32_t length;
         if (!OpenReplacement(path, role, length)) return false;
         // The first bytes are skipped unread; a shorter file holds no entries.
-        size_t remaining = length > kTextBoxFileSkipped ? length - kTextBoxFileSkipped : 0;
-        source.bytes.resize(remaining);
+        uint32_t remaining = length > kTextBoxFileSkipped ? length - kTextBoxFileSkipped : 0;
+        if (!HoldTextBoxBytes(source, remaining)) return Fail(role, "no memory for its bytes", path);
         if (remaining > 0) {
             m_replacementFile.Seek(kTextBoxFileSkipped, CFile::begin);
-            if (m_replacementFile.Read(source.bytes.data(), static_cast<UINT>(remaining)) != remaining)
+            if (m_replacementFile.Read(source.bytes.data(), remaining) != remaining)
                 return Fail(role, "it could not be read in full", path);
         }
         m_replacementFile.Close();
@@ -51,8 +64,7 @@ bool RepackWalk::ReplaceWholeObject(ObjectContext& ctx) {
     CStringA path;
     if (!FindReplacement(WholeObjectReplacementName(ctx.index, ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
-    if (!LoadReplacement(path, file)) return false;
-    WriteOutput(file.bytes.get(), file.length);
+    if (!LoadReplacement(path, file) || !WriteOutput(file.bytes.get(), file.length)) return false;
     return CommitObject(ctx, file.length);
 }
 
@@ -63,6 +75,7 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path) || !source.present) return CopyObjectUnchanged(ctx);
 
+    if (!LoadStoredBytes(ctx, ctx.info.byteSize)) return false;
     const TextBoxText stored = ReadTextBoxText(ctx.object);
     if (stored.reach != TextBoxReach::Whole) return CopyObjectUnchanged(ctx);
 
@@ -71,10 +84,12 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
     if (!FindSeparator(source.bytes, start, separator)) return CopyObjectUnchanged(ctx);
     uint32_t textLength = static_cast<uint32_t>(separator - start);
 
-    WriteOutput(ctx.object.At(0), kTextBoxTextField);
-    uint32_t textFieldSize = WriteAlignedString(source.bytes.data() + start, textLength);
+    uint64_t textFieldSize;
+    const uint32_t rest = ctx.info.byteSize - stored.fieldEnd;
+    bool written = WriteOutput(ctx.object.At(0), kTextBoxTextField) &&
+                   WriteAlignedString(source.bytes.data() + start, textLength, textFieldSize) &&
+                   WriteOutput(ctx.object.At(stored.fieldEnd), rest);
+    if (!written) return false;
     source.cursor = start + textLength + kTextBoxSeparatorSize;
-    uint32_t rest = ctx.info.byteSize - stored.fieldEnd;
-    WriteOutput(ctx.object.At(stored.fieldEnd), rest);
-    return CommitObject(ctx, uint64_t(kTextBoxTextField) + textFieldSize + rest);
+    return CommitObject(ctx, kTextBoxTextField + textFieldSize + rest);
 }

@@ -1,11 +1,11 @@
 // The rebuild walk and the sub-steps that the replacement rules share.
 #include "Repack.h"
 
-#include "MemoryHint.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
@@ -14,7 +14,7 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
                        const FileLookup& files, RepackProgress& progress)
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
-      m_progress(progress), m_output(asset), m_paths(paths) {
+      m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths) {
     m_state.folder = paths.unpakFolder;
 }
 
@@ -44,36 +44,33 @@ int RepackWalk::Run() {
         ok = Fail(FileRole::AssetFile, "it could not be written", e, m_paths.asset);
     } catch (const std::bad_alloc&) {
         ok = Fail(FileRole::None, "out of memory");
+    } catch (const std::length_error&) {
+        ok = Fail(FileRole::None, "out of memory");
     }
     if (!ok) {
         m_output.Discard();
         m_replacementFile.Abort();
     }
     ReleaseTextBoxSource();
-    m_state.imageBytes.reset();
+    m_state.metadata.Release();
+    m_backup.Release();
+    m_copier.Release();
     return ok ? 0 : 1;
 }
 
+// Only the header and metadata are held; the objects are read as the walk
+// reaches them.
 bool RepackWalk::ReadBackup() {
-    try {
-        ULONGLONG length = m_backupFile.GetLength();
-        if (length > kLargestFile) return Fail(FileRole::Backup, "it is 4 GiB or larger");
-        uint32_t n = static_cast<uint32_t>(length);
-        m_state.imageBytes.reset(new (std::nothrow) unsigned char[n ? n : 1]);
-        if (!m_state.imageBytes) return Fail(FileRole::Backup, "no memory for its image");
-        AdviseLargeBuffer(m_state.imageBytes.get(), n);
-        if (m_backupFile.Read(m_state.imageBytes.get(), n) != n) return Fail(FileRole::Backup, "it could not be read in full");
-        m_state.file = SerializedFile(ImageView(m_state.imageBytes.get(), n));
-        return true;
-    } catch (CFileException* e) {
-        return Fail(FileRole::Backup, "it could not be read", e, m_paths.backup);
-    }
+    CStringA cause;
+    if (!m_state.metadata.Load(m_backupFile, cause)) return Fail(FileRole::Backup, cause);
+    m_backup.SetLength(m_state.metadata.File().FileLength());
+    return true;
 }
 
 bool RepackWalk::ParseImage() {
-    if (!m_state.file.Parse()) return Fail(FileRole::Backup, m_state.file.Error());
-    m_assetFile.Seek(m_state.file.DataOffset(), CFile::begin);
+    m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
+    m_state.pending = PendingCopy();
     return true;
 }
 
@@ -91,45 +88,73 @@ RepackWalk::Rule RepackWalk::RuleFor(ObjectKind kind) {
 
 bool RepackWalk::WalkObjects() {
     // Without a replacement folder every object is an unchanged copy: one look
-    // here spares an existence check per object.
+    // here spares an existence check per object, and reading any object.
     m_state.folderPresent = m_files.FolderExists(m_state.folder);
     if (!LoadTextBoxSource()) return false;
-    SerializedFile& file = m_state.file;
-    for (uint32_t index = 0; index < file.ObjectCount(); ++index) {
+    const uint32_t count = m_state.metadata.File().ObjectCount();
+    for (uint32_t index = 0; index < count; ++index) {
         ObjectContext ctx;
-        ctx.index = index;
-        ctx.info = file.ReadObjectInfo(index);
-        if (!file.ObjectBytes(ctx.info, ctx.object)) {
-            CStringA cause;
-            cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
-            return Fail(FileRole::Backup, cause);
-        }
-        ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
-        ctx.outputStart = m_state.outputOffset;
-        if (!(this->*RuleFor(ctx.objectClass->kind))(ctx)) return false;
-        PadObjectTo8(ctx.newSize);
-        m_progress.ObjectDone(index + 1, file.ObjectCount());
+        if (!StartObject(index, ctx)) return false;
+        bool done = m_state.folderPresent ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
+        if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        m_progress.ObjectDone(index + 1, count);
     }
     ReleaseTextBoxSource();
     return true;
 }
 
-bool RepackWalk::FinishFile() {
-    SerializedFile& file = m_state.file;
-    file.SetFileSize(file.DataOffset() + m_state.outputOffset);
-    m_output.Flush();
-    m_assetFile.Seek(0, CFile::begin);
-    m_assetFile.Write(m_state.imageBytes.get(), file.DataOffset());
+// A text box is told from any other object of a negative type id by a marker
+// inside it, so only those objects are read before their rule runs.
+bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
+    const SerializedFile& file = m_state.metadata.File();
+    ctx.index = index;
+    ctx.info = file.ReadObjectInfo(index);
+    if (!file.ObjectInFile(ctx.info)) {
+        CStringA cause;
+        cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
+        return Fail(FileRole::Backup, cause);
+    }
+    ctx.objectStart = file.ObjectOffset(ctx.info);
+    ctx.outputStart = m_state.outputOffset;
+    if (m_state.folderPresent && ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
+    ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
     return true;
 }
 
-// False when the name field does not fit in the object's stored bytes; the
-// rules then copy the object unchanged, as for any replacement that cannot apply.
-bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize) {
+bool RepackWalk::FinishFile() {
+    SerializedFile& file = m_state.metadata.File();
+    file.SetFileSize(file.DataOffset() + m_state.outputOffset);
+    if (!CopyPending()) return false;
+    m_output.Flush();
+    m_assetFile.Seek(0, CFile::begin);
+    m_assetFile.Write(m_state.metadata.Bytes(), file.DataOffset());
+    return true;
+}
+
+bool RepackWalk::LoadStoredBytes(ObjectContext& ctx, uint64_t length) {
+    const uint32_t n = length < ctx.info.byteSize ? static_cast<uint32_t>(length) : ctx.info.byteSize;
+    if (ctx.loaded.size() < n) {
+        ctx.loaded.resize(n);
+        if (!m_backup.Read(ctx.objectStart, n, ctx.loaded.data())) return Fail(FileRole::Backup, m_backup.Cause());
+    }
+    ctx.object = ImageView(ctx.loaded.data(), ctx.loaded.size());
+    return true;
+}
+
+// A name field that does not fit in the object's stored bytes is no failure:
+// the rules then copy the object unchanged, as for any replacement that
+// cannot apply. Only the length and the name are read, not the object.
+bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize, bool& fits) {
+    fits = false;
+    uint32_t length;
+    if (!LoadStoredBytes(ctx, 4)) return false;
+    if (!ctx.object.ReadU32LE(0, length)) return true;
+    if (!LoadStoredBytes(ctx, 4ull + length + AlignedStringPadding(length))) return false;
     NameField field;
-    if (!ReadNameField(ctx.object, field)) return false;
+    if (!ReadNameField(ctx.object, field)) return true;
     ctx.name = field.name;
     nameFieldSize = field.size;
+    fits = true;
     return true;
 }
 
@@ -168,35 +193,68 @@ bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
     }
 }
 
-void RepackWalk::WriteOutput(const void* bytes, uint32_t n) { m_output.Write(bytes, n); }
-
-uint32_t RepackWalk::WriteAlignedString(const void* bytes, uint32_t n) {
-    unsigned char length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    uint32_t padding = AlignedStringPadding(n);
-    WriteOutput(length, 4);
-    WriteOutput(bytes, n);
-    WriteOutput(m_state.zeroBlock, padding);
-    return 4 + n + padding;
+bool RepackWalk::WriteOutput(const void* bytes, uint32_t n) {
+    if (!CopyPending()) return false;
+    m_output.Write(bytes, n);
+    return true;
 }
 
+// The size is counted in 64 bits: a string of nearly 4 GiB makes a field of
+// more, which CommitObject then refuses instead of wrapping.
+bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written) {
+    unsigned char length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    uint32_t padding = AlignedStringPadding(n);
+    written = 4ull + n + padding;
+    return WriteOutput(length, 4) && WriteOutput(bytes, n) && WriteOutput(m_state.zeroBlock, padding);
+}
+
+// The object joins the pending copy when its stored bytes follow the copy's
+// last byte in the backup; else the pending copy goes out and a new one starts.
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
-    WriteOutput(ctx.object.At(0), ctx.info.byteSize);
+    PendingCopy& pending = m_state.pending;
+    if (pending.length > 0 && pending.End() != ctx.objectStart && !CopyPending()) return false;
+    if (pending.length == 0) pending.start = ctx.objectStart;
+    pending.length += ctx.info.byteSize;
     return CommitObject(ctx, ctx.info.byteSize);
+}
+
+bool RepackWalk::CopyPending() {
+    PendingCopy& pending = m_state.pending;
+    if (pending.length == 0) return true;
+    m_output.Flush();
+    CStringA cause;
+    const PendingCopy copy = pending;
+    pending = PendingCopy();
+    if (!m_copier.Copy(m_backupFile, copy.start, copy.length, m_assetFile, cause)) return Fail(FileRole::Backup, cause);
+    return true;
 }
 
 bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
     // Room for the object and its padding, or the 32-bit fields would wrap.
-    if (uint64_t(m_state.file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
+    SerializedFile& file = m_state.metadata.File();
+    if (uint64_t(file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
         return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
     uint32_t size = static_cast<uint32_t>(newSize);
-    m_state.file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
+    file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
     m_state.outputOffset += size;
     ctx.newSize = size;
     return true;
 }
 
-void RepackWalk::PadObjectTo8(uint32_t size) {
+// After an unchanged object the pending copy ends with it; where the backup
+// holds zeros right after it, the copy takes them as the padding, so that
+// objects laid out as the engine lays them out go out in one span.
+bool RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
-    WriteOutput(m_state.zeroBlock, padding);
+    if (padding == 0) return true;
     m_state.outputOffset += padding;
+    PendingCopy& pending = m_state.pending;
+    bool storedAsZeros = false;
+    if (pending.length > 0 && !m_backup.AreZero(pending.End(), padding, storedAsZeros))
+        return Fail(FileRole::Backup, m_backup.Cause());
+    if (storedAsZeros) {
+        pending.length += padding;
+        return true;
+    }
+    return WriteOutput(m_state.zeroBlock, padding);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // One rebuild of an asset file from its backup: the walk over the object table,
 // the sub-steps every replacement rule is built from, and the rules themselves.
+#include "BackupReader.h"
 #include "CFile.h"
 #include "CString.h"
 #include "Failure.h"
+#include "FileSpanCopier.h"
 #include "FileSystem.h"
+#include "MetadataImage.h"
 #include "ObjectClasses.h"
 #include "OutputWriter.h"
 #include "SerializedFile.h"
@@ -20,10 +23,18 @@ struct TextBoxSource {
     size_t cursor = 0;
 };
 
+// Unchanged objects that follow each other in the backup as they will in the
+// rebuilt file, padding included, waiting to be copied as one span.
+struct PendingCopy {
+    uint64_t start = 0;  // backup offset
+    uint64_t length = 0;
+    uint64_t End() const { return start + length; }
+};
+
 struct RepackState {
-    std::unique_ptr<unsigned char[]> imageBytes;
-    SerializedFile file{ImageView()};
+    MetadataImage metadata;  // the backup's header and metadata; the objects stay on disk
     uint32_t outputOffset = 0;
+    PendingCopy pending;
     unsigned char zeroBlock[20] = {};  // zero from the start; nothing writes to it
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
@@ -31,11 +42,14 @@ struct RepackState {
 };
 
 // One object as the walk hands it to its rule. The rule reads the stored
-// object only through its view, never the rest of the backup.
+// object only through its view, never the rest of the backup. The view holds
+// only the stored bytes that the rule has loaded so far, from the first on.
 struct ObjectContext {
     uint32_t index = 0;
     ObjectInfo info{};
-    ImageView object;                          // the stored bytes, info.byteSize of them
+    uint64_t objectStart = 0;                  // backup offset of the stored bytes
+    std::vector<unsigned char> loaded;         // the first stored bytes, as far as loaded
+    ImageView object;                          // over loaded
     const ObjectClass* objectClass = nullptr;  // from the one table of classes
     CStringA name;                             // for the named classes, once read
     uint32_t outputStart = 0;
@@ -81,11 +95,16 @@ private:
     bool ReadBackup();
     bool ParseImage();
     bool WalkObjects();
+    bool StartObject(uint32_t index, ObjectContext& ctx);
     bool FinishFile();
     static Rule RuleFor(ObjectKind kind);
 
     // Sub-steps shared by the rules. A false result means the pack fails.
-    bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize);
+    // Loads the object's first length stored bytes (all of them if it has
+    // fewer) into ctx.object.
+    bool LoadStoredBytes(ObjectContext& ctx, uint64_t length);
+    // False also when the name field does not fit in the object.
+    bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize, bool& fits);
     // The object's own file, "<index>_<name><ending>", in the replacement folder.
     bool FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const;
     bool FindReplacement(const CStringA& fileName, CStringA& path) const;
@@ -93,11 +112,15 @@ private:
     // the reason, when it cannot be opened or is 4 GiB or larger.
     bool OpenReplacement(const CStringA& path, FileRole role, uint32_t& length);
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
-    void WriteOutput(const void* bytes, uint32_t n);
-    uint32_t WriteAlignedString(const void* bytes, uint32_t n);
+    // Every write first copies the pending unchanged objects, whose bytes
+    // come before it: that copy reads the backup and may fail.
+    bool WriteOutput(const void* bytes, uint32_t n);
+    // written: the aligned string's whole size, which may exceed 32 bits.
+    bool WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written);
     bool CopyObjectUnchanged(ObjectContext& ctx);
+    bool CopyPending();
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
-    void PadObjectTo8(uint32_t size);
+    bool PadObjectTo8(uint32_t size);
 
     // The rules, one per group of classes.
     bool ReplaceTextObject(ObjectContext& ctx);
@@ -120,6 +143,8 @@ private:
     const FileLookup& m_files;
     RepackProgress& m_progress;
     OutputWriter m_output;
+    BackupReader m_backup;
+    FileSpanCopier m_copier;
     RepackState m_state;
     RepackPaths m_paths;
     Failure m_failure;

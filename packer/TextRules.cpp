@@ -6,7 +6,9 @@
 
 bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     uint32_t nameFieldSize;
-    if (!ReadObjectName(ctx, nameFieldSize)) return CopyObjectUnchanged(ctx);
+    bool fits;
+    if (!ReadObjectName(ctx, nameFieldSize, fits)) return false;
+    if (!fits) return CopyObjectUnchanged(ctx);
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
@@ -22,24 +24,28 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     // Later engines store further fields after the path name (a shader's
     // dependency list and a flag); the engine reads them, so they stay. An
     // object whose strings do not all fit has none to keep.
+    if (!LoadStoredBytes(ctx, ctx.info.byteSize)) return false;
     const TextObjectFields stored = ReadTextObjectFields(ctx.object, nameFieldSize);
-    WriteOutput(ctx.object.At(0), nameFieldSize);
-    uint32_t textFieldSize = WriteAlignedString(text, length);
-    WriteOutput(m_state.zeroBlock, 4);  // the last string, empty
-    WriteOutput(ctx.object.At(stored.furtherOffset), stored.furtherLength);
-    return CommitObject(ctx, uint64_t(nameFieldSize) + textFieldSize + 4 + stored.furtherLength);
+    uint64_t textFieldSize;
+    bool written = WriteOutput(ctx.object.At(0), nameFieldSize) && WriteAlignedString(text, length, textFieldSize) &&
+                   WriteOutput(m_state.zeroBlock, 4) &&  // the last string, empty
+                   WriteOutput(ctx.object.At(stored.furtherOffset), stored.furtherLength);
+    if (!written) return false;
+    return CommitObject(ctx, nameFieldSize + textFieldSize + 4 + stored.furtherLength);
 }
 
 bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {
     uint32_t nameFieldSize;
-    if (!ReadObjectName(ctx, nameFieldSize) || ctx.info.byteSize - nameFieldSize < kFontKeptBytes)
-        return CopyObjectUnchanged(ctx);
+    bool fits;
+    if (!ReadObjectName(ctx, nameFieldSize, fits)) return false;
+    if (!fits || ctx.info.byteSize - nameFieldSize < kFontKeptBytes) return CopyObjectUnchanged(ctx);
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
     if (!LoadReplacement(path, file)) return false;
 
-    WriteOutput(ctx.object.At(0), nameFieldSize + kFontKeptBytes);
-    WriteOutput(file.bytes.get(), file.length);
-    return CommitObject(ctx, uint64_t(nameFieldSize) + kFontKeptBytes + file.length);
+    const uint32_t kept = nameFieldSize + kFontKeptBytes;
+    if (!LoadStoredBytes(ctx, kept) || !WriteOutput(ctx.object.At(0), kept) || !WriteOutput(file.bytes.get(), file.length))
+        return false;
+    return CommitObject(ctx, uint64_t(kept) + file.length);
 }

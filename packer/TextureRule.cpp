@@ -3,13 +3,16 @@
 #include "ObjectFields.h"
 #include "Repack.h"
 
-#include <vector>
-
 bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t nameSize;
+    bool fits;
+    if (!ReadObjectName(ctx, nameSize, fits)) return false;
+    // Of the stored bytes only the name and the header are read: the pixels
+    // come from the file.
+    const uint32_t headerSize = nameSize + kTextureHeaderAfterName;
     TextureHeader stored;
-    if (!ReadObjectName(ctx, nameSize) || !ReadTextureHeader(ctx.object, nameSize, stored))
-        return CopyObjectUnchanged(ctx);
+    if (fits && !LoadStoredBytes(ctx, headerSize)) return false;
+    if (!fits || !ReadTextureHeader(ctx.object, nameSize, stored)) return CopyObjectUnchanged(ctx);
 
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
@@ -25,15 +28,10 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t pixelLength = dds.length - kDdsHeaderSize;
     unsigned char* pixels = dds.bytes.get() + kDdsHeaderSize;
 
-    // The new header is patched in a copy: the stored bytes may be shared with
-    // another object's entry, which must still be written as stored.
-    const uint32_t headerSize = nameSize + kTextureHeaderAfterName;
-    std::vector<unsigned char> header(ctx.object.At(0), ctx.object.At(0) + headerSize);
-    ImageView fields(header.data() + nameSize, kTextureHeaderAfterName);
+    // The loaded header is the rule's own copy of the stored bytes.
+    ImageView fields(ctx.loaded.data() + nameSize, kTextureHeaderAfterName);
     SetTextureSize(fields, width, height, pixelLength);
-    WriteOutput(header.data(), headerSize);
-
     ReorderPixels(stored.format, pixels, pixelLength);
-    WriteOutput(pixels, pixelLength);
+    if (!WriteOutput(ctx.loaded.data(), headerSize) || !WriteOutput(pixels, pixelLength)) return false;
     return CommitObject(ctx, uint64_t(headerSize) + pixelLength);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A file object that fails on demand, for the failure paths that a real disk
 // rarely shows: a write that runs out of room part-way, a short read, a
-// failed seek or open, a length too large for the format.
+// failed seek or open, a read error part-way, a length too large for the format.
 #include "CFile.h"
 
 #include <cstdint>
@@ -10,6 +10,7 @@ class FaultyFile : public CFile {
 public:
     uint64_t writeLimit = UINT64_MAX;  // bytes that fit before the disk is full
     UINT readShortBy = 0;              // every read delivers this many bytes fewer
+    uint64_t failReadsPast = UINT64_MAX;  // a read that would reach past this offset fails
     bool failSeek = false;
     bool failOpen = false;
     bool overrideLength = false;
@@ -22,6 +23,8 @@ public:
     }
 
     UINT Read(void* buffer, UINT count) override {
+        if (failReadsPast != UINT64_MAX && CFile::Seek(0, CFile::current) + count > failReadsPast)
+            throw new CFileException(CFileException::hardIO);
         return CFile::Read(buffer, count > readShortBy ? count - readShortBy : 0);
     }
 

@@ -226,6 +226,13 @@ const FailureCase kFailures[] = {
      "the file position could not be set"},
     {"backup read comes up one byte short", kBackup, [](FaultyFile& f, const BuiltFile&) { f.readShortBy = 1; }, {},
      kBackupNamed, "resources.assets_bak: it could not be read in full"},
+    // The objects are read as the walk reaches them: a read error there fails the pack too.
+    {"backup read fails among unchanged objects", kBackup,
+     [](FaultyFile& f, const BuiltFile& b) { f.failReadsPast = b.dataOffset + 10; }, {}, kBackupNamed,
+     "resources.assets_bak: it could not be read: "},
+    {"backup read fails among replaced objects", kBackup,
+     [](FaultyFile& f, const BuiltFile& b) { f.failReadsPast = b.dataOffset + 10; }, SampleReplacements(), kBackupNamed,
+     "resources.assets_bak: it could not be read: "},
     {"backup of 4 GiB", kBackup,
      [](FaultyFile& f, const BuiltFile&) { f.overrideLength = true; f.length = 0x100000000ull; }, {}, kBackupNamed,
      "it is 4 GiB or larger"},

@@ -1,0 +1,52 @@
+#include "FileSpanCopier.h"
+
+#include <typeinfo>
+
+namespace {
+// Large enough that the per-call cost vanishes, also under emulation.
+const ULONGLONG kBufferSize = 4u << 20;
+
+// A file object of a derived class may stand in for a file or watch its
+// reads and writes (the tests' do): only plain file objects are handed to the
+// system, so every other one sees each byte go through its Read and Write.
+bool IsPlainFile(const CFile& file) { return typeid(file) == typeid(CFile); }
+}  // namespace
+
+bool FileSpanCopier::Copy(CFile& from, ULONGLONG offset, ULONGLONG length, CFile& to, CStringA& readCause) {
+    if (length == 0) return true;
+    if (IsPlainFile(from) && IsPlainFile(to)) CopyInSystem(from, offset, length, to);
+    return CopyThroughBuffer(from, offset, length, to, readCause);
+}
+
+bool FileSpanCopier::CopyThroughBuffer(CFile& from, ULONGLONG offset, ULONGLONG length, CFile& to,
+                                       CStringA& readCause) {
+    if (length == 0) return true;
+    const ULONGLONG wanted = length < kBufferSize ? length : kBufferSize;
+    if (m_buffer.size() < wanted) m_buffer.resize(static_cast<size_t>(wanted));
+    const ULONGLONG chunkSize = m_buffer.size();
+    try {
+        from.Seek(static_cast<LONGLONG>(offset), CFile::begin);
+    } catch (CFileException* e) {
+        readCause = CStringA("it could not be read: ") + FileErrorText(*e);
+        e->Delete();
+        return false;
+    }
+    while (length > 0) {
+        UINT chunk = static_cast<UINT>(length < chunkSize ? length : chunkSize);
+        UINT got;
+        try {
+            got = from.Read(m_buffer.data(), chunk);
+        } catch (CFileException* e) {
+            readCause = CStringA("it could not be read: ") + FileErrorText(*e);
+            e->Delete();
+            return false;
+        }
+        if (got != chunk) {
+            readCause = "it could not be read in full";
+            return false;
+        }
+        to.Write(m_buffer.data(), chunk);
+        length -= chunk;
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#include "BackupReader.h"
+
+#include "FileReadAt.h"
+
+#include <cstring>
+
+bool BackupReader::Fill(uint64_t offset) {
+    if (m_window.empty()) m_window.resize(m_windowSize);
+    uint64_t left = m_fileLength - offset;
+    uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
+    m_windowLength = 0;
+    if (!ReadFileAt(m_file, offset, length, m_window.data(), m_cause)) return false;
+    m_windowStart = offset;
+    m_windowLength = length;
+    return true;
+}
+
+bool BackupReader::Read(uint64_t offset, uint32_t length, unsigned char* out) {
+    if (offset > m_fileLength || length > m_fileLength - offset) {
+        m_cause = "it ends before the bytes of an object";
+        return false;
+    }
+    if (length == 0) return true;
+    // More than a window is read straight into place.
+    if (length > m_windowSize) return ReadFileAt(m_file, offset, length, out, m_cause);
+    if (!InWindow(offset, length) && !Fill(offset)) return false;
+    std::memcpy(out, m_window.data() + (offset - m_windowStart), length);
+    return true;
+}
+
+bool BackupReader::AreZero(uint64_t offset, uint32_t length, bool& zero) {
+    unsigned char bytes[8];
+    zero = false;
+    if (length > sizeof bytes) return true;
+    if (offset > m_fileLength || length > m_fileLength - offset) return true;
+    if (!Read(offset, length, bytes)) return false;
+    zero = true;
+    for (uint32_t i = 0; i < length; ++i) zero = zero && bytes[i] == 0;
+    return true;
+}
+
+void BackupReader::Release() {
+    std::vector<unsigned char>().swap(m_window);
+    m_windowLength = 0;
+}

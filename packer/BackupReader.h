@@ -1,0 +1,43 @@
+#pragma once
+// Reads the backup at any offset through one window of its bytes. The walk's
+// own reads are small and come mostly in file order (a name, a marker, the
+// padding after an object), so most of them cost no system call, and memory
+// stays at one window whatever the size of the file.
+#include "CFile.h"
+#include "CString.h"
+
+#include <cstdint>
+#include <vector>
+
+class BackupReader {
+public:
+    BackupReader(CFile& file, uint32_t windowSize = 1u << 20) : m_file(file), m_windowSize(windowSize) {}
+
+    // The file's length, which no read goes past.
+    void SetLength(uint64_t length) { m_fileLength = length; }
+    // Copies length bytes from offset into out. False, with Cause(), when
+    // they do not all lie in the file or cannot be read.
+    bool Read(uint64_t offset, uint32_t length, unsigned char* out);
+    // Sets zero to whether the length bytes (at most 8, the most padding
+    // there is) from offset lie in the file and are all zero. False, with
+    // Cause(), only when they cannot be read.
+    bool AreZero(uint64_t offset, uint32_t length, bool& zero);
+    const CStringA& Cause() const { return m_cause; }
+    // Gives the window's memory back.
+    void Release();
+
+private:
+    bool InWindow(uint64_t offset, uint32_t length) const {
+        return offset >= m_windowStart && offset - m_windowStart <= m_windowLength &&
+               length <= m_windowLength - (offset - m_windowStart);
+    }
+    bool Fill(uint64_t offset);
+
+    CFile& m_file;
+    uint32_t m_windowSize;
+    uint64_t m_fileLength = 0;
+    std::vector<unsigned char> m_window;
+    uint64_t m_windowStart = 0;
+    uint32_t m_windowLength = 0;
+    CStringA m_cause;
+};
