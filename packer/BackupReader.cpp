@@ -4,10 +4,11 @@
 
 #include <cstring>
 
+// A small file gets a window of its own size, not a whole one.
 bool BackupReader::Fill(uint64_t offset) {
-    if (m_window.empty()) m_window.resize(m_windowSize);
     uint64_t left = m_fileLength - offset;
     uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
+    if (m_window.size() < length) m_window.resize(m_fileLength < m_windowSize ? size_t(m_fileLength) : m_windowSize);
     m_windowLength = 0;
     if (!ReadFileAt(m_file, offset, length, m_window.data(), m_cause)) return false;
     m_windowStart = offset;

@@ -9,6 +9,9 @@
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+// A pending copy goes out once it is this long, so that the rebuilt file grows
+// with the progress shown rather than all at the end.
+const uint64_t kLongestPendingCopy = 64u << 20;
 }  // namespace
 
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
@@ -212,7 +215,8 @@ bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& wri
 // last byte in the backup; else the pending copy goes out and a new one starts.
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
     PendingCopy& pending = m_state.pending;
-    if (pending.length > 0 && pending.End() != ctx.objectStart && !CopyPending()) return false;
+    bool joins = pending.End() == ctx.objectStart && pending.length < kLongestPendingCopy;
+    if (pending.length > 0 && !joins && !CopyPending()) return false;
     if (pending.length == 0) pending.start = ctx.objectStart;
     pending.length += ctx.info.byteSize;
     return CommitObject(ctx, ctx.info.byteSize);
