@@ -225,7 +225,7 @@ step_kill_case() {
   local rebuilt=original.assets
   if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
   local call n kills=0
-  for call in link unlink rename renameat2 openat write ftruncate fsync close; do
+  for call in link unlink rename renameat2 openat write copy_file_range ftruncate fsync close; do
     for n in $(seq 1 40); do
       rm -f "$BACKUP"
       cp original.assets "$ASSET"
