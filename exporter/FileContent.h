@@ -23,10 +23,11 @@ public:
     // Texture pixels, in the channel order the repacker reverses for the format.
     void AddPixels(uint64_t offset, uint32_t length, int32_t textureFormat);
 
-    uint64_t Length() const;
     // The next piece of the file: size 0 once it is all handed out. False,
     // with a failure of the asset file, when the asset file cannot be read.
-    // The piece stays valid until the next call.
+    // The piece stays valid until the next call. The first piece holds the
+    // first read of the asset file, so a sink that takes it before it makes
+    // the file leaves a file already there untouched when that read fails.
     bool NextPiece(const unsigned char*& data, uint32_t& size, Failure& failure);
     // The rest of the file in memory, for the tests and the in-memory sink.
     bool ReadRest(Bytes& bytes, Failure& failure);
@@ -40,11 +41,11 @@ private:
         int32_t textureFormat = 0;
     };
 
-    bool ReadPiece(const Stretch& stretch, uint32_t size, Failure& failure);
+    bool ReadPart(const Stretch& stretch, Failure& failure);
 
     CFile* m_assetFile = nullptr;
     std::vector<Stretch> m_stretches;
-    size_t m_next = 0;          // the stretch that the next piece comes from
-    uint32_t m_handedOut = 0;   // bytes of that stretch already handed out
-    Bytes m_piece;              // the buffer a piece of the asset file is read into
+    size_t m_next = 0;          // the stretch that the next piece begins with
+    uint32_t m_partsRead = 0;   // bytes of that stretch already read, when it is the asset file's
+    Bytes m_piece;              // the piece handed out last
 };
