@@ -167,12 +167,12 @@ TEST(FarOffsets, ObjectsPast3GiBExportAsNearTheStart) {
     }
     metadata.SetObjectPlacement(last, 0, static_cast<uint32_t>(shift - 8));
     metadata.SetFileSize(static_cast<uint32_t>(length));
-    FarFile far(front, built.dataOffset + shift, back, length);
+    FarFile farFile(front, built.dataOffset + shift, back, length);
 
     MemorySink nearSink, farSink;
     ExportReport nearReport, farReport;
     ASSERT_EQ(ExportBytes(built.bytes, ExportOptions(), nearSink, nearReport), 0);
-    ASSERT_EQ(ExportAll(far, ExportOptions(), farSink, farReport), 0) << farReport.error.Text().GetString();
+    ASSERT_EQ(ExportAll(farFile, ExportOptions(), farSink, farReport), 0) << farReport.error.Text().GetString();
     EXPECT_EQ(farSink.files, nearSink.files);
     EXPECT_EQ(farReport.notes.size(), nearReport.notes.size());
     for (size_t i = 0; i < farReport.notes.size() && i < nearReport.notes.size(); ++i)
@@ -180,7 +180,7 @@ TEST(FarOffsets, ObjectsPast3GiBExportAsNearTheStart) {
 
     std::vector<ObjectPlan> plans;
     Failure failure;
-    ASSERT_EQ(PlanAssetFile(far, plans, failure), 0);
+    ASSERT_EQ(PlanAssetFile(farFile, plans, failure), 0);
     EXPECT_GT(plans[0].contentOffset, shift);
     ExportOptions large;
     large.indices = {{last, last}};
