@@ -7,6 +7,7 @@
 #include "ReplacementName.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace {
 // The longest name that common file systems hold, in bytes.
@@ -84,14 +85,21 @@ bool ObjectPlanner::PlanObject(ObjectPlan& plan) {
     return true;
 }
 
+bool ObjectPlanner::NoMemoryFor(const ObjectPlan& plan, uint32_t size) {
+    m_error.Format("no memory for the %u bytes of object %u", static_cast<unsigned>(size),
+                   static_cast<unsigned>(plan.index));
+    return false;
+}
+
 bool ObjectPlanner::ReadStart(const ObjectPlan& plan, uint64_t length, ImageView& object) {
     const uint32_t size = static_cast<uint32_t>(length < plan.info.byteSize ? length : plan.info.byteSize);
+    // A 32-bit process may not hold the largest objects the format allows.
     try {
         if (m_object.size() < size) m_object.resize(size);
     } catch (const std::bad_alloc&) {
-        m_error.Format("no memory for the %u bytes of object %u", static_cast<unsigned>(size),
-                       static_cast<unsigned>(plan.index));
-        return false;
+        return NoMemoryFor(plan, size);
+    } catch (const std::length_error&) {
+        return NoMemoryFor(plan, size);
     }
     object = ImageView(m_object.data(), size);
     if (size == 0) return true;

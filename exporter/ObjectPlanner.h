@@ -23,6 +23,7 @@ private:
     // a view whose offsets count from the object's start. The view is good
     // until the next read.
     bool ReadStart(const ObjectPlan& plan, uint64_t length, ImageView& object);
+    bool NoMemoryFor(const ObjectPlan& plan, uint32_t size);
     // How many of the object's first bytes its class's plan reads.
     bool BytesToPlan(const ObjectPlan& plan, uint64_t& length);
 
