@@ -6,7 +6,6 @@
 #include "FileSystem.h"
 #include "FolderSink.h"
 #include "Listing.h"
-#include "WholeFile.h"
 
 #include <cstdio>
 #include <vector>
@@ -20,10 +19,15 @@ int Fail(const Failure& failure) {
 // A failure found in the asset file's bytes, named by its path.
 int FailInAssetFile(Failure failure, const CStringA& assetFile) { return Fail(failure.At(assetFile)); }
 
-int List(const ExportCommand& command, const Bytes& image) {
+// A failure while planning concerns the asset file, or no file when memory ran out.
+int FailInPlanning(const Failure& failure, const CStringA& assetFile) {
+    return failure.Role() == FileRole::AssetFile ? FailInAssetFile(failure, assetFile) : Fail(failure);
+}
+
+int List(const ExportCommand& command, CFile& assetFile) {
     std::vector<ObjectPlan> plans;
     Failure failure;
-    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
+    if (PlanAssetFile(assetFile, plans, failure) != 0) return FailInPlanning(failure, command.assetFile);
     std::string text = command.json ? FormatListingJson(plans, command.options)
                                     : FormatListingText(plans, command.options);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -57,11 +61,11 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
     std::fflush(stdout);
 }
 
-int Export(const ExportCommand& command, const Bytes& image) {
+int Export(const ExportCommand& command, CFile& assetFile) {
     std::vector<ObjectPlan> plans;
     Failure failure;
     // A damaged file is refused before any folder is made for it.
-    if (PlanImage(image.data(), image.size(), plans, failure) != 0) return FailInAssetFile(failure, command.assetFile);
+    if (PlanAssetFile(assetFile, plans, failure) != 0) return FailInPlanning(failure, command.assetFile);
 
     // The repacker's own paths: its replacement folder and the backup it keeps.
     CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
@@ -71,10 +75,10 @@ int Export(const ExportCommand& command, const Bytes& image) {
     sink.Guard(command.assetFile);
     sink.Guard(backup);
     ExportReport report;
-    int result = ExportAll(image.data(), image.size(), command.options, sink, report);
+    int result = ExportPlanned(assetFile, plans, command.options, sink, report);
     PrintReport(report, sink.Folder());
     if (result == 0) return 0;
-    // The export's own failures name their file; one in planning concerns the asset file.
+    // The sink's failures name their file; one in reading the asset file is named here.
     return report.error.Role() == FileRole::AssetFile ? FailInAssetFile(report.error, command.assetFile)
                                                       : Fail(report.error);
 }
@@ -91,9 +95,9 @@ int RunExportProgram(int argc, const char* const argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    Bytes image;
-    CStringA cause;
-    if (!ReadWholeFile(command.assetFile, image, cause))
-        return FailInAssetFile(Failure(FileRole::AssetFile, cause), command.assetFile);
-    return command.mode == ExportCommand::List ? List(command, image) : Export(command, image);
+    // Held open, and not to be written by others, until the last file is written.
+    CFile assetFile;
+    if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))
+        return FailInAssetFile(Failure(FileRole::AssetFile, "cannot open the file"), command.assetFile);
+    return command.mode == ExportCommand::List ? List(command, assetFile) : Export(command, assetFile);
 }

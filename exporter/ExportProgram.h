@@ -1,5 +1,5 @@
 #pragma once
-// The exporter program: the command line, the asset file read whole, and the
+// The exporter program: the command line, the asset file opened, and the
 // listing or the export into the replacement folder.
 #include "Exporter.h"
 

@@ -1,5 +1,6 @@
 #include "Exporter.h"
 
+#include "MetadataImage.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
 
@@ -33,9 +34,9 @@ void NoteVerdict(const ObjectPlan& plan, ExportReport& report) {
         report.notes.push_back("not exact: " + Describe(plan) + ": " + plan.note);
 }
 
-bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, ExportReport& report) {
+bool WriteOne(ExportSink& sink, const CStringA& fileName, FileContent content, ExportReport& report) {
     Failure failure;
-    switch (sink.WriteFile(fileName, bytes, failure)) {
+    switch (sink.WriteFile(fileName, content, failure)) {
     case ExportSink::Written: ++report.written; return true;
     case ExportSink::Kept:
         ++report.kept;
@@ -47,7 +48,7 @@ bool WriteOne(ExportSink& sink, const CStringA& fileName, const Bytes& bytes, Ex
     return false;
 }
 
-bool ExportObjects(const unsigned char* image, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
+bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
                    ExportSink& sink, ExportReport& report) {
     bool anyTextBox = false;
     for (const ObjectPlan& plan : plans) {
@@ -55,11 +56,11 @@ bool ExportObjects(const unsigned char* image, const std::vector<ObjectPlan>& pl
         NoteVerdict(plan, report);
         if (plan.kind == ObjectKind::TextBox) anyTextBox = anyTextBox || plan.verdict != Verdict::NotWritten;
         if (plan.kind == ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
-        if (!WriteOne(sink, plan.fileName, ReplacementFileBytes(image, plan), report)) return false;
+        if (!WriteOne(sink, plan.fileName, ReplacementFileContent(assetFile, plan), report)) return false;
     }
     // The entries are taken in order, so the file holds every text box or none.
     if (!anyTextBox) return true;
-    return WriteOne(sink, kTextBoxFileName, TextBoxFileBytes(image, plans), report);
+    return WriteOne(sink, kTextBoxFileName, TextBoxFileContent(assetFile, plans), report);
 }
 }  // namespace
 
@@ -76,54 +77,61 @@ FileRole ExportedFileRole(const CStringA& fileName) {
     return fileName == kTextBoxFileName ? FileRole::TextBoxFile : FileRole::ReplacementFile;
 }
 
-int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, Failure& failure) {
-    if ((static_cast<uint64_t>(size) >> 32) != 0) {
-        failure = Failure(FileRole::AssetFile, "it is 4 GiB or larger");
+int PlanAssetFile(CFile& assetFile, std::vector<ObjectPlan>& plans, Failure& failure) {
+    try {
+        MetadataImage metadata;
+        CStringA cause;
+        if (!metadata.Load(assetFile, cause)) {
+            failure = Failure(FileRole::AssetFile, cause);
+            return 1;
+        }
+        ObjectPlanner planner(metadata.File(), assetFile);
+        if (!planner.PlanAll(plans)) {
+            failure = Failure(FileRole::AssetFile, planner.Error());
+            return 1;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        failure = Failure(FileRole::None, "out of memory");
         return 1;
     }
-    // The view is only read through: nothing in planning or export writes to the image.
-    SerializedFile file(ImageView(const_cast<unsigned char*>(image), size));
-    if (!file.Parse()) {
-        failure = Failure(FileRole::AssetFile, file.Error());
-        return 1;
-    }
-    ObjectPlanner planner(file);
-    if (!planner.PlanAll(plans)) {
-        failure = Failure(FileRole::AssetFile, planner.Error());
-        return 1;
-    }
-    return 0;
 }
 
-int ExportAll(const unsigned char* image, size_t size, const ExportOptions& options, ExportSink& sink,
-              ExportReport& report) {
-    std::vector<ObjectPlan> plans;
+int ExportPlanned(CFile& assetFile, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
+                  ExportSink& sink, ExportReport& report) {
     try {
-        if (PlanImage(image, size, plans, report.error) != 0) return 1;
-        return ExportObjects(image, plans, options, sink, report) ? 0 : 1;
+        return ExportObjects(assetFile, plans, options, sink, report) ? 0 : 1;
     } catch (const std::bad_alloc&) {
         report.error = Failure(FileRole::None, "out of memory");
         return 1;
     }
 }
 
-Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan) {
-    Bytes bytes(plan.prefix);
-    const unsigned char* content = image + plan.contentOffset;
-    bytes.insert(bytes.end(), content, content + plan.contentLength);
-    // The repacker reorders the pixels of some formats; doing the same here undoes it.
-    if (plan.kind == ObjectKind::Texture) ReorderPixels(plan.textureFormat, bytes.data() + plan.prefix.size(), plan.contentLength);
-    return bytes;
+int ExportAll(CFile& assetFile, const ExportOptions& options, ExportSink& sink, ExportReport& report) {
+    std::vector<ObjectPlan> plans;
+    if (PlanAssetFile(assetFile, plans, report.error) != 0) return 1;
+    return ExportPlanned(assetFile, plans, options, sink, report);
 }
 
-Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans) {
+FileContent ReplacementFileContent(CFile& assetFile, const ObjectPlan& plan) {
+    FileContent content(assetFile);
+    content.AddGiven(plan.prefix.data(), plan.prefix.size());
+    if (plan.kind == ObjectKind::Texture)
+        content.AddPixels(plan.contentOffset, plan.contentLength, plan.textureFormat);
+    else
+        content.AddStored(plan.contentOffset, plan.contentLength);
+    return content;
+}
+
+FileContent TextBoxFileContent(CFile& assetFile, const std::vector<ObjectPlan>& plans) {
+    FileContent content(assetFile);
     // The repacker skips the file's first bytes unread: a byte-order mark fills them.
-    Bytes bytes(kByteOrderMark, kByteOrderMark + kTextBoxFileSkipped);
+    content.AddGiven(kByteOrderMark, kTextBoxFileSkipped);
+    const unsigned char* separator = reinterpret_cast<const unsigned char*>(kTextBoxSeparator);
     for (const ObjectPlan& plan : plans) {
         if (plan.kind != ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
-        const unsigned char* text = image + plan.contentOffset;
-        bytes.insert(bytes.end(), text, text + plan.contentLength);
-        bytes.insert(bytes.end(), kTextBoxSeparator, kTextBoxSeparator + kTextBoxSeparatorSize);
+        content.AddStored(plan.contentOffset, plan.contentLength);
+        content.AddGiven(separator, kTextBoxSeparatorSize);
     }
-    return bytes;
+    return content;
 }

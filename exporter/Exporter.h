@@ -1,8 +1,12 @@
 #pragma once
-// The export of one asset file's image into replacement files, in memory and
-// independent of where the files go: the command line writes them into a
-// folder, the tests and the fuzzer keep them in memory.
+// The export of one asset file into replacement files, independent of where
+// the files go: the command line writes them into a folder, the tests and the
+// fuzzer keep them in memory. The asset file is read through its file object:
+// its header and metadata, then of each object only what its plan or its file
+// needs, one object at a time, so memory does not grow with the file.
+#include "CFile.h"
 #include "Failure.h"
+#include "FileContent.h"
 #include "ObjectPlan.h"
 
 #include <cstddef>
@@ -35,9 +39,10 @@ class ExportSink {
 public:
     enum Result { Written, Kept, Failed };
     virtual ~ExportSink() {}
-    // Kept: a file of that name already exists and stays as it is. Failed:
-    // failure names the file and the cause.
-    virtual Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) = 0;
+    // Takes the content piece by piece as it writes the file. Kept: a file of
+    // that name already exists and stays as it is. Failed: failure names the
+    // file and the cause, or the asset file's when the content could not be read.
+    virtual Result WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) = 0;
 };
 
 // The text-box file, or a replacement file: the role an exported file plays.
@@ -50,19 +55,24 @@ struct ExportReport {
     Failure error;                // why the export failed
 };
 
-// Parses the image and plans every object. 0 on success, 1 with the reason
-// (which concerns the asset file) when the image is not a readable asset file.
-int PlanImage(const unsigned char* image, size_t size, std::vector<ObjectPlan>& plans, Failure& failure);
+// Reads the asset file's header and metadata and plans every object. 0 on
+// success, 1 with the reason (which concerns the asset file, or none when
+// memory ran out) when it is not a readable asset file or cannot be read.
+int PlanAssetFile(CFile& assetFile, std::vector<ObjectPlan>& plans, Failure& failure);
 
-// Writes the replacement file of every selected object into the sink, then
-// the text-box file. 0 on success, 1 when the image is damaged or a file
+// Writes the replacement file of every selected object of the plans into the
+// sink, then the text-box file, each read from the asset file as it is
+// written. 0 on success, 1 when the asset file could not be read or a file
 // could not be written (report.error says which).
-int ExportAll(const unsigned char* image, size_t size, const ExportOptions& options, ExportSink& sink,
-              ExportReport& report);
+int ExportPlanned(CFile& assetFile, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
+                  ExportSink& sink, ExportReport& report);
 
-// The bytes of one object's replacement file: prefix, then content, with the
-// channel order that the repacker reverses for formats 3 and 5.
-Bytes ReplacementFileBytes(const unsigned char* image, const ObjectPlan& plan);
+// Plans the asset file, then exports it. 1 also when it cannot be planned.
+int ExportAll(CFile& assetFile, const ExportOptions& options, ExportSink& sink, ExportReport& report);
 
-// The text-box file for all text boxes of the plan, in table order.
-Bytes TextBoxFileBytes(const unsigned char* image, const std::vector<ObjectPlan>& plans);
+// One object's replacement file: prefix, then content, with the channel order
+// that the repacker reverses for formats 3 and 5.
+FileContent ReplacementFileContent(CFile& assetFile, const ObjectPlan& plan);
+
+// The text-box file for all text boxes of the plans, in table order.
+FileContent TextBoxFileContent(CFile& assetFile, const std::vector<ObjectPlan>& plans);

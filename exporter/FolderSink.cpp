@@ -3,7 +3,6 @@
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "ReplacementName.h"
-#include "WholeFile.h"
 
 namespace {
 bool EndsWithSeparator(const CStringA& path) {
@@ -12,6 +11,16 @@ bool EndsWithSeparator(const CStringA& path) {
     return last == OSTRAK_PATH_SEPARATOR[0] || last == '/';
 }
 
+// Writes the pieces from the one given on and closes the file. False when
+// the asset file could not be read (failure says why); a failed write raises.
+bool WritePieces(CFile& file, FileContent& content, const unsigned char* data, uint32_t size, Failure& failure) {
+    while (size > 0) {
+        file.Write(data, size);
+        if (!content.NextPiece(data, size, failure)) return false;
+    }
+    file.Close();
+    return true;
+}
 }  // namespace
 
 FolderSink::FolderSink(const CStringA& folder, bool overwrite) : m_folder(folder), m_overwrite(overwrite) {
@@ -24,7 +33,7 @@ bool FolderSink::IsGuarded(const CStringA& path) const {
     return false;
 }
 
-ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) {
+ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) {
     const FileRole role = ExportedFileRole(fileName);
     if (!IsPlainFileName(fileName) || fileName == "." || fileName == "..") {
         failure = Failure(role, "refused to write it: not a plain file name");
@@ -36,8 +45,33 @@ ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, const Bytes& 
     if (IsGuarded(path)) cause = "refused to write it: it is the asset file or its backup";
     else if (IsLink(path)) cause = "refused to write it: it is a link";
     else if (PathExists(path) && !m_overwrite) return Kept;
-    else if (WriteWholeFile(path, bytes, cause)) return Written;
+    else return WriteContent(path, role, content, failure);
     failure = Failure(role, cause);
     failure.At(path);
+    return Failed;
+}
+
+ExportSink::Result FolderSink::WriteContent(const CStringA& path, FileRole role, FileContent& content,
+                                             Failure& failure) {
+    // The first piece is read before the file is made, so an asset file that
+    // cannot be read leaves a file that is there as it was.
+    const unsigned char* data;
+    uint32_t size;
+    if (!content.NextPiece(data, size, failure)) return Failed;
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+        failure = Failure(role, "cannot create the file");
+        failure.At(path);
+        return Failed;
+    }
+    try {
+        if (WritePieces(file, content, data, size, failure)) return Written;
+    } catch (CFileException* e) {
+        e->Delete();
+        failure = Failure(role, "the file could not be written");
+        failure.At(path);
+    }
+    file.Abort();
+    DeleteFileA(path);
     return Failed;
 }

@@ -2,7 +2,9 @@
 // Writes replacement files into a folder. It never replaces a guarded file
 // (the asset file and its backup), never writes through a link, and keeps a
 // file that already exists unless told to replace it: a translator's edited
-// files must not be lost to a second export.
+// files must not be lost to a second export. A file left incomplete, because
+// the asset file or the disk failed part-way, is removed: a later export would
+// keep it and the repacker would pack it.
 #include "Exporter.h"
 
 class FolderSink : public ExportSink {
@@ -14,9 +16,11 @@ public:
     bool IsGuarded(const CStringA& path) const;
     const CStringA& Folder() const { return m_folder; }
 
-    Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) override;
+    Result WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) override;
 
 private:
+    Result WriteContent(const CStringA& path, FileRole role, FileContent& content, Failure& failure);
+
     CStringA m_folder;  // ends with a separator
     bool m_overwrite;
     std::vector<CStringA> m_guarded;

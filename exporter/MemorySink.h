@@ -7,13 +7,15 @@
 
 class MemorySink : public ExportSink {
 public:
-    Result WriteFile(const CStringA& fileName, const Bytes& bytes, Failure& failure) override {
+    Result WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) override {
         std::string name(fileName.GetString(), static_cast<size_t>(fileName.GetLength()));
         if (files.count(name) != 0) {
             failure = Failure(ExportedFileRole(fileName), "it was written twice");
             failure.At(fileName);
             return Failed;
         }
+        Bytes bytes;
+        if (!content.ReadRest(bytes, failure)) return Failed;
         files[name] = bytes;
         return Written;
     }

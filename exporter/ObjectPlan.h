@@ -1,7 +1,7 @@
 #pragma once
 // What the exporter makes of one object of an asset file: the replacement file
 // that the repacker would look for, where that file's content lies in the
-// image, and whether exporting and then packing gives the object back.
+// asset file, and whether exporting and then packing gives the object back.
 #include "Bytes.h"
 #include "CString.h"
 #include "ObjectClasses.h"
@@ -26,7 +26,7 @@ struct ObjectPlan {
     Verdict verdict = Verdict::NotWritten;
     CStringA note;
     Bytes prefix;             // written before the content: a byte-order mark or a DDS header
-    uint64_t contentOffset = 0;    // image offset of the content
+    uint64_t contentOffset = 0;    // asset file offset of the content
     uint32_t contentLength = 0;
     int32_t textureFormat = 0;     // selects the channel reordering of a texture's pixels
 };

@@ -2,8 +2,12 @@
 // and the file name formed from it.
 #include "ObjectPlanner.h"
 
+#include "FileReadAt.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
+
+#include <new>
+#include <stdexcept>
 
 namespace {
 // The longest name that common file systems hold, in bytes.
@@ -22,6 +26,11 @@ bool HoldsWindowsForbiddenCharacter(const CStringA& name) {
     }
     return false;
 }
+
+// Only an object of a negative type id can be a text box, told by the mark at
+// its offset 16 (IsTextBox); any other object's type id alone tells its class,
+// so its bytes are not read for it.
+uint64_t ClassDecidingBytes(int32_t typeId) { return typeId < 0 ? kTextBoxMarkerOffset + 4 : 0; }
 }  // namespace
 
 void Written(ObjectPlan& plan, uint64_t offset, uint32_t length) {
@@ -47,30 +56,79 @@ bool ObjectPlanner::PlanAll(std::vector<ObjectPlan>& plans) {
         ObjectPlan plan;
         plan.index = index;
         plan.info = m_file.ReadObjectInfo(index);
-        ImageView object;
-        if (!m_file.ObjectBytes(plan.info, object)) {
+        if (!m_file.ObjectInFile(plan.info)) {
             m_error.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
             return false;
         }
-        PlanObject(plan, object);
+        if (!PlanObject(plan)) return false;
         plans.push_back(plan);
     }
     MarkEntriesAfterBrokenText(plans);
     return true;
 }
 
-void ObjectPlanner::PlanObject(ObjectPlan& plan, const ImageView& object) const {
-    const ObjectClass& objectClass = ClassOfObject(plan.info.typeId, object);
-    plan.kind = objectClass.kind;
+// The class first, from as few bytes as tell it, then the bytes its plan reads.
+bool ObjectPlanner::PlanObject(ObjectPlan& plan) {
+    ImageView object;
+    if (!ReadStart(plan, ClassDecidingBytes(plan.info.typeId), object)) return false;
+    plan.kind = ClassOfObject(plan.info.typeId, object).kind;
+    uint64_t length;
+    if (!BytesToPlan(plan, length) || !ReadStart(plan, length, object)) return false;
     switch (plan.kind) {
-    case ObjectKind::Texture: return PlanTexture(plan, object);
+    case ObjectKind::Texture: PlanTexture(plan, object); break;
     case ObjectKind::TextAsset:
-    case ObjectKind::Shader: return PlanText(plan, object);
-    case ObjectKind::Font: return PlanFont(plan, object);
-    case ObjectKind::TextBox: return PlanTextBox(plan, object);
-    case ObjectKind::Other: break;
+    case ObjectKind::Shader: PlanText(plan, object); break;
+    case ObjectKind::Font: PlanFont(plan, object); break;
+    case ObjectKind::TextBox: PlanTextBox(plan, object); break;
+    case ObjectKind::Other: PlanWholeObject(plan); break;
     }
-    PlanWholeObject(plan, object);
+    return true;
+}
+
+bool ObjectPlanner::NoMemoryFor(const ObjectPlan& plan, uint32_t size) {
+    m_error.Format("no memory for the %u bytes of object %u", static_cast<unsigned>(size),
+                   static_cast<unsigned>(plan.index));
+    return false;
+}
+
+bool ObjectPlanner::ReadStart(const ObjectPlan& plan, uint64_t length, ImageView& object) {
+    const uint32_t size = static_cast<uint32_t>(length < plan.info.byteSize ? length : plan.info.byteSize);
+    // A 32-bit process may not hold the largest objects the format allows.
+    try {
+        if (m_object.size() < size) m_object.resize(size);
+    } catch (const std::bad_alloc&) {
+        return NoMemoryFor(plan, size);
+    } catch (const std::length_error&) {
+        return NoMemoryFor(plan, size);
+    }
+    object = ImageView(m_object.data(), size);
+    if (size == 0) return true;
+    return ReadFileAt(m_assetFile, m_file.ObjectOffset(plan.info), size, m_object.data(), m_error);
+}
+
+// Textures and fonts, which are most of a game's bytes, are read only up to
+// the fields their plans look at; the view of that start gives the plans the
+// same answers as the whole object, as it holds the fields whenever the
+// object does. Text objects and text boxes are read whole: their plans look
+// at the text and at what follows it.
+bool ObjectPlanner::BytesToPlan(const ObjectPlan& plan, uint64_t& length) {
+    length = plan.info.byteSize;
+    switch (plan.kind) {
+    case ObjectKind::Other: length = 0; return true;
+    case ObjectKind::TextAsset:
+    case ObjectKind::Shader:
+    case ObjectKind::TextBox: return true;
+    case ObjectKind::Font:
+    case ObjectKind::Texture: break;
+    }
+    ImageView nameLength;
+    uint32_t nameBytes;
+    if (!ReadStart(plan, 4, nameLength)) return false;
+    if (!nameLength.ReadU32LE(0, nameBytes)) return true;
+    // The name field: its length, its bytes, zero bytes up to a multiple of 4.
+    length = 4ull + nameBytes + AlignedStringPadding(nameBytes);
+    if (plan.kind == ObjectKind::Texture) length += kTextureHeaderAfterName;
+    return true;
 }
 
 // The name field as the repacker reads it. False when no file can be written

@@ -1,34 +1,49 @@
 #pragma once
 // Plans the export of every object of a parsed asset file, class by class, by
-// the same reading of the stored bytes that the repacker's rules make.
+// the same reading of the stored bytes that the repacker's rules make. The
+// objects' bytes are read from the asset file one object at a time, and only
+// as far as the plan of the object's class reads them.
+#include "CFile.h"
 #include "ObjectPlan.h"
 
 class ObjectPlanner {
 public:
-    explicit ObjectPlanner(const SerializedFile& file) : m_file(file) {}
+    // file: the parsed header and metadata of assetFile.
+    ObjectPlanner(const SerializedFile& file, CFile& assetFile) : m_file(file), m_assetFile(assetFile) {}
 
     // Plans all objects in table order. False, with a reason, when an object's
-    // data lies outside the image: the repacker refuses such a file too.
+    // data lies outside the file (the repacker refuses such a file too) or
+    // the file cannot be read.
     bool PlanAll(std::vector<ObjectPlan>& plans);
     const CStringA& Error() const { return m_error; }
 
 private:
+    bool PlanObject(ObjectPlan& plan);
+    // The object's first length bytes, or all of them when it is shorter, as
+    // a view whose offsets count from the object's start. The view is good
+    // until the next read.
+    bool ReadStart(const ObjectPlan& plan, uint64_t length, ImageView& object);
+    bool NoMemoryFor(const ObjectPlan& plan, uint32_t size);
+    // How many of the object's first bytes its class's plan reads.
+    bool BytesToPlan(const ObjectPlan& plan, uint64_t& length);
+
     // Each plan reads the object only through its view (the stored bytes).
-    void PlanObject(ObjectPlan& plan, const ImageView& object) const;
     bool ReadName(ObjectPlan& plan, const ImageView& object, uint32_t& nameFieldSize) const;
     void PlanText(ObjectPlan& plan, const ImageView& object) const;
     void PlanFont(ObjectPlan& plan, const ImageView& object) const;
     void PlanTexture(ObjectPlan& plan, const ImageView& object) const;
-    void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
+    void PlanWholeObject(ObjectPlan& plan) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 
-    // The image offset of a place in the object, where its file's content begins.
-    uint64_t ImageOffset(const ObjectPlan& plan, uint32_t objectOffset) const {
-        return uint64_t(m_file.DataOffset()) + plan.info.byteStart + objectOffset;
+    // The file offset of a place in the object, where its file's content begins.
+    uint64_t FileOffset(const ObjectPlan& plan, uint32_t objectOffset) const {
+        return m_file.ObjectOffset(plan.info) + objectOffset;
     }
 
     const SerializedFile& m_file;
+    CFile& m_assetFile;
+    Bytes m_object;  // the bytes read of the object being planned
     CStringA m_error;
 };
 

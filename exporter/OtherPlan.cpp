@@ -17,9 +17,9 @@ bool HoldsSeparator(const unsigned char* text, uint32_t length) {
 }
 }  // namespace
 
-void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView&) const {
+void ObjectPlanner::PlanWholeObject(ObjectPlan& plan) const {
     plan.fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
-    Written(plan, ImageOffset(plan, 0), plan.info.byteSize);
+    Written(plan, FileOffset(plan, 0), plan.info.byteSize);
 }
 
 // A text box that cannot take a text keeps its own in the repacker and uses
@@ -29,7 +29,7 @@ void ObjectPlanner::PlanTextBox(ObjectPlan& plan, const ImageView& object) const
     const TextBoxText text = ReadTextBoxText(object);
     if (text.reach == TextBoxReach::NoTextLength) return NotWritten(plan, "the object ends before its text");
     if (text.reach == TextBoxReach::TextCut) return NotWritten(plan, "its text runs past the object's end");
-    Written(plan, ImageOffset(plan, text.offset), text.length);
+    Written(plan, FileOffset(plan, text.offset), text.length);
     if (HoldsSeparator(object.At(text.offset), text.length)) return NotExact(plan, kBrokenEntryNote);
     if (!ZeroBytes(object, text.offset + text.length, AlignedStringPadding(text.length)))
         return NotExact(plan, "the text's padding bytes are not zero");

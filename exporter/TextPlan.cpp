@@ -13,7 +13,7 @@ void ObjectPlanner::PlanText(ObjectPlan& plan, const ImageView& object) const {
     if (fields.reach == TextFieldsReach::NoTextLength) return NotWritten(plan, "the object ends before its text");
     if (fields.reach == TextFieldsReach::TextCut) return NotWritten(plan, "its text runs past the object's end");
     const uint32_t length = fields.textLength;
-    Written(plan, ImageOffset(plan, fields.textOffset), length);
+    Written(plan, FileOffset(plan, fields.textOffset), length);
 
     // The repacker drops a leading byte-order mark from such a file; one more
     // in front keeps a stored one.
@@ -37,5 +37,5 @@ void ObjectPlanner::PlanFont(ObjectPlan& plan, const ImageView& object) const {
         plan.fileName.Empty();
         return NotWritten(plan, "the object is shorter than its name and 36 kept bytes, so the repacker looks for no file");
     }
-    Written(plan, ImageOffset(plan, nameSize + kFontKeptBytes), plan.info.byteSize - nameSize - kFontKeptBytes);
+    Written(plan, FileOffset(plan, nameSize + kFontKeptBytes), plan.info.byteSize - nameSize - kFontKeptBytes);
 }

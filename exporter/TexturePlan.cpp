@@ -26,7 +26,7 @@ void ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) const
     const uint32_t available = plan.info.byteSize - pixelsAt;
     const uint32_t dataSize = header.imageDataSize;
     const uint32_t length = dataSize < available ? dataSize : available;
-    Written(plan, ImageOffset(plan, pixelsAt), length);
+    Written(plan, FileOffset(plan, pixelsAt), length);
     uint32_t levels = header.mipMap ? DdsLevelCount(pixelFormat, header.width, header.height, length) : 1;
     plan.prefix = BuildDdsHeader(pixelFormat, header.width, header.height, levels);
 

@@ -11,7 +11,7 @@ namespace {
 std::map<std::string, Bytes> ExportToMemory(const Bytes& file, const ExportOptions& options = ExportOptions()) {
     MemorySink sink;
     ExportReport report;
-    EXPECT_EQ(ExportAll(file.data(), file.size(), options, sink, report), 0) << report.error.Text().GetString();
+    EXPECT_EQ(ExportBytes(file, options, sink, report), 0) << report.error.Text().GetString();
     return sink.files;
 }
 
@@ -189,7 +189,7 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
     Bytes file = EveryClassBuilder().Build().bytes;
     MemorySink sink;
     ExportReport report;
-    ASSERT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), sink, report), 0);
+    ASSERT_EQ(ExportBytes(file, ExportOptions(), sink, report), 0);
     std::string all;
     for (const CStringA& note : report.notes) all += std::string(note.GetString()) + "\n";
     EXPECT_NE(all.find("skipped object 13 (Font \"a/b\")"), std::string::npos) << all;
@@ -202,7 +202,7 @@ TEST(ExportReport, NamesSkippedAndInexactObjects) {
 class ScriptedSink : public ExportSink {
 public:
     explicit ScriptedSink(Result result) : m_result(result) {}
-    Result WriteFile(const CStringA& fileName, const Bytes&, Failure& failure) override {
+    Result WriteFile(const CStringA& fileName, FileContent&, Failure& failure) override {
         ++calls;
         if (m_result == Failed) failure = Failure(ExportedFileRole(fileName), "disk full");
         return m_result;
@@ -217,13 +217,13 @@ TEST(ExportReport, CountsKeptFilesAndStopsAtTheFirstFailure) {
     Bytes file = EveryClassBuilder().Build().bytes;
     ScriptedSink keeping(ExportSink::Kept);
     ExportReport kept;
-    EXPECT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), keeping, kept), 0);
+    EXPECT_EQ(ExportBytes(file, ExportOptions(), keeping, kept), 0);
     EXPECT_EQ(kept.kept, 13u);
     EXPECT_EQ(kept.written, 0u);
 
     ScriptedSink failing(ExportSink::Failed);
     ExportReport failed;
-    EXPECT_EQ(ExportAll(file.data(), file.size(), ExportOptions(), failing, failed), 1);
+    EXPECT_EQ(ExportBytes(file, ExportOptions(), failing, failed), 1);
     EXPECT_EQ(failing.calls, 1);
     EXPECT_EQ(std::string(failed.error.Cause().GetString()), "disk full");
 }
@@ -255,7 +255,7 @@ TEST(ExportDamage, RefusesDamagedFilesWithAReason) {
         SCOPED_TRACE(c.label);
         MemorySink sink;
         ExportReport report;
-        EXPECT_EQ(ExportAll(c.bytes.data(), c.bytes.size(), ExportOptions(), sink, report), 1);
+        EXPECT_EQ(ExportBytes(c.bytes, ExportOptions(), sink, report), 1);
         EXPECT_EQ(report.error.Role(), FileRole::AssetFile);
         EXPECT_NE(std::string(report.error.Text().GetString()).find(c.error), std::string::npos)
             << report.error.Text().GetString();
@@ -272,7 +272,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         Bytes prefix(built.bytes.begin(), built.bytes.begin() + length);
         MemorySink sink;
         ExportReport report;
-        if (ExportAll(prefix.data(), prefix.size(), ExportOptions(), sink, report) != 0) {
+        if (ExportBytes(prefix, ExportOptions(), sink, report) != 0) {
             ASSERT_TRUE(report.error.IsSet()) << "length " << length;
         }
     }
@@ -281,7 +281,7 @@ TEST(ExportDamage, SurvivesEveryTruncationAndMetadataChange) {
         changed[at] ^= 0xA5;
         MemorySink sink;
         ExportReport report;
-        if (ExportAll(changed.data(), changed.size(), ExportOptions(), sink, report) != 0) {
+        if (ExportBytes(changed, ExportOptions(), sink, report) != 0) {
             ASSERT_TRUE(report.error.IsSet()) << "offset " << at;
         }
     }

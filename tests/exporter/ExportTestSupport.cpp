@@ -5,6 +5,7 @@
 #include "ExportProgram.h"
 #include "Exporter.h"
 #include "FolderSink.h"
+#include "MemoryAssetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,15 @@ Bytes ObjectBytes(const Bytes& file, uint32_t index) {
 std::vector<ObjectPlan> PlansOf(const Bytes& file) {
     std::vector<ObjectPlan> plans;
     Failure failure;
-    if (PlanImage(file.data(), file.size(), plans, failure) != 0)
+    MemoryAssetFile assetFile(file);
+    if (PlanAssetFile(assetFile, plans, failure) != 0)
         throw std::runtime_error(std::string("cannot plan: ") + failure.Text().GetString());
     return plans;
+}
+
+int ExportBytes(const Bytes& file, const ExportOptions& options, ExportSink& sink, ExportReport& report) {
+    MemoryAssetFile assetFile(file);
+    return ExportAll(assetFile, options, sink, report);
 }
 
 int PackWithRepacker(const std::string& assetPath) {
@@ -50,7 +57,7 @@ Bytes ExportAndPack(const std::string& assetPath, unsigned classes) {
     ExportOptions options;
     options.classes = classes;
     ExportReport report;
-    EXPECT_EQ(ExportAll(original.data(), original.size(), options, sink, report), 0) << report.error.Text().GetString();
+    EXPECT_EQ(ExportBytes(original, options, sink, report), 0) << report.error.Text().GetString();
     EXPECT_EQ(PackWithRepacker(assetPath), 0);
     return ReadFileBytes(assetPath);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the exporter's tests: temporary folders, whole files, objects of a
 // built file, and a run of the repacker over an asset file.
-#include "ObjectPlan.h"
+#include "Exporter.h"
 #include "WholeFile.h"
 #include "SerializedFileBuilder.h"
 #include "TempFolder.h"
@@ -14,6 +14,8 @@ bool FileExistsAt(const std::string& path);
 Bytes ObjectBytes(const Bytes& file, uint32_t index);
 // Plans of a file that must parse.
 std::vector<ObjectPlan> PlansOf(const Bytes& file);
+// ExportAll over the file's bytes in memory.
+int ExportBytes(const Bytes& file, const ExportOptions& options, ExportSink& sink, ExportReport& report);
 // The repacker's pack mode over one asset file, as the command line runs it.
 int PackWithRepacker(const std::string& assetPath);
 // Exports the asset file into the repacker's folder for it, packs it, and

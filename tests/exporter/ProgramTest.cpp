@@ -15,6 +15,11 @@
 #endif
 
 namespace {
+ExportSink::Result WriteGiven(FolderSink& sink, const char* fileName, Failure& error) {
+    FileContent content(Bytes{9});
+    return sink.WriteFile(fileName, content, error);
+}
+
 int RunExporter(std::vector<std::string> args) {
     args.insert(args.begin(), "ostrak-export");
     std::vector<const char*> argv;
@@ -135,15 +140,15 @@ TEST(FolderSinkGuard, RefusesGuardedFilesUnderAnySpelling) {
     sink.Guard(asset.c_str());
     sink.Guard((asset + "_bak").c_str());  // not there yet
     Failure error;
-    EXPECT_EQ(sink.WriteFile("a.assets", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(WriteGiven(sink, "a.assets", error), ExportSink::Failed);
     EXPECT_EQ(error.Role(), FileRole::ReplacementFile);
     EXPECT_EQ(std::string(error.Text().GetString()).rfind("the replacement file " + temp.Path(), 0), 0u)
         << error.Text().GetString();
     EXPECT_NE(std::string(error.Cause().GetString()).find("asset file or its backup"), std::string::npos);
-    EXPECT_EQ(sink.WriteFile("a.assets_bak", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(WriteGiven(sink, "a.assets_bak", error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
-    EXPECT_EQ(sink.WriteFile("../a", Bytes{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Written);
+    EXPECT_EQ(WriteGiven(sink, "../a", error), ExportSink::Failed);
+    EXPECT_EQ(WriteGiven(sink, "0_x.xml", error), ExportSink::Written);
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }
 
@@ -157,8 +162,8 @@ TEST(FolderSinkGuard, NeverWritesThroughALink) {
     ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/1_y.xml").c_str()), 0);
     FolderSink sink(temp.File("out").c_str(), true);
     Failure error;
-    EXPECT_EQ(sink.WriteFile("0_x.xml", Bytes{9}, error), ExportSink::Failed);
-    EXPECT_EQ(sink.WriteFile("1_y.xml", Bytes{9}, error), ExportSink::Failed);
+    EXPECT_EQ(WriteGiven(sink, "0_x.xml", error), ExportSink::Failed);
+    EXPECT_EQ(WriteGiven(sink, "1_y.xml", error), ExportSink::Failed);
     EXPECT_FALSE(FileExistsAt(temp.File("elsewhere")));
     EXPECT_EQ(ReadFileBytes(asset), Bytes{1});
 }

@@ -11,6 +11,7 @@
 #include "Exporter.h"
 #include "FuzzHarness.h"
 #include "FuzzInput.h"
+#include "MemoryAssetFile.h"
 #include "MemorySink.h"
 #include "ReplacementName.h"
 #include "SerializedFile.h"
@@ -47,7 +48,8 @@ void CheckRoundTrip(Bytes original, const MemorySink& sink) {
 
     std::vector<ObjectPlan> plans;
     Failure failure;
-    Expect(PlanImage(original.data(), original.size(), plans, failure) == 0, "an exported file plans");
+    MemoryAssetFile assetFile(original);
+    Expect(PlanAssetFile(assetFile, plans, failure) == 0, "an exported file plans");
     for (const ObjectPlan& plan : plans) {
         bool same = ObjectAt(original, plan.index) == ObjectAt(rebuilt, plan.index);
         Expect(same == (plan.verdict != Verdict::NotExact), "exactly the objects called exact come back");
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.classes = kClassesByDefault | kClassOther;
     MemorySink sink;
     ExportReport report;
-    if (ExportAll(asset.data(), asset.size(), options, sink, report) != 0) {
+    MemoryAssetFile assetFile(asset);
+    if (ExportAll(assetFile, options, sink, report) != 0) {
         Expect(report.error.IsSet(), "a failed export names its reason");
         Expect(!IsWellFormed(asset), "a file that parses, with every object inside it, exports");
         return 0;
