@@ -203,11 +203,12 @@ bool RepackWalk::WriteOutput(const void* bytes, uint32_t n) {
 }
 
 // The size is counted in 64 bits: a string of nearly 4 GiB makes a field of
-// more, which CommitObject then refuses instead of wrapping.
+// more, which is refused before any of it is written, not wrapped.
 bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written) {
     unsigned char length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
     uint32_t padding = AlignedStringPadding(n);
     written = 4ull + n + padding;
+    if (!RoomInFileFor(written)) return false;
     return WriteOutput(length, 4) && WriteOutput(bytes, n) && WriteOutput(m_state.zeroBlock, padding);
 }
 
@@ -233,11 +234,16 @@ bool RepackWalk::CopyPending() {
     return true;
 }
 
+// Room after the objects so far for bytes and their padding, or the 32-bit
+// fields would wrap.
+bool RepackWalk::RoomInFileFor(uint64_t bytes) {
+    if (uint64_t(m_state.metadata.File().DataOffset()) + m_state.outputOffset + bytes + 7 <= kLargestFile) return true;
+    return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
+}
+
 bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
-    // Room for the object and its padding, or the 32-bit fields would wrap.
+    if (!RoomInFileFor(newSize)) return false;
     SerializedFile& file = m_state.metadata.File();
-    if (uint64_t(file.DataOffset()) + m_state.outputOffset + newSize + 7 > kLargestFile)
-        return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
     uint32_t size = static_cast<uint32_t>(newSize);
     file.SetObjectPlacement(ctx.index, ctx.outputStart, size);
     m_state.outputOffset += size;

@@ -119,6 +119,7 @@ private:
     bool WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written);
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CopyPending();
+    bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     bool PadObjectTo8(uint32_t size);
 
