@@ -16,7 +16,7 @@
 # which scripts/test.sh counts as skipped for lack of room. Exit code 77: Wine
 # cannot run the programs here. LARGE_FILE_MIB sets the asset file's size.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 
 MIB="${LARGE_FILE_MIB:-3072}"
 ASSET=resources.assets
@@ -43,6 +43,10 @@ fi
 
 work=$(mktemp -d "$PARENT/ostrak-large.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Interrupted or ended, the suite still leaves no big file behind.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+started=$SECONDS
 
 passed=0
 failed=0
@@ -52,6 +56,7 @@ case_failed=0
 fail() { echo "  FAIL: $*"; case_failed=1; }
 begin() { echo "-- $*"; case_failed=0; }
 end_case() {
+  cd "$work" || exit 1
   if [ "$case_failed" -eq 0 ]; then passed=$((passed + 1)); echo "  ok"; else failed=$((failed + 1)); fi
 }
 same() { cmp -s "$1" "$2"; }
@@ -110,7 +115,6 @@ wine_runs_programs() {
 # list-<how>.txt, the export into the folder export-<how>.
 run_export() {  # native|wine mode(list|export)
   local how=$1 mode=$2
-  shift 2
   local program=("$NATIVE/ostrak-export")
   [ "$how" = wine ] && program=("$OSTRAK_WINE" "$OSTRAK_WINE_BIN/ostrak-export.exe")
   if [ "$mode" = list ]; then
@@ -138,12 +142,17 @@ check_exports() {
   diff -r export-native export-wine >/dev/null 2>&1 || fail "the exported folders differ: $(diff -rq export-native export-wine 2>&1 | head -5)"
 }
 
+# What the checker found (check.out), after its exit code in rc.
+report_check() {  # what was checked
+  if [ "$rc" -eq 0 ]; then echo "  $1: $(cat check.out)"; else fail "$1: $(head -5 check.out)"; fi
+}
+
 large_asset_case() {
   begin "asset file of $MIB MiB: listed, exported and packed by the 32-bit programs (Wine)"
   local dir="$work/large" objects original backup rebuilt_wine="" rebuilt_native now
   mkdir -p "$dir" && cd "$dir" || return
   timed "write the asset file" "$NATIVE/ostrak-large-asset" make "$ASSET" "$MIB" >make.out
-  [ "$rc" -eq 0 ] || { fail "the generator failed: $(cat make.out)"; cd "$work"; end_case; return; }
+  [ "$rc" -eq 0 ] || { fail "the generator failed: $(cat make.out)"; end_case; return; }
   echo "  $(cat make.out)"
   objects=$(sed -E 's/.*: ([0-9]+) objects.*/\1/' make.out)
   timed "digest of the asset file" digest_into original "$ASSET"
@@ -156,25 +165,25 @@ large_asset_case() {
     timed "digest of the backup" digest_into backup "$BACKUP"
     [ "$backup" = "$original" ] || fail "the backup is not the untouched asset file"
     timed "check the rebuilt file against the backup" "$NATIVE/ostrak-large-asset" check "$BACKUP" "$ASSET" "$MIB" >check.out
-    [ "$rc" -eq 0 ] || fail "the rebuilt file: $(head -5 check.out)"
+    report_check "the rebuilt file"
     timed "digest of the rebuilt file" digest_into rebuilt_wine "$ASSET"
     rm -f "$ASSET"
   else
     digest_into now "$ASSET"
-    [ "$now" = "$original" ] || { fail "no backup, and the asset file is not the untouched one"; cd "$work"; end_case; return; }
+    [ "$now" = "$original" ] || { fail "no backup, and the asset file is not the untouched one"; end_case; return; }
   fi
 
   # The native program, from the same backup and replacement files.
   timed "ostrak -in (native)" pack_native
   expect_packed "ostrak"
   timed "check the native rebuild against the backup" "$NATIVE/ostrak-large-asset" check "$BACKUP" "$ASSET" "$MIB" >check.out
-  [ "$rc" -eq 0 ] || fail "the native rebuild: $(head -5 check.out)"
+  report_check "the native rebuild"
   if [ -n "$rebuilt_wine" ]; then
     timed "digest of the native rebuild" digest_into rebuilt_native "$ASSET"
     [ "$rebuilt_native" = "$rebuilt_wine" ] || fail "the rebuilds of Ostrak.exe and ostrak differ"
   fi
-  cd "$work" && rm -rf "$dir"
   end_case
+  rm -rf "$dir"
 }
 
 # ---- Replacement files too large for any rebuild ----
@@ -189,7 +198,7 @@ size_fault_case() {
   local dir="$work/fault-$how"
   mkdir -p "$dir/$UNPAK" && cd "$dir" || return
   # shellcheck disable=SC2086  # the options are words
-  "$NATIVE/ostrak-fixture" "$ASSET" $options || { fail "the fixture failed"; cd "$work"; end_case; return; }
+  "$NATIVE/ostrak-fixture" "$ASSET" $options || { fail "the fixture failed"; end_case; return; }
   cp "$ASSET" original.assets
   truncate -s "$size" "$UNPAK/$file"
   timed "$( [ "$how" = wine ] && echo "Ostrak.exe -in (Wine)" || echo "ostrak -in (native)" )" "pack_$how"
@@ -198,8 +207,8 @@ size_fault_case() {
   show_reason
   same "$ASSET" original.assets || fail "the asset file was not restored to its original"
   [ -e "$BACKUP" ] && fail "a backup was left behind after the restore"
-  cd "$work" && rm -rf "$dir"
   end_case
+  rm -rf "$dir"
 }
 
 start_wine_server
@@ -212,7 +221,7 @@ else
   skipped_wine=1
 fi
 
-# The whole text is held at once today: 4 GiB of memory.
+# A repacker that reads the text whole holds 4 GiB of it at once.
 need_memory=5
 if [ "$(available_memory_gib)" -lt "$need_memory" ]; then
   echo "large-file: SKIPPED: needs $need_memory GiB of memory available, has $(available_memory_gib) GiB"
@@ -222,7 +231,7 @@ else
     "a text of 0xFFFFFFFD bytes, whose aligned string reaches 4 GiB, fails the native pack, which restores"
 fi
 
-echo "large-file tests: $passed passed, $failed failed"
+echo "large-file tests: $passed passed, $failed failed ($((SECONDS - started)) s)"
 [ "$failed" -eq 0 ] || exit 1
 [ "$skipped_wine" -eq 0 ] || exit "$OSTRAK_SKIP_EXIT"
 [ "$skipped_room" -eq 0 ] || exit "$OSTRAK_NO_ROOM_EXIT"
