@@ -27,9 +27,12 @@ public:
     }
     SerializedFile& File() { return m_metadata.File(); }
     const unsigned char* Front() const { return m_metadata.Bytes(); }
-    bool Read(uint64_t offset, uint32_t length, unsigned char* out) {
-        CStringA cause;
-        return ReadFileAt(m_file, offset, length, out, cause) || Fault(cause.GetString());
+    const std::string& Path() const { return m_path; }
+    bool Read(uint64_t offset, uint32_t length, unsigned char* out, std::string& cause) {
+        CStringA why;
+        if (ReadFileAt(m_file, offset, length, out, why)) return true;
+        cause = m_path + ": " + why.GetString();
+        return false;
     }
     bool Fault(const std::string& what) {
         std::printf("FAULT: %s: %s\n", m_path.c_str(), what.c_str());
@@ -98,18 +101,20 @@ private:
         if (now.byteSize != expected.size())
             return Fault(index, "size " + std::to_string(now.byteSize) + ", expected the new " + std::to_string(expected.size()));
         Bytes bytes(expected.size());
-        if (!bytes.empty() && !m_rebuilt.Read(m_rebuilt.File().ObjectOffset(now), uint32_t(bytes.size()), bytes.data()))
-            return false;
+        std::string cause;
+        if (!bytes.empty() && !m_rebuilt.Read(m_rebuilt.File().ObjectOffset(now), uint32_t(bytes.size()), bytes.data(), cause))
+            return Fault(index, cause);
         if (bytes != expected) return Fault(index, "does not hold the replacement's contents");
         return true;
     }
 
     bool CheckCopied(uint32_t index, const ObjectInfo& stored, const ObjectInfo& now) {
+        std::string cause;
         for (uint64_t done = 0; done < stored.byteSize; done += kPiece) {
             uint32_t n = stored.byteSize - done < kPiece ? uint32_t(stored.byteSize - done) : kPiece;
-            if (!m_backup.Read(m_backup.File().ObjectOffset(stored) + done, n, m_a.data()) ||
-                !m_rebuilt.Read(m_rebuilt.File().ObjectOffset(now) + done, n, m_b.data()))
-                return false;
+            if (!m_backup.Read(m_backup.File().ObjectOffset(stored) + done, n, m_a.data(), cause) ||
+                !m_rebuilt.Read(m_rebuilt.File().ObjectOffset(now) + done, n, m_b.data(), cause))
+                return Fault(index, cause);
             if (std::memcmp(m_a.data(), m_b.data(), n) != 0)
                 return Fault(index, "differs from the backup's object at its byte " + std::to_string(done) + " or after");
         }
@@ -120,8 +125,9 @@ private:
     bool CheckGap(uint32_t index, uint64_t from, uint64_t to) {
         if (from == to) return true;
         unsigned char gap[8];
-        uint64_t dataOffset = m_rebuilt.File().DataOffset();
-        if (!m_rebuilt.Read(dataOffset + from, uint32_t(to - from), gap)) return false;
+        std::string cause;
+        if (!m_rebuilt.Read(m_rebuilt.File().DataOffset() + from, uint32_t(to - from), gap, cause))
+            return Fault(index, "the padding after it: " + cause);
         for (uint64_t i = 0; i < to - from; ++i)
             if (gap[i] != 0) return Fault(index, "the padding after it is not zero");
         return true;
