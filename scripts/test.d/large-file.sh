@@ -84,16 +84,21 @@ result_line() {  # file native|wine
   sed -E $'s/更新中\t[ 0-9]{2,3}%\r//g' <<<"$text" | tr -d '\r'
 }
 
-# A pack in the current folder; prints nothing, leaves rc and out.
+# A pack in the current folder; prints nothing, leaves out and returns the
+# program's exit code.
 pack_native() {
+  local code
   timeout 900 "$NATIVE/ostrak" -in "$ASSET" </dev/null >pack.out 2>pack.err
-  rc=$?
+  code=$?
   out=$(result_line pack.out native)
+  return "$code"
 }
 pack_wine() {
+  local code
   timeout 900 "$OSTRAK_WINE" "$OSTRAK_WINE_BIN/Ostrak.exe" -in "$ASSET" </dev/null >pack.out 2>pack.err
-  rc=$?
+  code=$?
   out=$(result_line pack.out wine)
+  return "$code"
 }
 show_reason() { [ -s pack.err ] && echo "  (standard error: $(tr -d '\r' <pack.err | head -c 400))"; }
 

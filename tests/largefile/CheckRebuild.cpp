@@ -69,7 +69,7 @@ public:
             start = RoundUp8(start + size);
         }
         ok = CheckMetadata(sizes, start) && ok;
-        if (ok) std::printf("rebuilt file as expected: %u objects, %u replaced\n", count, ReplacedCount());
+        if (ok) std::printf("all %u objects as expected, %u of them replaced\n", count, ReplacedCount());
         return ok;
     }
 
