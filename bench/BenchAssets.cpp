@@ -1,21 +1,26 @@
 // ostrak-bench-assets <file> <object count> <size in MiB>: writes a serialized
 // asset file of exactly that size with that many objects of mixed classes and
-// sizes, laid out as the engine writes it, for timing the rebuild.
+// sizes, laid out as the engine writes it, for timing the rebuild. The file is
+// written object by object: a file of 3 GiB needs no more memory than its
+// largest object.
 #include "ObjectClasses.h"
-#include "SerializedFileBuilder.h"
-#include "WholeFile.h"
+#include "StreamedAssetFile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 const uint32_t kMetadataFixedBytes = 20 + 8 + 4 + 4 + 4 + 4 + 4;  // header to object count, external list
 const uint32_t kDataAlignment = 4096;
 const int32_t kClasses[] = {1, 4, 21, 28, 48, 49, 83, 114, 128, -2, -5};
+const size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
 
 class Xorshift {
 public:
+    explicit Xorshift(uint32_t seed) : m_state(seed) {}
     uint32_t Next() {
         m_state ^= m_state << 13;
         m_state ^= m_state >> 17;
@@ -24,21 +29,51 @@ public:
     }
 
 private:
-    uint32_t m_state = 0x2545F491u;
+    uint32_t m_state;
 };
 
 uint64_t RoundUp(uint64_t value, uint64_t to) { return (value + to - 1) / to * to; }
 
-// An object of roughly size bytes; named classes start with their name.
+// Sizes spread around the mean; the last object takes up what is left.
+std::vector<uint32_t> ObjectSizes(uint32_t count, uint64_t dataBytes) {
+    Xorshift random(0x2545F491u);
+    uint64_t mean = dataBytes / count;
+    std::vector<uint32_t> sizes;
+    uint64_t used = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t remaining = dataBytes - used;
+        uint64_t left = count - i - 1;
+        uint32_t size = uint32_t(mean / 4 + random.Next() % (mean * 3 / 2 + 1));
+        if (size < 32) size = 32;
+        if (left == 0 || RoundUp(size, 8) + 8 * left > remaining) size = uint32_t(remaining - 8 * left);
+        else if (random.Next() % 4 == 0) size -= random.Next() % 8;  // some objects end off the 8-byte grid
+        sizes.push_back(size);
+        used += RoundUp(size, 8);
+    }
+    return sizes;
+}
+
+// An object of exactly size bytes; named classes start with their name.
 Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random) {
     Bytes data;
-    bool named = IsNamedClass(typeId);
     Bytes name = AlignedString("bench_" + std::to_string(index));
-    if (named && name.size() <= size) data = name;
+    if (IsNamedClass(typeId) && name.size() <= size) data = name;
     data.reserve(size);
     while (data.size() + 4 <= size) AppendU32(data, random.Next());
     while (data.size() < size) data.push_back(uint8_t(random.Next()));
     return data;
+}
+
+uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes) {
+    SerializedFileBuilder types;
+    types.DataOffset(uint32_t(dataOffset));
+    StreamedAssetFile file(types);
+    std::vector<uint32_t> sizes = ObjectSizes(count, dataBytes);
+    for (uint32_t i = 0; i < count; ++i) file.PlanObject(kClasses[i % kClassCount], sizes[i]);
+    file.Open(path);
+    Xorshift random(0x9E3779B9u);
+    for (uint32_t i = 0; i < count; ++i) file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random));
+    return file.Close();
 }
 }  // namespace
 
@@ -54,30 +89,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "ostrak-bench-assets: %u objects cannot make a file of %s MiB\n", count, argv[3]);
         return 2;
     }
-    // Sizes spread around the mean; the last object takes up what is left.
-    uint64_t dataBytes = target - dataOffset;
-    uint64_t mean = dataBytes / count;
-    Xorshift random;
-    SerializedFileBuilder builder;
-    builder.DataOffset(uint32_t(dataOffset));
-    uint64_t used = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t remaining = dataBytes - used;
-        uint64_t left = count - i - 1;
-        uint32_t size = uint32_t(mean / 4 + random.Next() % (mean * 3 / 2 + 1));
-        if (size < 32) size = 32;
-        if (left == 0 || RoundUp(size, 8) + 8 * left > remaining) size = uint32_t(remaining - 8 * left);
-        else if (random.Next() % 4 == 0) size -= random.Next() % 8;  // some objects end off the 8-byte grid
-        builder.AddObject(kClasses[i % (sizeof kClasses / sizeof kClasses[0])],
-                          ObjectOfSize(kClasses[i % (sizeof kClasses / sizeof kClasses[0])], i, size, random));
-        used += RoundUp(size, 8);
-    }
-    BuiltFile built = builder.Build();
-    CStringA cause;
-    if (!WriteWholeFile(argv[1], built.bytes, cause)) {
-        std::fprintf(stderr, "ostrak-bench-assets: cannot write %s: %s\n", argv[1], cause.GetString());
+    try {
+        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset);
+        std::printf("%s: %u objects, %llu bytes\n", argv[1], count, static_cast<unsigned long long>(size));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ostrak-bench-assets: %s\n", e.what());
         return 1;
     }
-    std::printf("%s: %u objects, %zu bytes\n", argv[1], count, built.bytes.size());
     return 0;
 }

@@ -1,73 +1,104 @@
 #!/usr/bin/env bash
-# Rebuild benchmark: a large asset file with no replacements, rebuilt by
-# `ostrak -in`, against `cp` of the same file in the same run. Prints the median
-# times, their ratio and the rebuild's peak memory, each with its goal.
+# Rebuild benchmark: large asset files with no replacements, rebuilt by
+# `ostrak -in`, against `cp` of the same file in the same run. Two sizes: the
+# timed one (512 MiB, 100,000 objects), whose median rebuild may take at most
+# 1.10 times cp's, and a large one (3 GiB, 100,000 objects); at both the
+# rebuild's peak memory may be at most 64 MiB, whatever the file's size.
+# Prints the median times, their ratio and the peak memory, each goal with
+# "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
-# BENCH_RUNS (5), BENCH_DIR (where the files go; $TMPDIR or /tmp),
-# OSTRAK_BIN (folder of ostrak and ostrak-bench-assets; build/native/bin, built here).
+# BENCH_RUNS (5; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
+# 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
+# (1); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
+# ostrak and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SIZE_MIB="${BENCH_SIZE_MIB:-512}"
 OBJECTS="${BENCH_OBJECTS:-100000}"
 RUNS="${BENCH_RUNS:-5}"
+LARGE_MIB="${BENCH_LARGE_MIB:-3072}"
+LARGE_OBJECTS="${BENCH_LARGE_OBJECTS:-100000}"
+LARGE_RUNS="${BENCH_LARGE_RUNS:-1}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
+RATIO_GOAL=1.10
+MEMORY_GOAL_MIB=64
+FEWEST_TIMED_RUNS=5
 if [ -z "${OSTRAK_BIN:-}" ]; then
   OSTRAK_BIN="$PWD/build/native/bin"
   cmake --build build/native --target ostrak ostrak-bench-assets >/dev/null
 fi
 source "$(dirname "$0")/lib.sh"
 
-# The source, its backup and the copy: three files of the size, plus slack.
-need_space "$PARENT" $((SIZE_MIB * 3 + 64))
-work=$(mktemp -d "$PARENT/ostrak-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-assets="$work/resources.assets"
-copy="$work/copy.assets"
+work=""
+trap '[ -z "$work" ] || rm -rf "$work"' EXIT
+all_identical=yes
 
-load_start=$(load_average)
-"$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
-size=$(stat -c %s "$assets")
+# One size: generates the file, runs cp, cat and ostrak interleaved, prints
+# the figures. $4 is "timed" when the ratio goal is judged at this size.
+bench_size() {  # size_mib objects runs timed|reference
+  local size_mib=$1 objects=$2 runs=$3 judged=$4
+  # The source, its backup and the copy: three files of the size, plus slack.
+  need_space "$PARENT" $((size_mib * 3 + 64))
+  work=$(mktemp -d "$PARENT/ostrak-bench.XXXXXX")
+  local assets="$work/resources.assets" copy="$work/copy.assets" size
+  "$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$objects" "$size_mib" >/dev/null
+  size=$(stat -c %s "$assets")
 
-# First runs, untimed: the ostrak run turns the file into its backup, and both
-# destinations exist from then on, so every timed run truncates and rewrites one.
-cp "$assets" "$copy"
-"$OSTRAK_BIN/ostrak" -in "$assets" >/dev/null
-
-# Interleaved, so that all see the same state of the page cache and writeback.
-# cat copies through user space as the rebuild does; cp copies inside the kernel.
-cp_times=() cat_times=() ostrak_times=() ostrak_rss=()
-for _ in $(seq "$RUNS"); do
-  run=$(timed_run_rss cp "$assets"_bak "$copy")
-  cp_times+=("${run% *}")
-  run=$(timed_run_rss sh -c 'cat "$1" > "$2"' sh "$assets"_bak "$copy")
-  cat_times+=("${run% *}")
+  # First runs, untimed: the ostrak run turns the file into its backup, and both
+  # destinations exist from then on, so every timed run truncates and rewrites one.
+  # Its peak memory counts: the first pack makes the backup as well.
+  cp "$assets" "$copy"
+  local run cp_times=() cat_times=() ostrak_times=() ostrak_rss=()
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
-  ostrak_times+=("${run% *}")
   ostrak_rss+=("${run#* }")
-done
 
-identical=no
-cmp -s "$assets" "$assets"_bak && identical=yes
+  # Interleaved, so that all see the same state of the page cache and writeback.
+  # cat copies through user space; cp copies inside the kernel.
+  for _ in $(seq "$runs"); do
+    run=$(timed_run_rss cp "$assets"_bak "$copy")
+    cp_times+=("${run% *}")
+    run=$(timed_run_rss sh -c 'cat "$1" > "$2"' sh "$assets"_bak "$copy")
+    cat_times+=("${run% *}")
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
+    ostrak_times+=("${run% *}")
+    ostrak_rss+=("${run#* }")
+  done
 
-cp_median=$(median "${cp_times[@]}")
-cat_median=$(median "${cat_times[@]}")
-ostrak_median=$(median "${ostrak_times[@]}")
-peak_kib=$(max "${ostrak_rss[@]}")
-ratio=$(awk -v a="$ostrak_median" -v b="$cp_median" 'BEGIN { printf "%.2f", a / b }')
-cat_ratio=$(awk -v a="$ostrak_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
-peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
-limit_mib=$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1048576 + 64 }')
+  local identical=no
+  cmp -s "$assets" "$assets"_bak && identical=yes
+  [ "$identical" = yes ] || all_identical=no
+
+  local cp_median cat_median ostrak_median ratio cat_ratio peak_mib
+  cp_median=$(median "${cp_times[@]}")
+  cat_median=$(median "${cat_times[@]}")
+  ostrak_median=$(median "${ostrak_times[@]}")
+  ratio=$(awk -v a="$ostrak_median" -v b="$cp_median" 'BEGIN { printf "%.2f", a / b }')
+  cat_ratio=$(awk -v a="$ostrak_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+  peak_mib=$(awk -v k="$(max "${ostrak_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+
+  echo "== file: $size bytes ($size_mib MiB), $objects objects, no replacements; $runs timed runs each"
+  echo "cp            median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
+  echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
+  echo "ostrak -in    median $(fmt_s "$ostrak_median") s   runs: $(fmt_list "${ostrak_times[@]}")"
+  if [ "$judged" != timed ]; then
+    echo "ratio ostrak/cp: $ratio (for reference; the time goal is judged at $SIZE_MIB MiB)"
+  elif [ "$runs" -lt "$FEWEST_TIMED_RUNS" ]; then
+    echo "ratio ostrak/cp: $ratio (goal <= $RATIO_GOAL: not judged on fewer than $FEWEST_TIMED_RUNS runs)"
+  else
+    echo "ratio ostrak/cp: $ratio (goal <= $RATIO_GOAL: $(verdict "$ratio <= $RATIO_GOAL"))"
+  fi
+  echo "ratio ostrak/cat: $cat_ratio (for reference: a copy through user space)"
+  echo "ostrak peak resident memory: $peak_mib MiB, first pack included (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
+  echo "rebuilt file byte-identical to its backup: $identical"
+  rm -rf "$work"
+  work=""
+}
 
 echo "rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"
-echo "load average at start: $load_start; at end: $(load_average)"
-echo "file: $size bytes ($SIZE_MIB MiB), $OBJECTS objects, no replacements; $RUNS timed runs each"
-echo "cp            median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
-echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
-echo "ostrak -in    median $(fmt_s "$ostrak_median") s   runs: $(fmt_list "${ostrak_times[@]}")"
-echo "ratio ostrak/cp: $ratio (goal <= 1.25: $(verdict "$ratio <= 1.25"))"
-echo "ratio ostrak/cat: $cat_ratio (for reference: a copy through user space)"
-echo "ostrak peak resident memory: $peak_mib MiB (goal <= file + 64 MiB = $limit_mib MiB: $(verdict "$peak_mib <= $limit_mib"))"
-echo "rebuilt file byte-identical to its backup: $identical"
-[ "$identical" = yes ]
+echo "load average at start: $(load_average)"
+bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
+[ "$LARGE_MIB" -eq 0 ] || bench_size "$LARGE_MIB" "$LARGE_OBJECTS" "$LARGE_RUNS" reference
+echo "load average at end: $(load_average)"
+[ "$all_identical" = yes ]

@@ -4,8 +4,9 @@
 # bounded time, and the script-driven suites (scripts/test.d).
 #
 # A suite that exits with 77 could not run here (Wine cannot start a program,
-# say) and is counted as skipped. Under CI (CI=true) a skipped suite fails the
-# run: what cannot be tested there has not been tested.
+# say) and is counted as skipped. Under CI (CI=true) such a suite fails the
+# run: what cannot be tested there has not been tested. A suite that exits
+# with 78 found too little disk room for its files: skipped, under CI too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,9 @@ run() {
   "$@" || code=$?
   if [ "$code" -eq 0 ]; then
     passed=$((passed + 1))
+  elif [ "$code" -eq "$OSTRAK_NO_ROOM_EXIT" ]; then
+    skipped=$((skipped + 1))
+    echo "-- skipped for lack of disk room: $*"
   elif [ "$code" -eq "$OSTRAK_SKIP_EXIT" ] && [ "${CI:-}" != true ]; then
     skipped=$((skipped + 1))
     echo "-- skipped: $*"

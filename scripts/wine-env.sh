@@ -19,6 +19,10 @@ export WINELOADER=/usr/lib/wine/wine
 
 # Exit code of a suite that could not run its Windows programs.
 export OSTRAK_SKIP_EXIT=77
+# Exit code of a suite that found too little disk room (or memory) for its
+# files: skipped, and not a failure under CI either, since the room is the
+# machine's and not the program's.
+export OSTRAK_NO_ROOM_EXIT=78
 
 ensure_wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -2,13 +2,14 @@
 // files beside it, for the tests that run the repacker as a program.
 //
 //   ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak]
-//                        [--large-replacement BYTES] [--broken]
+//                        [--large-replacement BYTES] [--broken] [--text-box]
 //
 // Objects cycle through a text asset "text<i>", a whole object of type 21 and
 // a texture "tex<i>" of format 3. --unpak writes ASSET_unpak/ with a new text
 // for every text asset and a DDS file for every texture; --large-replacement
 // adds a whole-object file of that size for object 1. --broken writes a file
-// whose object table runs past its data offset.
+// whose object table runs past its data offset. --text-box adds a text-box
+// object after the others.
 #include "SerializedFileBuilder.h"
 #include "WholeFile.h"
 
@@ -27,6 +28,7 @@ struct Options {
     bool unpak = false;
     unsigned long largeReplacement = 0;
     bool broken = false;
+    bool textBox = false;
 };
 
 bool WriteAll(const std::string& path, const Bytes& bytes) {
@@ -53,6 +55,7 @@ Bytes AssetFile(const Options& o) {
         if (i % 3 == 1) builder.AddObject(21, content);
         if (i % 3 == 2) builder.AddObject(28, TextureData("tex" + std::to_string(i), 4, 4, 3, content));
     }
+    if (o.textBox) builder.AddObject(-3, TextBoxData("Welcome back."));
     BuiltFile built = builder.Build();
     if (o.broken) {
         // One entry more than fits before the data area.
@@ -86,6 +89,7 @@ bool ParseArguments(int argc, char* argv[], Options& o) {
         else if (arg == "--large-replacement" && hasValue) o.largeReplacement = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--unpak") o.unpak = true;
         else if (arg == "--broken") o.broken = true;
+        else if (arg == "--text-box") o.textBox = true;
         else if (o.asset.empty() && arg[0] != '-') o.asset = arg;
         else return false;
     }
@@ -98,7 +102,7 @@ int main(int argc, char* argv[]) {
     Options o;
     if (!ParseArguments(argc, argv, o)) {
         std::fprintf(stderr, "usage: ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak] "
-                             "[--large-replacement BYTES] [--broken]\n");
+                             "[--large-replacement BYTES] [--broken] [--text-box]\n");
         return 2;
     }
     if (!WriteAll(o.asset, AssetFile(o))) {
