@@ -54,13 +54,19 @@ bench_size() {  # size_mib objects runs timed|reference
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
   ostrak_rss+=("${run#* }")
 
-  # Interleaved, so that all see the same state of the page cache and writeback.
+  # Interleaved, so that all see the same state of the page cache. Each timed
+  # run starts once the writes before it are on disk (sync, untimed): each
+  # destination truncates a file written a moment before, and truncating waits
+  # for that file's writeback, which would charge one command for another's.
   # cat copies through user space; cp copies inside the kernel.
   for _ in $(seq "$runs"); do
+    sync
     run=$(timed_run_rss cp "$assets"_bak "$copy")
     cp_times+=("${run% *}")
+    sync
     run=$(timed_run_rss sh -c 'cat "$1" > "$2"' sh "$assets"_bak "$copy")
     cat_times+=("${run% *}")
+    sync
     run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
     ostrak_times+=("${run% *}")
     ostrak_rss+=("${run#* }")

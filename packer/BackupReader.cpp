@@ -5,7 +5,7 @@
 #include <cstring>
 
 // A small file gets a window of its own size, not a whole one.
-bool BackupReader::Fill(uint64_t offset) {
+bool BackupReader::MoveTo(uint64_t offset) {
     uint64_t left = m_fileLength - offset;
     uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
     if (m_window.size() < length) m_window.resize(m_fileLength < m_windowSize ? size_t(m_fileLength) : m_windowSize);
@@ -24,19 +24,8 @@ bool BackupReader::Read(uint64_t offset, uint32_t length, unsigned char* out) {
     if (length == 0) return true;
     // More than a window is read straight into place.
     if (length > m_windowSize) return ReadFileAt(m_file, offset, length, out, m_cause);
-    if (!InWindow(offset, length) && !Fill(offset)) return false;
+    if (!InWindow(offset, length) && !MoveTo(offset)) return false;
     std::memcpy(out, m_window.data() + (offset - m_windowStart), length);
-    return true;
-}
-
-bool BackupReader::AreZero(uint64_t offset, uint32_t length, bool& zero) {
-    unsigned char bytes[8];
-    zero = false;
-    if (length > sizeof bytes) return true;
-    if (offset > m_fileLength || length > m_fileLength - offset) return true;
-    if (!Read(offset, length, bytes)) return false;
-    zero = true;
-    for (uint32_t i = 0; i < length; ++i) zero = zero && bytes[i] == 0;
     return true;
 }
 

@@ -15,23 +15,32 @@ public:
 
     // The file's length, which no read goes past.
     void SetLength(uint64_t length) { m_fileLength = length; }
+    uint32_t WindowSize() const { return m_windowSize; }
     // Copies length bytes from offset into out. False, with Cause(), when
     // they do not all lie in the file or cannot be read.
     bool Read(uint64_t offset, uint32_t length, unsigned char* out);
-    // Sets zero to whether the length bytes (at most 8, the most padding
-    // there is) from offset lie in the file and are all zero. False, with
-    // Cause(), only when they cannot be read.
-    bool AreZero(uint64_t offset, uint32_t length, bool& zero);
+    // The length bytes from offset when the window holds them all, else null;
+    // valid until the next read.
+    const unsigned char* Held(uint64_t offset, uint64_t length) const {
+        return InWindow(offset, length) ? m_window.data() + (offset - m_windowStart) : nullptr;
+    }
+    // How many of the bytes from offset on the window holds: 0 when it does
+    // not hold the one at offset.
+    uint64_t HeldFrom(uint64_t offset) const {
+        return InWindow(offset, 1) ? m_windowStart + m_windowLength - offset : 0;
+    }
     const CStringA& Cause() const { return m_cause; }
+    // Reads the window anew from offset on. False, with Cause(), when it
+    // cannot be read.
+    bool MoveTo(uint64_t offset);
     // Gives the window's memory back.
     void Release();
 
 private:
-    bool InWindow(uint64_t offset, uint32_t length) const {
+    bool InWindow(uint64_t offset, uint64_t length) const {
         return offset >= m_windowStart && offset - m_windowStart <= m_windowLength &&
                length <= m_windowLength - (offset - m_windowStart);
     }
-    bool Fill(uint64_t offset);
 
     CFile& m_file;
     uint32_t m_windowSize;

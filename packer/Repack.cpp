@@ -12,6 +12,12 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 // A pending copy goes out once it is this long, so that the rebuilt file grows
 // with the progress shown rather than all at the end.
 const uint64_t kLongestPendingCopy = 64u << 20;
+
+bool IsZero(const unsigned char* bytes, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
 }  // namespace
 
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
@@ -138,7 +144,7 @@ bool RepackWalk::LoadStoredBytes(ObjectContext& ctx, uint64_t length) {
     const uint32_t n = length < ctx.info.byteSize ? static_cast<uint32_t>(length) : ctx.info.byteSize;
     if (ctx.loaded.size() < n) {
         ctx.loaded.resize(n);
-        if (!m_backup.Read(ctx.objectStart, n, ctx.loaded.data())) return Fail(FileRole::Backup, m_backup.Cause());
+        if (!ReadBackupBytes(ctx.objectStart, n, ctx.loaded.data())) return false;
     }
     ctx.object = ImageView(ctx.loaded.data(), ctx.loaded.size());
     return true;
@@ -223,14 +229,45 @@ bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
     return CommitObject(ctx, ctx.info.byteSize);
 }
 
+// What the window holds of a pending copy is written from it: those bytes
+// were read already. The rest goes through the span copier.
 bool RepackWalk::CopyPending() {
+    WriteHeldPending();
     PendingCopy& pending = m_state.pending;
     if (pending.length == 0) return true;
     m_output.Flush();
-    CStringA cause;
     const PendingCopy copy = pending;
     pending = PendingCopy();
+    CStringA cause;
     if (!m_copier.Copy(m_backupFile, copy.start, copy.length, m_assetFile, cause)) return Fail(FileRole::Backup, cause);
+    return true;
+}
+
+void RepackWalk::WriteHeldPending() {
+    PendingCopy& pending = m_state.pending;
+    const uint64_t heldFrom = m_backup.HeldFrom(pending.start);
+    const uint64_t held = pending.length < heldFrom ? pending.length : heldFrom;
+    if (held == 0) return;
+    m_output.Flush();
+    m_assetFile.Write(m_backup.Held(pending.start, held), static_cast<UINT>(held));
+    pending.start += held;
+    pending.length -= held;
+}
+
+// Before the window moves on, what it holds of the pending copy goes out. The
+// next window then starts where the rest of the pending copy does, when that
+// and the bytes asked for fit in it: so the objects of a run are read once,
+// each into one window, and written from there.
+bool RepackWalk::ReadBackupBytes(uint64_t offset, uint32_t length, unsigned char* out) {
+    if (!m_backup.Held(offset, length)) {
+        WriteHeldPending();
+        const PendingCopy& pending = m_state.pending;
+        const bool restFits = pending.length > 0 && offset >= pending.start &&
+                              offset + length - pending.start <= m_backup.WindowSize();
+        if (restFits && !m_backup.MoveTo(pending.start)) return Fail(FileRole::Backup, m_backup.Cause());
+        if (!restFits && !CopyPending()) return false;
+    }
+    if (!m_backup.Read(offset, length, out)) return Fail(FileRole::Backup, m_backup.Cause());
     return true;
 }
 
@@ -253,18 +290,21 @@ bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
 
 // After an unchanged object the pending copy ends with it; where the backup
 // holds zeros right after it, the copy takes them as the padding, so that
-// objects laid out as the engine lays them out go out in one span.
+// objects laid out as the engine lays them out go out in one span. (Reading
+// them may send the pending copy out first, when the window moves on.)
 bool RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
     if (padding == 0) return true;
     m_state.outputOffset += padding;
     PendingCopy& pending = m_state.pending;
-    bool storedAsZeros = false;
-    if (pending.length > 0 && !m_backup.AreZero(pending.End(), padding, storedAsZeros))
-        return Fail(FileRole::Backup, m_backup.Cause());
-    if (storedAsZeros) {
-        pending.length += padding;
-        return true;
+    const uint64_t fileLength = m_state.metadata.File().FileLength();
+    unsigned char stored[8];
+    if (pending.length > 0 && pending.End() + padding <= fileLength) {
+        if (!ReadBackupBytes(pending.End(), padding, stored)) return false;
+        if (pending.length > 0 && IsZero(stored, padding)) {
+            pending.length += padding;
+            return true;
+        }
     }
     return WriteOutput(m_state.zeroBlock, padding);
 }

@@ -119,6 +119,10 @@ private:
     bool WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written);
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CopyPending();
+    // Writes what the window holds of the pending copy, which keeps the rest.
+    void WriteHeldPending();
+    // The walk's reads of the backup, through the window.
+    bool ReadBackupBytes(uint64_t offset, uint32_t length, unsigned char* out);
     bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     bool PadObjectTo8(uint32_t size);

@@ -66,11 +66,9 @@ TEST(BackupReader, RefusesBytesPastTheEndAndNamesAFailedRead) {
     EXPECT_FALSE(reader.Read(96, 8, out));
     EXPECT_FALSE(reader.Read(~0ull - 2, 4, out)) << "no offset wraps";
 
-    bool zero = true;
-    ASSERT_TRUE(reader.AreZero(98, 4, zero));
-    EXPECT_FALSE(zero) << "padding that would lie past the end is not stored as zeros";
-    ASSERT_TRUE(reader.AreZero(96, 4, zero));
-    EXPECT_TRUE(zero);
+    ASSERT_TRUE(reader.Read(96, 4, out));
+    EXPECT_NE(reader.Held(96, 4), nullptr) << "what was just read is held";
+    EXPECT_EQ(reader.Held(96, 5), nullptr) << "nothing past the end is held";
 
     file.failReadsPast = 50;
     EXPECT_FALSE(reader.Read(40, 4, out)) << "the window is read anew, and that read fails";

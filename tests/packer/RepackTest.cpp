@@ -63,7 +63,20 @@ struct LayoutCase {
     std::vector<size_t> sizes;        // object sizes, in table order
     std::vector<uint32_t> backupAt;   // where the backup holds them (relative to the data area)
     uint32_t backupDataSize;
+    uint8_t fill = 0xEE;              // the backup's bytes between and after its objects
 };
+
+// Objects as the engine lays them out: each at the next multiple of 8.
+LayoutCase Packed(const std::string& name, const std::vector<size_t>& sizes, uint8_t fill) {
+    LayoutCase c{name, sizes, {}, 0, fill};
+    uint32_t at = 0;
+    for (size_t size : sizes) {
+        c.backupAt.push_back(at);
+        at += uint32_t((size + 7) / 8 * 8);
+    }
+    c.backupDataSize = at;
+    return c;
+}
 
 std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
 
@@ -76,7 +89,7 @@ TEST_P(DataAreaLayout, FollowsTableOrderAtMultiplesOf8) {
     SerializedFileBuilder builder;
     for (size_t i = 0; i < c.sizes.size(); ++i) builder.AddObject(21, Counting(c.sizes[i], uint8_t(16 * i + 1)));
     BuiltFile canonical = builder.Build();
-    Bytes backup = Relayout(canonical, c.backupAt, c.backupDataSize, 0xEE);
+    Bytes backup = Relayout(canonical, c.backupAt, c.backupDataSize, c.fill);
 
     RebuildResult run = Rebuild(backup);
     ASSERT_EQ(run.result, 0) << run.error;
@@ -90,6 +103,13 @@ const LayoutCase kLayouts[] = {
     {"gaps of filler between objects", {8, 1, 7}, {100, 3, 50}, 120},
     {"empty objects", {0, 9, 0, 0, 1}, {5, 10, 5, 0, 40}, 41},
     {"backup longer than its last object", {24}, {0}, 4096},
+    // The rebuild reads the backup through a window of 1 MiB and copies runs of
+    // unchanged objects from it, or past it from the file; padding is taken
+    // from the backup only where it holds zeros.
+    Packed("objects larger than the read window, filler as padding", {(1u << 20) + 13, 3u << 20, 5, (1u << 20) + 1}, 0xEE),
+    Packed("objects larger than the read window, zeros as padding", {(1u << 20) + 13, 3u << 20, 5, (1u << 20) + 1}, 0),
+    Packed("small objects across the window's end, zeros as padding", std::vector<size_t>(300, 4001), 0),
+    Packed("small objects across the window's end, filler as padding", std::vector<size_t>(300, 4001), 0xEE),
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DataAreaLayout, testing::ValuesIn(kLayouts));
