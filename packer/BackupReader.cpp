@@ -6,11 +6,18 @@
 
 // A small file gets a window of its own size, not a whole one.
 bool BackupReader::MoveTo(uint64_t offset) {
+    if (offset > m_fileLength) {
+        m_cause = "it ends before the bytes of an object";
+        return false;
+    }
     uint64_t left = m_fileLength - offset;
     uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
-    if (m_window.size() < length) m_window.resize(m_fileLength < m_windowSize ? size_t(m_fileLength) : m_windowSize);
+    if (m_windowCapacity < length) {
+        m_windowCapacity = m_fileLength < m_windowSize ? static_cast<uint32_t>(m_fileLength) : m_windowSize;
+        m_window.reset(new unsigned char[m_windowCapacity]);
+    }
     m_windowLength = 0;
-    if (!ReadFileAt(m_file, offset, length, m_window.data(), m_cause)) return false;
+    if (!ReadFileAt(m_file, offset, length, m_window.get(), m_cause)) return false;
     m_windowStart = offset;
     m_windowLength = length;
     return true;
@@ -25,11 +32,12 @@ bool BackupReader::Read(uint64_t offset, uint32_t length, unsigned char* out) {
     // More than a window is read straight into place.
     if (length > m_windowSize) return ReadFileAt(m_file, offset, length, out, m_cause);
     if (!InWindow(offset, length) && !MoveTo(offset)) return false;
-    std::memcpy(out, m_window.data() + (offset - m_windowStart), length);
+    std::memcpy(out, m_window.get() + (offset - m_windowStart), length);
     return true;
 }
 
 void BackupReader::Release() {
-    std::vector<unsigned char>().swap(m_window);
+    m_window.reset();
+    m_windowCapacity = 0;
     m_windowLength = 0;
 }

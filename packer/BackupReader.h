@@ -7,7 +7,7 @@
 #include "CString.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class BackupReader {
 public:
@@ -22,7 +22,7 @@ public:
     // The length bytes from offset when the window holds them all, else null;
     // valid until the next read.
     const unsigned char* Held(uint64_t offset, uint64_t length) const {
-        return InWindow(offset, length) ? m_window.data() + (offset - m_windowStart) : nullptr;
+        return InWindow(offset, length) ? m_window.get() + (offset - m_windowStart) : nullptr;
     }
     // How many of the bytes from offset on the window holds: 0 when it does
     // not hold the one at offset.
@@ -45,7 +45,8 @@ private:
     CFile& m_file;
     uint32_t m_windowSize;
     uint64_t m_fileLength = 0;
-    std::vector<unsigned char> m_window;
+    std::unique_ptr<unsigned char[]> m_window;  // not zeroed: only read bytes are used
+    uint32_t m_windowCapacity = 0;
     uint64_t m_windowStart = 0;
     uint32_t m_windowLength = 0;
     CStringA m_cause;

@@ -125,7 +125,9 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
     }
     ctx.objectStart = file.ObjectOffset(ctx.info);
     ctx.outputStart = m_state.outputOffset;
-    if (m_state.folderPresent && ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
+    // Without a replacement folder no rule runs, so no class is needed.
+    if (!m_state.folderPresent) return true;
+    if (ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
     ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
     return true;
 }
@@ -298,9 +300,12 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
     m_state.outputOffset += padding;
     PendingCopy& pending = m_state.pending;
     const uint64_t fileLength = m_state.metadata.File().FileLength();
-    unsigned char stored[8];
     if (pending.length > 0 && pending.End() + padding <= fileLength) {
-        if (!ReadBackupBytes(pending.End(), padding, stored)) return false;
+        // Mostly the window holds them already: they are looked at in place.
+        const unsigned char* stored = m_backup.Held(pending.End(), padding);
+        unsigned char read[8];
+        if (!stored && !ReadBackupBytes(pending.End(), padding, read)) return false;
+        if (!stored) stored = read;
         if (pending.length > 0 && IsZero(stored, padding)) {
             pending.length += padding;
             return true;
