@@ -2,20 +2,18 @@
 
 #include "FileReadAt.h"
 
-#include <new>
 
 namespace {
 const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
 }
 
 bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause) {
-    m_bytes.reset(new (std::nothrow) unsigned char[length ? length : 1]);
-    if (!m_bytes) {
+    if (!m_bytes.Allocate(length)) {
         cause = "no memory for its metadata";
         return false;
     }
-    if (!ReadFileAt(file, 0, length, m_bytes.get(), cause)) return false;
-    m_file = SerializedFile(ImageView(m_bytes.get(), length), fileLength);
+    if (!ReadFileAt(file, 0, length, m_bytes.Data(), cause)) return false;
+    m_file = SerializedFile(ImageView(m_bytes.Data(), length), fileLength);
     return true;
 }
 
@@ -49,5 +47,5 @@ bool MetadataImage::Load(CFile& file, CStringA& cause) {
 
 void MetadataImage::Release() {
     m_file = SerializedFile(ImageView());
-    m_bytes.reset();
+    m_bytes.Release();
 }

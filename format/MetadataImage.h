@@ -5,9 +5,9 @@
 // memory does not grow with the file.
 #include "CFile.h"
 #include "CString.h"
+#include "LargeBuffer.h"
 #include "SerializedFile.h"
 
-#include <memory>
 
 class MetadataImage {
 public:
@@ -20,13 +20,13 @@ public:
     SerializedFile& File() { return m_file; }
     const SerializedFile& File() const { return m_file; }
     // The header and metadata as they stand, with any places and sizes set since.
-    const unsigned char* Bytes() const { return m_bytes.get(); }
+    const unsigned char* Bytes() const { return m_bytes.Data(); }
     // Gives the memory back; File() is empty afterwards.
     void Release();
 
 private:
     bool ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause);
 
-    std::unique_ptr<unsigned char[]> m_bytes;
+    LargeBuffer m_bytes;
     SerializedFile m_file;
 };

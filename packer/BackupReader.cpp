@@ -12,12 +12,13 @@ bool BackupReader::MoveTo(uint64_t offset) {
     }
     uint64_t left = m_fileLength - offset;
     uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
-    if (m_windowCapacity < length) {
-        m_windowCapacity = m_fileLength < m_windowSize ? static_cast<uint32_t>(m_fileLength) : m_windowSize;
-        m_window.reset(new unsigned char[m_windowCapacity]);
+    if (m_window.Size() < length &&
+        !m_window.Allocate(m_fileLength < m_windowSize ? static_cast<size_t>(m_fileLength) : m_windowSize)) {
+        m_cause = "no memory for a window of its bytes";
+        return false;
     }
     m_windowLength = 0;
-    if (!ReadFileAt(m_file, offset, length, m_window.get(), m_cause)) return false;
+    if (!ReadFileAt(m_file, offset, length, m_window.Data(), m_cause)) return false;
     m_windowStart = offset;
     m_windowLength = length;
     return true;
@@ -32,12 +33,11 @@ bool BackupReader::Read(uint64_t offset, uint32_t length, unsigned char* out) {
     // More than a window is read straight into place.
     if (length > m_windowSize) return ReadFileAt(m_file, offset, length, out, m_cause);
     if (!InWindow(offset, length) && !MoveTo(offset)) return false;
-    std::memcpy(out, m_window.get() + (offset - m_windowStart), length);
+    std::memcpy(out, m_window.Data() + (offset - m_windowStart), length);
     return true;
 }
 
 void BackupReader::Release() {
-    m_window.reset();
-    m_windowCapacity = 0;
+    m_window.Release();
     m_windowLength = 0;
 }

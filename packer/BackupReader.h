@@ -5,9 +5,9 @@
 // stays at one window whatever the size of the file.
 #include "CFile.h"
 #include "CString.h"
+#include "LargeBuffer.h"
 
 #include <cstdint>
-#include <memory>
 
 class BackupReader {
 public:
@@ -22,7 +22,7 @@ public:
     // The length bytes from offset when the window holds them all, else null;
     // valid until the next read.
     const unsigned char* Held(uint64_t offset, uint64_t length) const {
-        return InWindow(offset, length) ? m_window.get() + (offset - m_windowStart) : nullptr;
+        return InWindow(offset, length) ? m_window.Data() + (offset - m_windowStart) : nullptr;
     }
     // How many of the bytes from offset on the window holds: 0 when it does
     // not hold the one at offset.
@@ -45,8 +45,7 @@ private:
     CFile& m_file;
     uint32_t m_windowSize;
     uint64_t m_fileLength = 0;
-    std::unique_ptr<unsigned char[]> m_window;  // not zeroed: only read bytes are used
-    uint32_t m_windowCapacity = 0;
+    LargeBuffer m_window;
     uint64_t m_windowStart = 0;
     uint32_t m_windowLength = 0;
     CStringA m_cause;
