@@ -166,11 +166,13 @@ killed_case() {
   begin "killed during the rebuild, then run again"
   local dir
   dir=$(mktemp -d -p "$scratch")
-  make_game "$dir" --objects 60 --object-size 1000000 --unpak --large-replacement 3000000
+  # Large enough that a rebuild, which copies at the speed of the page cache,
+  # lasts many of the slices below.
+  make_game "$dir" --objects 400 --object-size 1000000 --unpak --large-replacement 3000000
   reference_rebuild "$dir" "$scratch/rebuilt-killed"
   cd "$dir" || return
   local mid=0 threshold size pid status
-  for threshold in 0 1 8 16 32 48; do
+  for threshold in 0 1 16 64 160 320; do
     rm -f "$BACKUP"
     cp original.assets "$ASSET"
     "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 < /dev/null &
