@@ -8,7 +8,7 @@
 # "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
-# BENCH_RUNS (5; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
+# BENCH_RUNS (9: single runs here vary by 10%; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
 # 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
 # (1); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
 # ostrak and ostrak-bench-assets; build/native/bin, built here).
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 SIZE_MIB="${BENCH_SIZE_MIB:-512}"
 OBJECTS="${BENCH_OBJECTS:-100000}"
-RUNS="${BENCH_RUNS:-5}"
+RUNS="${BENCH_RUNS:-9}"
 LARGE_MIB="${BENCH_LARGE_MIB:-3072}"
 LARGE_OBJECTS="${BENCH_LARGE_OBJECTS:-100000}"
 LARGE_RUNS="${BENCH_LARGE_RUNS:-1}"
