@@ -46,7 +46,7 @@ bool RepackWalk::Fail(FileRole role, const char* what, CFileException* error, co
 int RepackWalk::Run() {
     bool ok = false;
     try {
-        ok = ReadBackup() && ParseImage() && WalkObjects() && FinishFile();
+        ok = ReadBackup() && SeekToDataArea() && WalkObjects() && FinishFile();
     } catch (CFileException* e) {
         // The reads of the backup and of the replacement files catch their own:
         // what arrives here came from the asset file.
@@ -76,7 +76,7 @@ bool RepackWalk::ReadBackup() {
     return true;
 }
 
-bool RepackWalk::ParseImage() {
+bool RepackWalk::SeekToDataArea() {
     m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
     m_state.pending = PendingCopy();

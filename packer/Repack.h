@@ -93,7 +93,7 @@ private:
     typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
 
     bool ReadBackup();
-    bool ParseImage();
+    bool SeekToDataArea();
     bool WalkObjects();
     bool StartObject(uint32_t index, ObjectContext& ctx);
     bool FinishFile();
