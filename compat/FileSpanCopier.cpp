@@ -1,5 +1,7 @@
 #include "FileSpanCopier.h"
 
+#include "FileReadAt.h"
+
 #include <typeinfo>
 
 namespace {
@@ -24,28 +26,11 @@ bool FileSpanCopier::CopyThroughBuffer(CFile& from, ULONGLONG offset, ULONGLONG 
     const ULONGLONG wanted = length < kBufferSize ? length : kBufferSize;
     if (m_buffer.size() < wanted) m_buffer.resize(static_cast<size_t>(wanted));
     const ULONGLONG chunkSize = m_buffer.size();
-    try {
-        from.Seek(static_cast<LONGLONG>(offset), CFile::begin);
-    } catch (CFileException* e) {
-        readCause = CStringA("it could not be read: ") + FileErrorText(*e);
-        e->Delete();
-        return false;
-    }
     while (length > 0) {
         UINT chunk = static_cast<UINT>(length < chunkSize ? length : chunkSize);
-        UINT got;
-        try {
-            got = from.Read(m_buffer.data(), chunk);
-        } catch (CFileException* e) {
-            readCause = CStringA("it could not be read: ") + FileErrorText(*e);
-            e->Delete();
-            return false;
-        }
-        if (got != chunk) {
-            readCause = "it could not be read in full";
-            return false;
-        }
+        if (!ReadFileAt(from, offset, chunk, m_buffer.data(), readCause)) return false;
         to.Write(m_buffer.data(), chunk);
+        offset += chunk;
         length -= chunk;
     }
     return true;
