@@ -304,8 +304,10 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
         // Mostly the window holds them already: they are looked at in place.
         const unsigned char* stored = m_backup.Held(pending.End(), padding);
         unsigned char read[8];
-        if (!stored && !ReadBackupBytes(pending.End(), padding, read)) return false;
-        if (!stored) stored = read;
+        if (!stored) {
+            if (!ReadBackupBytes(pending.End(), padding, read)) return false;
+            stored = read;
+        }
         if (pending.length > 0 && IsZero(stored, padding)) {
             pending.length += padding;
             return true;

@@ -103,7 +103,7 @@ private:
     // Loads the object's first length stored bytes (all of them if it has
     // fewer) into ctx.object.
     bool LoadStoredBytes(ObjectContext& ctx, uint64_t length);
-    // False also when the name field does not fit in the object.
+    // fits: whether the name field fits in the object; false when it cannot be read.
     bool ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize, bool& fits);
     // The object's own file, "<index>_<name><ending>", in the replacement folder.
     bool FindNamedReplacement(const ObjectContext& ctx, CStringA& path) const;
