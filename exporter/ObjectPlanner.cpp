@@ -75,7 +75,9 @@ bool ObjectPlanner::PlanObject(ObjectPlan& plan) {
     uint64_t length;
     if (!BytesToPlan(plan, length) || !ReadStart(plan, length, object)) return false;
     switch (plan.kind) {
-    case ObjectKind::Texture: PlanTexture(plan, object); break;
+    case ObjectKind::Texture:
+        if (!PlanTexture(plan, object)) return false;
+        break;
     case ObjectKind::TextAsset:
     case ObjectKind::Shader: PlanText(plan, object); break;
     case ObjectKind::Font: PlanFont(plan, object); break;

@@ -31,7 +31,11 @@ private:
     bool ReadName(ObjectPlan& plan, const ImageView& object, uint32_t& nameFieldSize) const;
     void PlanText(ObjectPlan& plan, const ImageView& object) const;
     void PlanFont(ObjectPlan& plan, const ImageView& object) const;
-    void PlanTexture(ObjectPlan& plan, const ImageView& object) const;
+    // False when the asset file cannot be read for the bytes after the pixels.
+    bool PlanTexture(ObjectPlan& plan, const ImageView& object);
+    static const uint32_t kMostPaddingBytes = 3;
+    // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
+    bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
     void PlanWholeObject(ObjectPlan& plan) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;

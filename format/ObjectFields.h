@@ -50,6 +50,10 @@ struct TextureHeader {
 bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureHeader& header);
 // Sets width, height and both image sizes in a header (the 56 bytes after the name).
 void SetTextureSize(ImageView& headerAfterName, uint32_t width, uint32_t height, uint32_t imageDataSize);
+// The image data is an aligned byte array: the engine stores zero bytes after
+// it up to the next multiple of 4 and counts them in the object's size, and a
+// reader that follows the type tree skips them. Both image sizes leave them out.
+inline uint32_t TextureImageDataPadding(uint32_t imageDataSize) { return AlignedStringPadding(imageDataSize); }
 
 // Formats 3 (RGB24) and 5 (ARGB32) keep their channels in the opposite order
 // to DDS: each whole group of 3 or 4 bytes is reversed, an incomplete last

@@ -1,5 +1,6 @@
 // Textures from DDS files: size and pixels from the file, every other stored
 // field kept. Two stored formats keep their channels in the opposite order to DDS.
+// The pixels end with the zero padding that the engine stores after them.
 #include "ObjectFields.h"
 #include "Repack.h"
 
@@ -32,6 +33,9 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     ImageView fields(ctx.loaded.data() + nameSize, kTextureHeaderAfterName);
     SetTextureSize(fields, width, height, pixelLength);
     ReorderPixels(stored.format, pixels, pixelLength);
-    if (!WriteOutput(ctx.loaded.data(), headerSize) || !WriteOutput(pixels, pixelLength)) return false;
-    return CommitObject(ctx, uint64_t(headerSize) + pixelLength);
+    const uint32_t padding = TextureImageDataPadding(pixelLength);
+    if (!WriteOutput(ctx.loaded.data(), headerSize) || !WriteOutput(pixels, pixelLength) ||
+        !WriteOutput(m_state.zeroBlock, padding))
+        return false;
+    return CommitObject(ctx, uint64_t(headerSize) + pixelLength + padding);
 }

@@ -159,7 +159,8 @@ TEST_F(DemoGameTest, HoldsAMixOfClassesAndTextureFormats) {
             uint32_t pixels = TexturePixelSize(width, height, format, mipMap);
             EXPECT_EQ(ReadU32LE(object, fields + 8), pixels) << "texture " << i;
             EXPECT_EQ(ReadU32LE(object, fields + 52), pixels) << "texture " << i;
-            EXPECT_EQ(object.size(), fields + 56 + pixels) << "texture " << i;
+            // the engine pads the image data with zeros to a multiple of 4
+            EXPECT_EQ(object.size(), fields + 56 + (pixels + 3) / 4 * 4) << "texture " << i;
         }
     }
     for (int32_t c : {kClassGameObject, kClassTransform, kClassMaterial, kClassTexture2D, kClassShader,

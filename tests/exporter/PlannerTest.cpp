@@ -31,6 +31,16 @@ Bytes TextureWithSizes(uint32_t completeSize, uint32_t dataCount, size_t pixelBy
     return data;
 }
 
+Bytes WithLastByte(Bytes data, uint8_t last) {
+    data.back() = last;
+    return data;
+}
+
+Bytes WithoutLastByte(Bytes data) {
+    data.pop_back();
+    return data;
+}
+
 Bytes TextBoxWithText(const Bytes& stringField, const Bytes& tail) {
     return Concat({U32(0), U32(7), U32(0), U32(11), U32(123), U32(1), stringField, tail});
 }
@@ -86,6 +96,16 @@ const std::vector<PlanCase>& Cases() {
          "format 30"},
         {"texture with bytes after its image data", 28, Concat({TextureData("t", 2, 2, 4, Pixels(16)), U32(1)}),
          "0_t.dds", Verdict::NotExact, "bytes follow its image data"},
+        {"texture RGB24 of 9 bytes and its zero padding", 28, TextureData("o", 3, 1, 3, Pixels(9)), "0_o.dds",
+         Verdict::Exact, ""},
+        {"texture Alpha8 of 5 bytes and its zero padding", 28, TextureData("a", 5, 1, 1, Pixels(5)), "0_a.dds",
+         Verdict::Exact, ""},
+        {"texture whose padding is not zero", 28, WithLastByte(TextureData("o", 3, 1, 3, Pixels(9)), 1), "0_o.dds",
+         Verdict::NotExact, "not its zero padding"},
+        {"texture with zeros beyond its padding", 28, Concat({TextureData("t", 2, 2, 4, Pixels(16)), U32(0)}),
+         "0_t.dds", Verdict::NotExact, "not its zero padding"},
+        {"texture with part of its padding", 28, WithoutLastByte(TextureData("o", 3, 1, 3, Pixels(9))), "0_o.dds",
+         Verdict::NotExact, "not its zero padding"},
         {"texture whose image data runs past its end", 28, TextureWithSizes(20, 20, 16), "0_t.dds", Verdict::NotExact,
          "runs past"},
         {"texture with six images", 28, TextureWithSizes(8, 48, 48), "0_t.dds", Verdict::NotExact,

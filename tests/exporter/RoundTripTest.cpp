@@ -24,6 +24,10 @@ TEST(RoundTrip, FileOfExactObjectsComesBackWhole) {
     builder.AddObject(49, TextAssetData("common", "ID;EN\r\n"))
         .AddObject(28, TextureData("rgb", 3, 1, 3, CountingBytes(9)))
         .AddObject(28, TextureData("argb", 2, 2, 5, CountingBytes(16), true))
+        // Pixel data of odd lengths, which the engine pads with zeros: RGB24
+        // with a 3x3 and a 1x1 level (30 bytes), and Alpha8 of 5x3 (15 bytes).
+        .AddObject(28, TextureData("rgbmips", 3, 3, 3, CountingBytes(27 + 3), true, 2))
+        .AddObject(28, TextureData("alpha", 5, 3, 1, CountingBytes(15)))
         .AddObject(-1, TextBoxData("one"))
         .AddObject(128, FontData("", CountingBytes(5)))
         .AddObject(-1, TextBoxData("two", Bytes{}))

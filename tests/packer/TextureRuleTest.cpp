@@ -1,5 +1,6 @@
 // Textures from DDS files: sizes and pixels from the file, the channel order of
 // formats 3 and 5 turned round, every other stored field kept.
+#include "ObjectFields.h"
 #include "RuleHarness.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,59 @@ std::vector<RuleCase> TextureCases() {
 class TextureRule : public testing::TestWithParam<RuleCase> {};
 TEST_P(TextureRule, RebuildsTheObject) { ExpectRuleResult(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Table, TextureRule, testing::ValuesIn(TextureCases()));
+
+}  // namespace
+
+namespace {
+
+// The engine stores zero bytes after the image data up to a multiple of 4 and
+// counts them in the object's size; both image sizes leave them out. Formats
+// whose pixel data can come to any length, one of them reordered (3).
+struct PaddedCase {
+    int32_t format;
+    uint32_t pixelLength;
+    uint32_t padding;
+};
+
+std::ostream& operator<<(std::ostream& out, const PaddedCase& c) {
+    return out << "format " << c.format << ", " << c.pixelLength << " pixel bytes";
+}
+
+std::vector<PaddedCase> PaddedCases() {
+    const uint32_t paddingOf[10] = {0, 3, 2, 1, 0, 3, 2, 1, 0, 3};
+    std::vector<PaddedCase> cases;
+    for (int32_t format : {1, 2, 3, 7})
+        for (uint32_t length = 0; length < 10; ++length) cases.push_back({format, length, paddingOf[length]});
+    return cases;
+}
+
+class TexturePadding : public testing::TestWithParam<PaddedCase> {};
+
+TEST_P(TexturePadding, PixelsEndWithZerosToAMultipleOfFour) {
+    const PaddedCase c = GetParam();
+    // The stored image is longer, with filler where the padding would go, so
+    // that nothing of it can pass for the new object's padding.
+    SerializedFileBuilder builder;
+    builder.AddObject(28, TextureData("tex", 5, 3, c.format, Bytes(45, 0xEE)));
+    BuiltFile built = builder.Build();
+    const Bytes pixels = Counting(c.pixelLength, 0x41);
+
+    RebuildResult run = Rebuild(built.bytes, {{"0_tex.dds", DdsFile(c.pixelLength, 1, pixels)}});
+
+    ASSERT_EQ(run.result, 0) << run.error;
+    const uint32_t headerEnd = 8 + 56;  // the name field of "tex", then the texture header
+    const Bytes object = ObjectBytes(run.output, built.dataOffset, ReadEntry(run.output, built.tableOffset, 0));
+    ASSERT_EQ(object.size(), headerEnd + c.pixelLength + c.padding);
+    EXPECT_EQ(ReadU32LE(object, 8 + 8), c.pixelLength);   // complete image size
+    EXPECT_EQ(ReadU32LE(object, 8 + 52), c.pixelLength);  // image data byte count
+    const Bytes written(object.begin() + headerEnd, object.begin() + headerEnd + c.pixelLength);
+    Bytes expectedPixels = pixels;
+    if (c.format == 3) ReorderPixels(3, expectedPixels.data(), expectedPixels.size());
+    EXPECT_TRUE(written == expectedPixels);
+    EXPECT_TRUE(Bytes(object.end() - c.padding, object.end()) == Bytes(c.padding, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(OddLengths, TexturePadding, testing::ValuesIn(PaddedCases()));
 
 }  // namespace
 
