@@ -17,7 +17,9 @@ void* AllocateBytes(size_t size) {
     // Large pages need whole, aligned 2 MiB ranges.
     size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
     void* bytes = nullptr;
-    if (posix_memalign(&bytes, kLargePage, rounded) != 0) return nullptr;
+    // The aligned range takes up to twice the size in address space: where a
+    // limit refuses it, ordinary memory serves, in small pages.
+    if (posix_memalign(&bytes, kLargePage, rounded) != 0) return std::malloc(size);
     madvise(bytes, rounded, MADV_HUGEPAGE);  // a hint only; without it the pages are small
     return bytes;
 }

@@ -82,7 +82,7 @@ int PlanAssetFile(CFile& assetFile, std::vector<ObjectPlan>& plans, Failure& fai
         MetadataImage metadata;
         CStringA cause;
         if (!metadata.Load(assetFile, cause)) {
-            failure = Failure(FileRole::AssetFile, cause);
+            failure = Failure(metadata.OutOfMemory() ? FileRole::None : FileRole::AssetFile, cause);
             return 1;
         }
         ObjectPlanner planner(metadata.File(), assetFile);

@@ -9,7 +9,8 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 
 bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause) {
     if (!m_bytes.Allocate(length)) {
-        cause = "no memory for its metadata";
+        cause = "out of memory for the file's metadata";
+        m_outOfMemory = true;
         return false;
     }
     if (!ReadFileAt(file, 0, length, m_bytes.Data(), cause)) return false;
@@ -20,6 +21,7 @@ bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t le
 // The header is read first: it says how much metadata follows. A header that
 // is cut short or points past the end fails the parse, which gives the reason.
 bool MetadataImage::Load(CFile& file, CStringA& cause) {
+    m_outOfMemory = false;
     uint64_t fileLength;
     try {
         fileLength = file.GetLength();

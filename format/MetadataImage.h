@@ -16,6 +16,8 @@ public:
     // Reads and parses the file's first bytes. False, with the cause, when the
     // file is 4 GiB or larger, cannot be read, or is not a readable asset file.
     bool Load(CFile& file, CStringA& cause);
+    // Whether Load failed for want of memory, which is no fault of the file's.
+    bool OutOfMemory() const { return m_outOfMemory; }
 
     SerializedFile& File() { return m_file; }
     const SerializedFile& File() const { return m_file; }
@@ -29,4 +31,5 @@ private:
 
     LargeBuffer m_bytes;
     SerializedFile m_file;
+    bool m_outOfMemory = false;
 };

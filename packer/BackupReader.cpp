@@ -6,6 +6,7 @@
 
 // A small file gets a window of its own size, not a whole one.
 bool BackupReader::MoveTo(uint64_t offset) {
+    m_outOfMemory = false;
     if (offset > m_fileLength) {
         m_cause = "it ends before the bytes of an object";
         return false;
@@ -14,7 +15,8 @@ bool BackupReader::MoveTo(uint64_t offset) {
     uint32_t length = left < m_windowSize ? static_cast<uint32_t>(left) : m_windowSize;
     if (m_window.Size() < length &&
         !m_window.Allocate(m_fileLength < m_windowSize ? static_cast<size_t>(m_fileLength) : m_windowSize)) {
-        m_cause = "no memory for a window of its bytes";
+        m_cause = "out of memory for a window over the backup";
+        m_outOfMemory = true;
         return false;
     }
     m_windowLength = 0;

@@ -30,6 +30,9 @@ public:
         return InWindow(offset, 1) ? m_windowStart + m_windowLength - offset : 0;
     }
     const CStringA& Cause() const { return m_cause; }
+    // Whether the last failure was for want of memory for the window, which
+    // is no fault of the file's.
+    bool OutOfMemory() const { return m_outOfMemory; }
     // Reads the window anew from offset on. False, with Cause(), when it
     // cannot be read.
     bool MoveTo(uint64_t offset);
@@ -49,4 +52,5 @@ private:
     uint64_t m_windowStart = 0;
     uint32_t m_windowLength = 0;
     CStringA m_cause;
+    bool m_outOfMemory = false;
 };

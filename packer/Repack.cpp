@@ -71,7 +71,8 @@ int RepackWalk::Run() {
 // reaches them.
 bool RepackWalk::ReadBackup() {
     CStringA cause;
-    if (!m_state.metadata.Load(m_backupFile, cause)) return Fail(FileRole::Backup, cause);
+    if (!m_state.metadata.Load(m_backupFile, cause))
+        return Fail(m_state.metadata.OutOfMemory() ? FileRole::None : FileRole::Backup, cause);
     m_backup.SetLength(m_state.metadata.File().FileLength());
     return true;
 }
@@ -160,7 +161,11 @@ bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize, boo
     uint32_t length;
     if (!LoadStoredBytes(ctx, 4)) return false;
     if (!ctx.object.ReadU32LE(0, length)) return true;
-    if (!LoadStoredBytes(ctx, 4ull + length + AlignedStringPadding(length))) return false;
+    // A length that the object cannot hold is told from the length alone:
+    // nothing more of the object is loaded for it.
+    const uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
+    if (fieldSize > ctx.info.byteSize) return true;
+    if (!LoadStoredBytes(ctx, fieldSize)) return false;
     NameField field;
     if (!ReadNameField(ctx.object, field)) return true;
     ctx.name = field.name;
@@ -266,11 +271,17 @@ bool RepackWalk::ReadBackupBytes(uint64_t offset, uint32_t length, unsigned char
         const PendingCopy& pending = m_state.pending;
         const bool restFits = pending.length > 0 && offset >= pending.start &&
                               offset + length - pending.start <= m_backup.WindowSize();
-        if (restFits && !m_backup.MoveTo(pending.start)) return Fail(FileRole::Backup, m_backup.Cause());
+        if (restFits && !m_backup.MoveTo(pending.start)) return FailBackupRead();
         if (!restFits && !CopyPending()) return false;
     }
-    if (!m_backup.Read(offset, length, out)) return Fail(FileRole::Backup, m_backup.Cause());
+    if (!m_backup.Read(offset, length, out)) return FailBackupRead();
     return true;
+}
+
+// No memory for the window concerns no one file.
+bool RepackWalk::FailBackupRead() {
+    if (m_backup.OutOfMemory()) return Fail(FileRole::None, m_backup.Cause());
+    return Fail(FileRole::Backup, m_backup.Cause());
 }
 
 // Room after the objects so far for bytes and their padding, or the 32-bit

@@ -123,6 +123,7 @@ private:
     void WriteHeldPending();
     // The walk's reads of the backup, through the window.
     bool ReadBackupBytes(uint64_t offset, uint32_t length, unsigned char* out);
+    bool FailBackupRead();
     bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     bool PadObjectTo8(uint32_t size);

@@ -73,6 +73,23 @@ TEST(BackupReader, RefusesBytesPastTheEndAndNamesAFailedRead) {
     file.failReadsPast = 50;
     EXPECT_FALSE(reader.Read(40, 4, out)) << "the window is read anew, and that read fails";
     EXPECT_NE(reader.Cause().Find("it could not be read: "), -1) << reader.Cause().GetString();
+    EXPECT_FALSE(reader.OutOfMemory()) << "a read error is the file's";
+}
+
+// A window the process cannot hold is no fault of the file: the walk reports
+// it as a failure of no one file.
+TEST(BackupReader, TellsAWindowWithoutMemoryFromAFileThatFails) {
+    TempFolder folder;
+    WriteFileBytes(folder.File("backup"), Bytes(100, 0));
+    CFile file;
+    ASSERT_TRUE(file.Open(folder.File("backup").c_str(), CFile::modeRead));
+    BackupReader reader(file, 0xFFFFFFF0u);
+    reader.SetLength(~0ull >> 1);  // a window of the whole size is asked for
+    unsigned char out[4];
+    if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit process may be given a window of 4 GiB";
+    EXPECT_FALSE(reader.Read(0, 4, out));
+    EXPECT_TRUE(reader.OutOfMemory());
+    EXPECT_NE(reader.Cause().Find("out of memory"), -1) << reader.Cause().GetString();
 }
 
 }  // namespace
