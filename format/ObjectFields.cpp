@@ -57,13 +57,15 @@ bool IsTextBox(int32_t typeId, const ImageView& object) {
     return typeId < 0 && object.ReadI32LE(kTextBoxMarkerOffset, marker) && marker == kTextBoxMarker;
 }
 
-TextBoxText ReadTextBoxText(const ImageView& object) {
+TextBoxText ReadTextBoxText(const ImageView& object) { return ReadTextBoxText(object, object.Size()); }
+
+TextBoxText ReadTextBoxText(const ImageView& objectStart, uint64_t objectSize) {
     TextBoxText text;
-    if (!object.ReadU32LE(kTextBoxTextField, text.length)) return text;
+    if (kTextBoxTextField + 4 > objectSize || !objectStart.ReadU32LE(kTextBoxTextField, text.length)) return text;
     text.offset = kTextBoxTextField + 4;
     text.reach = TextBoxReach::TextCut;
     uint64_t end = uint64_t(text.offset) + text.length + AlignedStringPadding(text.length);
-    if (end > object.Size()) return text;
+    if (end > objectSize) return text;
     text.reach = TextBoxReach::Whole;
     text.fieldEnd = static_cast<uint32_t>(end);
     return text;

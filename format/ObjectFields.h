@@ -82,6 +82,8 @@ struct TextBoxText {
     uint32_t fieldEnd = 0;  // the first byte after the text and its padding, Whole only
 };
 TextBoxText ReadTextBoxText(const ImageView& object);
+// The same from the object's first bytes, up to its text's length at least.
+TextBoxText ReadTextBoxText(const ImageView& objectStart, uint64_t objectSize);
 
 // ---- The text-box file: texts in table order, each ended by a separator ----
 

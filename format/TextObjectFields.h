@@ -29,6 +29,17 @@ struct TextObjectFields {
     uint32_t furtherLength = 0;   // bytes from there to the object's end, Whole only; 0 otherwise
 };
 
-// Reads the fields of the object (its stored bytes) after its name field of
-// nameFieldSize bytes.
+// Where the two lengths are read from: the object's bytes in memory, or the
+// file that stores it, read as needed so that a large object is never held.
+class StoredLengths {
+public:
+    virtual ~StoredLengths() {}
+    // False when the four bytes at the object offset cannot be had.
+    virtual bool ReadU32LE(uint64_t offset, uint32_t& value) = 0;
+};
+
+// Reads the fields of an object of objectSize bytes after its name field of
+// nameFieldSize bytes. Only the text's and the path name's lengths are read.
+TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize);
+// The same over the object's stored bytes in memory.
 TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize);

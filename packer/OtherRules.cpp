@@ -75,8 +75,9 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
     CStringA path;
     if (!FindReplacement(kTextBoxFileName, path) || !source.present) return CopyObjectUnchanged(ctx);
 
-    if (!LoadStoredBytes(ctx, ctx.info.byteSize)) return false;
-    const TextBoxText stored = ReadTextBoxText(ctx.object);
+    // Of the stored object only what comes before its text is read and kept.
+    if (!LoadStoredBytes(ctx, kTextBoxTextField + 4)) return false;
+    const TextBoxText stored = ReadTextBoxText(ctx.object, ctx.info.byteSize);
     if (stored.reach != TextBoxReach::Whole) return CopyObjectUnchanged(ctx);
 
     size_t separator;
@@ -88,7 +89,7 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
     const uint32_t rest = ctx.info.byteSize - stored.fieldEnd;
     bool written = WriteOutput(ctx.object.At(0), kTextBoxTextField) &&
                    WriteAlignedString(source.bytes.data() + start, textLength, textFieldSize) &&
-                   WriteOutput(ctx.object.At(stored.fieldEnd), rest);
+                   WriteStoredBytes(ctx, stored.fieldEnd, rest);
     if (!written) return false;
     source.cursor = start + textLength + kTextBoxSeparatorSize;
     return CommitObject(ctx, kTextBoxTextField + textFieldSize + rest);

@@ -11,6 +11,7 @@
 #include "ObjectClasses.h"
 #include "OutputWriter.h"
 #include "SerializedFile.h"
+#include "TextObjectFields.h"
 
 #include <cstdint>
 #include <memory>
@@ -127,6 +128,22 @@ private:
     bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     bool PadObjectTo8(uint32_t size);
+
+    // Writes length stored bytes of the object from its offset on, a part at a time.
+    bool WriteStoredBytes(const ObjectContext& ctx, uint32_t offset, uint32_t length);
+    // A text object's two lengths, read from the backup as they are needed;
+    // a failed read fails the pack.
+    class StoredLengthsInBackup : public StoredLengths {
+    public:
+        StoredLengthsInBackup(RepackWalk& walk, const ObjectContext& ctx) : m_walk(walk), m_ctx(ctx) {}
+        bool ReadU32LE(uint64_t offset, uint32_t& value) override;
+        bool Failed() const { return m_failed; }
+
+    private:
+        RepackWalk& m_walk;
+        const ObjectContext& m_ctx;
+        bool m_failed = false;
+    };
 
     // The rules, one per group of classes.
     bool ReplaceTextObject(ObjectContext& ctx);

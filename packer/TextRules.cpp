@@ -23,15 +23,39 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     }
     // Later engines store further fields after the path name (a shader's
     // dependency list and a flag); the engine reads them, so they stay. An
-    // object whose strings do not all fit has none to keep.
-    if (!LoadStoredBytes(ctx, ctx.info.byteSize)) return false;
-    const TextObjectFields stored = ReadTextObjectFields(ctx.object, nameFieldSize);
+    // object whose strings do not all fit has none to keep. Of the stored
+    // text only its length is read, so a text of any size costs no memory.
+    StoredLengthsInBackup lengths(*this, ctx);
+    const TextObjectFields stored = ReadTextObjectFields(lengths, ctx.info.byteSize, nameFieldSize);
+    if (lengths.Failed()) return false;
     uint64_t textFieldSize;
     bool written = WriteOutput(ctx.object.At(0), nameFieldSize) && WriteAlignedString(text, length, textFieldSize) &&
                    WriteOutput(m_state.zeroBlock, 4) &&  // the last string, empty
-                   WriteOutput(ctx.object.At(stored.furtherOffset), stored.furtherLength);
+                   WriteStoredBytes(ctx, stored.furtherOffset, stored.furtherLength);
     if (!written) return false;
     return CommitObject(ctx, nameFieldSize + textFieldSize + 4 + stored.furtherLength);
+}
+
+bool RepackWalk::StoredLengthsInBackup::ReadU32LE(uint64_t offset, uint32_t& value) {
+    unsigned char bytes[4];
+    if (!m_walk.ReadBackupBytes(m_ctx.objectStart + offset, 4, bytes)) {
+        m_failed = true;
+        return false;
+    }
+    return ImageView(bytes, 4).ReadU32LE(0, value);
+}
+
+// Through a buffer of bounded size, whatever the length.
+bool RepackWalk::WriteStoredBytes(const ObjectContext& ctx, uint32_t offset, uint32_t length) {
+    const uint32_t kChunk = 64u << 10;
+    std::vector<unsigned char> chunk(length < kChunk ? length : kChunk);
+    while (length > 0) {
+        const uint32_t n = length < kChunk ? length : kChunk;
+        if (!ReadBackupBytes(ctx.objectStart + offset, n, chunk.data()) || !WriteOutput(chunk.data(), n)) return false;
+        offset += n;
+        length -= n;
+    }
+    return true;
 }
 
 bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {
