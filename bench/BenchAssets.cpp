@@ -1,13 +1,17 @@
-// ostrak-bench-assets <file> <object count> <size in MiB>: writes a serialized
-// asset file of exactly that size with that many objects of mixed classes and
-// sizes, laid out as the engine writes it, for timing the rebuild. The file is
-// written object by object: a file of 3 GiB needs no more memory than its
-// largest object.
+// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled]: writes a
+// serialized asset file of exactly that size with that many objects of mixed
+// classes and sizes, laid out as the engine writes it, for timing the rebuild.
+// The file is written object by object: a file of 3 GiB needs no more memory
+// than its largest object. "shuffled" then deals the objects' places out to
+// the table's entries in random order: a table out of storage order.
+#include "CFile.h"
+#include "MetadataImage.h"
 #include "ObjectClasses.h"
 #include "StreamedAssetFile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,11 +79,30 @@ uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOf
     for (uint32_t i = 0; i < count; ++i) file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random));
     return file.Close();
 }
+// Each entry keeps its path id and class; only where its bytes lie changes,
+// which is all the rebuild's copies look at.
+void ShuffleTable(const std::string& path) {
+    CFile file;
+    CStringA cause;
+    MetadataImage metadata;
+    if (!file.Open(path.c_str(), CFile::modeReadWrite) || !metadata.Load(file, cause))
+        throw std::runtime_error("cannot read back " + path + ": " + cause.GetString());
+    SerializedFile& table = metadata.File();
+    std::vector<ObjectInfo> places;
+    for (uint32_t i = 0; i < table.ObjectCount(); ++i) places.push_back(table.ReadObjectInfo(i));
+    Xorshift random(0x68E31DA4u);
+    for (size_t i = places.size(); i > 1; --i) std::swap(places[i - 1], places[random.Next() % i]);
+    for (uint32_t i = 0; i < table.ObjectCount(); ++i) table.SetObjectPlacement(i, places[i].byteStart, places[i].byteSize);
+    file.Seek(0, CFile::begin);
+    file.Write(metadata.Bytes(), table.DataOffset());
+    file.Close();
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB>\n", argv[0]);
+    const bool shuffled = argc == 5 && std::string(argv[4]) == "shuffled";
+    if (argc != 4 && !shuffled) {
+        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled]\n", argv[0]);
         return 2;
     }
     uint32_t count = uint32_t(std::strtoul(argv[2], nullptr, 10));
@@ -91,6 +114,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset);
+        if (shuffled) ShuffleTable(argv[1]);
         std::printf("%s: %u objects, %llu bytes\n", argv[1], count, static_cast<unsigned long long>(size));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ostrak-bench-assets: %s\n", e.what());

@@ -3,14 +3,16 @@
 # `ostrak -in`, against `cp` of the same file in the same run. Two sizes: the
 # timed one (512 MiB, 100,000 objects), whose median rebuild may take at most
 # 1.10 times cp's, and a large one (3 GiB, 100,000 objects); at both the
-# rebuild's peak memory may be at most 64 MiB, whatever the file's size.
+# rebuild's peak memory may be at most 64 MiB, whatever the file's size. Then
+# a file whose table is out of storage order (256 MiB, 50,000 objects), whose
+# median rebuild may take at most 1.5 times cp's.
 # Prints the median times, their ratio and the peak memory, each goal with
 # "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
 # BENCH_RUNS (9: single runs here vary by 10%; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
 # 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
-# (1); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
+# (1); BENCH_SHUFFLED_MIB (256; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (50000); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
 # ostrak and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +23,9 @@ RUNS="${BENCH_RUNS:-9}"
 LARGE_MIB="${BENCH_LARGE_MIB:-3072}"
 LARGE_OBJECTS="${BENCH_LARGE_OBJECTS:-100000}"
 LARGE_RUNS="${BENCH_LARGE_RUNS:-1}"
+SHUFFLED_MIB="${BENCH_SHUFFLED_MIB:-256}"
+SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-50000}"
+SHUFFLED_RATIO_GOAL=1.5
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=1.10
 MEMORY_GOAL_MIB=64
@@ -36,14 +41,17 @@ trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 all_identical=yes
 
 # One size: generates the file, runs cp, cat and ostrak interleaved, prints
-# the figures. $4 is "timed" when the ratio goal is judged at this size.
-bench_size() {  # size_mib objects runs timed|reference
+# the figures. $4 is "timed" when the ratio goal is judged at this size,
+# "shuffled" for a table out of storage order, judged by its own goal.
+bench_size() {  # size_mib objects runs timed|reference|shuffled
   local size_mib=$1 objects=$2 runs=$3 judged=$4
   # The source, its backup and the copy: three files of the size, plus slack.
   need_space "$PARENT" $((size_mib * 3 + 64))
   work=$(mktemp -d "$PARENT/ostrak-bench.XXXXXX")
   local assets="$work/resources.assets" copy="$work/copy.assets" size
-  "$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$objects" "$size_mib" >/dev/null
+  local layout=()
+  [ "$judged" != shuffled ] || layout=(shuffled)
+  "$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$objects" "$size_mib" "${layout[@]}" >/dev/null
   size=$(stat -c %s "$assets")
 
   # First runs, untimed: the ostrak run turns the file into its backup, and both
@@ -53,6 +61,7 @@ bench_size() {  # size_mib objects runs timed|reference
   local run cp_times=() cat_times=() ostrak_times=() ostrak_rss=()
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
   ostrak_rss+=("${run#* }")
+  [ "$judged" != shuffled ] || cp "$assets" "$work/first.assets"
 
   # Interleaved, so that all see the same state of the page cache. Each timed
   # run starts once the writes before it are on disk (sync, untimed): each
@@ -72,8 +81,11 @@ bench_size() {  # size_mib objects runs timed|reference
     ostrak_rss+=("${run#* }")
   done
 
-  local identical=no
-  cmp -s "$assets" "$assets"_bak && identical=yes
+  # A shuffled table's rebuild lays the objects out in table order: it must
+  # equal the first pack's, not the backup.
+  local identical=no reference="$assets"_bak
+  [ "$judged" != shuffled ] || reference="$work/first.assets"
+  cmp -s "$assets" "$reference" && identical=yes
   [ "$identical" = yes ] || all_identical=no
 
   local cp_median cat_median ostrak_median ratio cat_ratio peak_mib
@@ -84,11 +96,15 @@ bench_size() {  # size_mib objects runs timed|reference
   cat_ratio=$(awk -v a="$ostrak_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
   peak_mib=$(awk -v k="$(max "${ostrak_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
 
-  echo "== file: $size bytes ($size_mib MiB), $objects objects, no replacements; $runs timed runs each"
+  local order="in storage order"
+  [ "$judged" != shuffled ] || order="its table out of storage order"
+  echo "== file: $size bytes ($size_mib MiB), $objects objects $order, no replacements; $runs timed runs each"
   echo "cp            median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
   echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
   echo "ostrak -in    median $(fmt_s "$ostrak_median") s   runs: $(fmt_list "${ostrak_times[@]}")"
-  if [ "$judged" != timed ]; then
+  if [ "$judged" = shuffled ]; then
+    echo "ratio ostrak/cp: $ratio (goal <= $SHUFFLED_RATIO_GOAL: $(verdict "$ratio <= $SHUFFLED_RATIO_GOAL"))"
+  elif [ "$judged" != timed ]; then
     echo "ratio ostrak/cp: $ratio (for reference; the time goal is judged at $SIZE_MIB MiB)"
   elif [ "$runs" -lt "$FEWEST_TIMED_RUNS" ]; then
     echo "ratio ostrak/cp: $ratio (goal <= $RATIO_GOAL: not judged on fewer than $FEWEST_TIMED_RUNS runs)"
@@ -97,7 +113,11 @@ bench_size() {  # size_mib objects runs timed|reference
   fi
   echo "ratio ostrak/cat: $cat_ratio (for reference: a copy through user space)"
   echo "ostrak peak resident memory: $peak_mib MiB, first pack included (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
-  echo "rebuilt file byte-identical to its backup: $identical"
+  if [ "$judged" = shuffled ]; then
+    echo "every rebuild byte-identical to the first: $identical"
+  else
+    echo "rebuilt file byte-identical to its backup: $identical"
+  fi
   rm -rf "$work"
   work=""
 }
@@ -106,5 +126,6 @@ echo "rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(una
 echo "load average at start: $(load_average)"
 bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
 [ "$LARGE_MIB" -eq 0 ] || bench_size "$LARGE_MIB" "$LARGE_OBJECTS" "$LARGE_RUNS" reference
+[ "$SHUFFLED_MIB" -eq 0 ] || bench_size "$SHUFFLED_MIB" "$SHUFFLED_OBJECTS" "$RUNS" shuffled
 echo "load average at end: $(load_average)"
 [ "$all_identical" = yes ]

@@ -44,6 +44,10 @@ public:
 #endif
     // Returns the bytes read; fewer than asked only at the end of the file.
     virtual UINT Read(void* buffer, UINT count);
+    // Reads at an offset in one system call where the system has one, without
+    // a seek first; returns the bytes read. Reads of plain file objects only:
+    // a derived one sees its own Seek and Read (see ReadFileAt).
+    UINT ReadAt(ULONGLONG offset, void* buffer, UINT count);
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     virtual ULONGLONG GetLength() const;

@@ -98,6 +98,22 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileException(CauseFromErrno(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
 void CFile::Write(const void* buffer, UINT count) {
     if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
     const unsigned char* in = static_cast<const unsigned char*>(buffer);

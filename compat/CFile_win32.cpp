@@ -107,6 +107,26 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
+UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) {
+    if (!IsOpen()) ThrowFileException(CFileException::invalidFile);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        const ULONGLONG at = offset + done;
+        OVERLAPPED place = {};
+        place.Offset = static_cast<DWORD>(at);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD n = 0;
+        if (!ReadFile(m_handle, out + done, count - done, &n, &place)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            ThrowFileException(CFileException::genericException);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
 void CFile::Write(const void* buffer, UINT count) {
     if (!IsOpen()) ThrowFileException(CFileException::invalidFile);
     const unsigned char* in = static_cast<const unsigned char*>(buffer);

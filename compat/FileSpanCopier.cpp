@@ -2,16 +2,9 @@
 
 #include "FileReadAt.h"
 
-#include <typeinfo>
-
 namespace {
 // Large enough that the per-call cost vanishes, also under emulation.
 const ULONGLONG kBufferSize = 4u << 20;
-
-// A file object of a derived class may stand in for a file or watch its
-// reads and writes (the tests' do): only plain file objects are handed to the
-// system, so every other one sees each byte go through its Read and Write.
-bool IsPlainFile(const CFile& file) { return typeid(file) == typeid(CFile); }
 }  // namespace
 
 bool FileSpanCopier::Copy(CFile& from, ULONGLONG offset, ULONGLONG length, CFile& to, CStringA& readCause) {

@@ -1,6 +1,7 @@
 // The rebuild walk and the sub-steps that the replacement rules share.
 #include "Repack.h"
 
+#include "FileReadAt.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
 
@@ -12,6 +13,11 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 // A pending copy goes out once it is this long, so that the rebuilt file grows
 // with the progress shown rather than all at the end.
 const uint64_t kLongestPendingCopy = 64u << 20;
+
+uint64_t NextObjectStart(const SerializedFile& file, uint32_t index) {
+    if (index + 1 >= file.ObjectCount()) return UINT64_MAX;
+    return file.ObjectOffset(file.ReadObjectInfo(index + 1));
+}
 
 bool IsZero(const unsigned char* bytes, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i)
@@ -105,6 +111,7 @@ bool RepackWalk::WalkObjects() {
     for (uint32_t index = 0; index < count; ++index) {
         ObjectContext ctx;
         if (!StartObject(index, ctx)) return false;
+        m_state.nextObjectStart = NextObjectStart(m_state.metadata.File(), index);
         bool done = m_state.folderPresent ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
         m_progress.ObjectDone(index + 1, count);
@@ -242,11 +249,23 @@ bool RepackWalk::CopyPending() {
     WriteHeldPending();
     PendingCopy& pending = m_state.pending;
     if (pending.length == 0) return true;
-    m_output.Flush();
     const PendingCopy copy = pending;
     pending = PendingCopy();
     CStringA cause;
+    if (copy.length <= kSmallCopy) return CopySmallPending(copy);
+    m_output.Flush();
     if (!m_copier.Copy(m_backupFile, copy.start, copy.length, m_assetFile, cause)) return Fail(FileRole::Backup, cause);
+    return true;
+}
+
+// A short copy, as a table out of storage order makes one per object, joins
+// the writer's buffer: one read, and no write of its own.
+bool RepackWalk::CopySmallPending(const PendingCopy& copy) {
+    unsigned char bytes[kSmallCopy];
+    CStringA cause;
+    const uint32_t length = static_cast<uint32_t>(copy.length);
+    if (!ReadFileAt(m_backupFile, copy.start, length, bytes, cause)) return Fail(FileRole::Backup, cause);
+    m_output.Write(bytes, length);
     return true;
 }
 
@@ -313,8 +332,12 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
     const uint64_t fileLength = m_state.metadata.File().FileLength();
     if (pending.length > 0 && pending.End() + padding <= fileLength) {
         // Mostly the window holds them already: they are looked at in place.
+        // Else the window moves on only where the next object follows them:
+        // in a table out of storage order it would serve no other object, and
+        // the copy goes out here with zeros as its padding.
         const unsigned char* stored = m_backup.Held(pending.End(), padding);
         unsigned char read[8];
+        if (!stored && !NextObjectContinuesRun(padding)) return WriteOutput(m_state.zeroBlock, padding);
         if (!stored) {
             if (!ReadBackupBytes(pending.End(), padding, read)) return false;
             stored = read;
@@ -325,4 +348,8 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
         }
     }
     return WriteOutput(m_state.zeroBlock, padding);
+}
+
+bool RepackWalk::NextObjectContinuesRun(uint32_t padding) const {
+    return m_state.nextObjectStart == m_state.pending.End() + padding;
 }

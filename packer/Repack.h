@@ -40,6 +40,7 @@ struct RepackState {
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
+    uint64_t nextObjectStart = 0;  // backup offset of the next object in the table; none after the last
 };
 
 // One object as the walk hands it to its rule. The rule reads the stored
@@ -128,6 +129,11 @@ private:
     bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
     bool PadObjectTo8(uint32_t size);
+    // Whether the next object in the table is stored right after the pending
+    // copy and its padding, so that a window read from the copy on serves it too.
+    bool NextObjectContinuesRun(uint32_t padding) const;
+    static const uint32_t kSmallCopy = 16u << 10;
+    bool CopySmallPending(const PendingCopy& copy);
 
     // Writes length stored bytes of the object from its offset on, a part at a time.
     bool WriteStoredBytes(const ObjectContext& ctx, uint32_t offset, uint32_t length);

@@ -15,6 +15,7 @@ public:
     bool failOpen = false;
     bool overrideLength = false;
     ULONGLONG length = 0;
+    uint64_t bytesRead = 0;  // all that reads delivered
 
     using CFile::Open;
     BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override {
@@ -25,7 +26,9 @@ public:
     UINT Read(void* buffer, UINT count) override {
         if (failReadsPast != UINT64_MAX && CFile::Seek(0, CFile::current) + count > failReadsPast)
             throw new CFileException(CFileException::hardIO);
-        return CFile::Read(buffer, count > readShortBy ? count - readShortBy : 0);
+        UINT n = CFile::Read(buffer, count > readShortBy ? count - readShortBy : 0);
+        bytesRead += n;
+        return n;
     }
 
     void Write(const void* buffer, UINT count) override {

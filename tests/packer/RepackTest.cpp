@@ -78,6 +78,18 @@ LayoutCase Packed(const std::string& name, const std::vector<size_t>& sizes, uin
     return c;
 }
 
+// Objects of one size stored in the engine's layout, but in another order
+// than the table's: a fixed shuffle of the slots.
+LayoutCase Shuffled(const std::string& name, size_t count, size_t size, uint8_t fill) {
+    LayoutCase c = Packed(name, std::vector<size_t>(count, size), fill);
+    uint32_t x = 0x9E3779B9u;
+    for (size_t i = count; i > 1; --i) {
+        x = x * 1103515245u + 12345u;
+        std::swap(c.backupAt[i - 1], c.backupAt[(x >> 8) % i]);
+    }
+    return c;
+}
+
 std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
 
 class DataAreaLayout : public testing::TestWithParam<LayoutCase> {};
@@ -110,9 +122,30 @@ const LayoutCase kLayouts[] = {
     Packed("objects larger than the read window, zeros as padding", {(1u << 20) + 13, 3u << 20, 5, (1u << 20) + 1}, 0),
     Packed("small objects across the window's end, zeros as padding", std::vector<size_t>(300, 4001), 0),
     Packed("small objects across the window's end, filler as padding", std::vector<size_t>(300, 4001), 0xEE),
+    Shuffled("a table out of storage order, zeros as padding", 300, 4001, 0),
+    Shuffled("a table out of storage order, filler as padding", 300, 4001, 0xEE),
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DataAreaLayout, testing::ValuesIn(kLayouts));
+
+// Where the table's order is not the storage order, the window is not read
+// anew for each object's padding: the backup is read about once in all.
+TEST(DataAreaLayout, ATableOutOfStorageOrderReadsTheBackupAboutOnce) {
+    const LayoutCase c = Shuffled("shuffled", 400, 2001, 0);
+    SerializedFileBuilder builder;
+    for (size_t i = 0; i < c.sizes.size(); ++i) builder.AddObject(21, Counting(c.sizes[i], uint8_t(16 * i + 1)));
+    BuiltFile canonical = builder.Build();
+    Bytes backup = Relayout(canonical, c.backupAt, c.backupDataSize, c.fill);
+    FaultyFile counted;
+    RebuildFiles use;
+    use.backup = &counted;
+
+    RebuildResult run = Rebuild(backup, Replacements(), false, use);
+
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(run.output == canonical.bytes);
+    EXPECT_LE(counted.bytesRead, 2 * backup.size());
+}
 
 TEST(DataAreaLayout, EmptyTableLeavesOnlyTheMetadata) {
     BuiltFile built = SerializedFileBuilder().AddSimpleType(49, "TextAsset", 13).Build();
