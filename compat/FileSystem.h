@@ -3,6 +3,8 @@
 // over the platform's own calls.
 #include "CString.h"
 
+#include <vector>
+
 // True when path names an existing folder; a trailing separator is allowed.
 bool FolderExists(const char* path);
 // True when anything exists under path, a dangling link included.
@@ -17,6 +19,9 @@ bool IsLink(const char* path);
 bool SameLocation(const char* a, const char* b);
 // Renames a file, never over an existing one; 0 on success, as rename returns.
 int RenameFile(const char* from, const char* to);
+// The names of the files (not the folders) directly in folder, which ends
+// with a separator, in no particular order. False when it cannot be listed.
+bool ListFolderFiles(const char* folder, std::vector<CStringA>& names);
 
 // The two questions a rebuild asks about its replacement folder, behind an
 // interface: the disk answers them for the programs, an in-memory folder for

@@ -3,6 +3,7 @@
 
 #include "ObjectFields.h"
 #include "ReplacementName.h"
+#include "WalkRecorder.h"
 
 #include <new>
 #include <stdexcept>
@@ -25,6 +26,12 @@ RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const Re
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
       m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths) {
     m_state.folder = paths.unpakFolder;
+}
+
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
+                       const FileLookup& files, RepackProgress& progress, WalkRecorder& recorder)
+    : RepackWalk(backup, asset, replacement, paths, files, progress) {
+    m_recorder = &recorder;
 }
 
 bool RepackWalk::Fail(FileRole role, const CStringA& cause) {
@@ -77,7 +84,7 @@ bool RepackWalk::ReadBackup() {
 }
 
 bool RepackWalk::SeekToDataArea() {
-    m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
+    if (!m_recorder) m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
     m_state.pending = PendingCopy();
     return true;
@@ -106,8 +113,10 @@ bool RepackWalk::WalkObjects() {
         if (!StartObject(index, ctx)) return false;
         bool done = m_state.folderPresent ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
         m_progress.ObjectDone(index + 1, count);
     }
+    if (m_recorder) m_recorder->TextBoxesDone(m_state.textBox);
     ReleaseTextBoxSource();
     return true;
 }
@@ -135,6 +144,7 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
 bool RepackWalk::FinishFile() {
     SerializedFile& file = m_state.metadata.File();
     file.SetFileSize(file.DataOffset() + m_state.outputOffset);
+    if (m_recorder) return true;
     if (!CopyPending()) return false;
     m_output.Flush();
     m_assetFile.Seek(0, CFile::begin);
@@ -204,7 +214,17 @@ bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
     }
 }
 
+bool RepackWalk::LoadObjectReplacement(const ObjectContext& ctx, const CStringA& path, LoadedFile& loaded) {
+    if (!LoadReplacement(path, loaded)) return false;
+    if (m_recorder) m_recorder->FileLoaded(ctx, path.Mid(m_state.folder.GetLength()), loaded);
+    return true;
+}
+
 bool RepackWalk::WriteOutput(const void* bytes, uint32_t n) {
+    if (m_recorder) {
+        m_recorder->Output(bytes, n);
+        return true;
+    }
     if (!CopyPending()) return false;
     m_output.Write(bytes, n);
     return true;
@@ -223,6 +243,8 @@ bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& wri
 // The object joins the pending copy when its stored bytes follow the copy's
 // last byte in the backup; else the pending copy goes out and a new one starts.
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
+    ctx.unchanged = true;
+    if (m_recorder) return CommitObject(ctx, ctx.info.byteSize);
     PendingCopy& pending = m_state.pending;
     bool joins = pending.End() == ctx.objectStart && pending.length < kLongestPendingCopy;
     if (pending.length > 0 && !joins && !CopyPending()) return false;
@@ -298,6 +320,7 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
     if (padding == 0) return true;
     m_state.outputOffset += padding;
+    if (m_recorder) return true;
     PendingCopy& pending = m_state.pending;
     const uint64_t fileLength = m_state.metadata.File().FileLength();
     if (pending.length > 0 && pending.End() + padding <= fileLength) {

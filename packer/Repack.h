@@ -54,6 +54,7 @@ struct ObjectContext {
     CStringA name;                             // for the named classes, once read
     uint32_t outputStart = 0;
     uint32_t newSize = 0;
+    bool unchanged = false;  // the rule copied the stored bytes
 };
 
 // A replacement file read whole.
@@ -78,11 +79,17 @@ struct RepackPaths {
     CStringA unpakFolder;  // ends with a separator
 };
 
+class WalkRecorder;
+
 class RepackWalk {
 public:
     // Replacement files are looked up through files and read through replacement.
     RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
                RepackProgress& progress);
+    // The dry run: the same walk and rules, told to recorder; asset is never
+    // touched and nothing is written.
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
+               RepackProgress& progress, WalkRecorder& recorder);
 
     // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
     int Run();
@@ -112,6 +119,8 @@ private:
     // the reason, when it cannot be opened or is 4 GiB or larger.
     bool OpenReplacement(const CStringA& path, FileRole role, uint32_t& length);
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
+    // LoadReplacement of the object's own file, which the dry run records.
+    bool LoadObjectReplacement(const ObjectContext& ctx, const CStringA& path, LoadedFile& loaded);
     // Every write first copies the pending unchanged objects, whose bytes
     // come before it: that copy reads the backup and may fail.
     bool WriteOutput(const void* bytes, uint32_t n);
@@ -147,6 +156,7 @@ private:
     CFile& m_replacementFile;
     const FileLookup& m_files;
     RepackProgress& m_progress;
+    WalkRecorder* m_recorder = nullptr;  // set for the dry run only
     OutputWriter m_output;
     BackupReader m_backup;
     FileSpanCopier m_copier;
