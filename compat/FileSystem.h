@@ -3,6 +3,8 @@
 // over the platform's own calls.
 #include "CString.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 // True when path names an existing folder; a trailing separator is allowed.
@@ -37,4 +39,20 @@ class DiskLookup : public FileLookup {
 public:
     bool FolderExists(const char* path) const override { return ::FolderExists(path); }
     bool FileExists(const char* path) const override { return ::FileExists(path); }
+};
+
+// The disk's answers, with the folder listed once: a name not in the listing
+// costs no call, a listed one is asked of the disk as DiskLookup asks. For a
+// look-up per object against a folder of few files. Names compare as the
+// platform's file system compares them (on Windows without case, ASCII only).
+class ListedFolderLookup : public FileLookup {
+public:
+    // folder ends with a separator. False when it cannot be listed.
+    bool List(const char* folder);
+    bool FolderExists(const char* path) const override { return ::FolderExists(path); }
+    bool FileExists(const char* path) const override;
+
+private:
+    CStringA m_folder;
+    std::set<std::string> m_names;  // as the platform compares them
 };

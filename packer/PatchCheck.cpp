@@ -39,24 +39,28 @@ CheckResult PatchCheck::Run() {
         m_result.findings.push_back(finding);
         return m_result;
     }
-    CStringA cause;
     if (!OpenSource()) return m_result;
-    if (!m_metadata.Load(m_source, cause)) {
-        Fail(m_sourcePath + ": " + cause);
-    } else {
-        ReadTypeTreesOf(m_metadata.File());
-        m_objects.resize(m_metadata.File().ObjectCount());
-        DiskLookup disk;
-        NoProgress progress;
-        CFile neverWritten, replacement;
-        RepackWalk walk(m_source, neverWritten, replacement, RepackPaths{m_sourcePath, m_assetFile, m_result.folder},
-                        disk, progress, *this);
-        if (walk.Run() == 0) CheckUnusedFiles();
-        else Fail(walk.Failed().Text());
-    }
+    WalkDry();
     m_source.Abort();
     m_metadata.Release();
     return m_result;
+}
+
+void PatchCheck::WalkDry() {
+    CStringA cause;
+    if (!m_metadata.Load(m_source, cause)) return Fail(m_sourcePath + ": " + cause);
+    // The pack asks the disk once per object; so many questions would cost
+    // the check more than reading the file.
+    ListedFolderLookup listed;
+    if (!listed.List(m_result.folder)) return Fail(m_result.folder + ": it could not be listed");
+    ReadTypeTreesOf(m_metadata.File());
+    m_objects.resize(m_metadata.File().ObjectCount());
+    NoProgress progress;
+    CFile neverWritten, replacement;
+    RepackWalk walk(m_source, neverWritten, replacement, RepackPaths{m_sourcePath, m_assetFile, m_result.folder},
+                    listed, progress, *this);
+    if (walk.Run() != 0) return Fail(walk.Failed().Text());
+    CheckUnusedFiles();
 }
 
 // Read with every sharing allowed: the check may run while the game runs.

@@ -32,6 +32,8 @@ private:
     };
 
     bool OpenSource();
+    // The walk run dry, then the files it did not use.
+    void WalkDry();
     void ReadTypeTreesOf(const SerializedFile& file);
     void Fail(const CStringA& why);
 

@@ -13,6 +13,7 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 // A pending copy goes out once it is this long, so that the rebuilt file grows
 // with the progress shown rather than all at the end.
 const uint64_t kLongestPendingCopy = 64u << 20;
+const uint32_t kDryRunWindow = 64u << 10;
 
 bool IsZero(const unsigned char* bytes, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i)
@@ -32,6 +33,9 @@ RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const Re
                        const FileLookup& files, RepackProgress& progress, WalkRecorder& recorder)
     : RepackWalk(backup, asset, replacement, paths, files, progress) {
     m_recorder = &recorder;
+    // Nothing is copied from the window, so it need hold only what the rules
+    // read: a large one would read the whole file.
+    m_backup.SetWindowSize(kDryRunWindow);
 }
 
 bool RepackWalk::Fail(FileRole role, const CStringA& cause) {
