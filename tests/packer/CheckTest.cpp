@@ -48,6 +48,16 @@ Bytes Script(uint32_t x, const std::string& text, const Bytes& after = Bytes()) 
 
 const CheckStatus E = CheckStatus::Error, W = CheckStatus::Warning;
 
+// The command as ostrak runs it, on the scene's asset file; printed: its standard output.
+int RunCommand(const CheckScene& scene, const std::string& option, std::string& printed) {
+    std::string asset = scene.Asset(), flag = option;
+    char* args[] = {&flag[0], &asset[0]};
+    StdoutCapture capture;
+    int code = RunCheckCommand(2, args);
+    printed = capture.Finish();
+    return code;
+}
+
 std::vector<PlantedCase> PlantedCases() {
     Bytes noMagic = DdsOf(10, 8, 8, 1, 32);
     noMagic[0] = 'X';
@@ -158,12 +168,8 @@ TEST(Check, WritesNothing) {
     scene.Remove("0_common.xml");
     scene.Write({{"1_common.xml", Text("x")}, {"1_tex_dxt1.dds", Bytes(3, 0)}});
     const auto before = scene.Snapshot();
-    std::string asset = scene.Asset();
-    char* args[] = {const_cast<char*>("--json"), &asset[0]};
-    StdoutCapture capture;
-    int code = RunCheckCommand(2, args);
-    std::string printed = capture.Finish();
-    EXPECT_EQ(code, kCheckFoundErrors);
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--json", printed), kCheckFoundErrors);
     EXPECT_NE(printed.find("\"suggest\": \"0_common.xml\""), std::string::npos) << printed;
     EXPECT_EQ(scene.Snapshot(), before);
 }
@@ -186,13 +192,8 @@ TEST(Check, RenumberCarriesAPatchAcrossAnUpdate) {
     scene.Write(patch);
     EXPECT_EQ(scene.Check().Count(CheckStatus::Error), 5);
 
-    std::string asset = scene.Asset();
-    char renumber[] = "--renumber";
-    char* args[] = {renumber, &asset[0]};
-    StdoutCapture capture;
-    int code = RunCheckCommand(2, args);
-    std::string printed = capture.Finish();
-    EXPECT_EQ(code, kCheckClean) << printed;
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--renumber", printed), kCheckClean) << printed;
     EXPECT_NE(printed.find("renamed 3_font.font to 6_font.font"), std::string::npos) << printed;
     const CheckResult after = scene.Check();
     EXPECT_EQ(after.Count(CheckStatus::Error), 0);
@@ -206,13 +207,8 @@ TEST(Check, RenumberCarriesAPatchAcrossAnUpdate) {
 TEST(Check, RenumberNeverRenamesOverAFile) {
     CheckScene scene(CheckFixtureFile(1));
     scene.Write({{"0_common.xml", Text("old")}, {"1_common.xml", Text("in the way")}});
-    std::string asset = scene.Asset();
-    char renumber[] = "--renumber";
-    char* args[] = {renumber, &asset[0]};
-    StdoutCapture capture;
-    int code = RunCheckCommand(2, args);
-    std::string printed = capture.Finish();
-    EXPECT_EQ(code, kCheckFoundErrors);
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--renumber", printed), kCheckFoundErrors);
     EXPECT_NE(printed.find("not renamed 0_common.xml to 1_common.xml"), std::string::npos) << printed;
     EXPECT_EQ(ReadFileBytes(scene.Folder() + "1_common.xml"), Text("in the way"));
     EXPECT_EQ(ReadFileBytes(scene.Folder() + "0_common.xml"), Text("old"));
