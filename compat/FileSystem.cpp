@@ -48,3 +48,10 @@ bool ListedFolderLookup::FileExists(const char* path) const {
         return false;
     return ::FileExists(path);
 }
+
+bool ListedFolderLookup::MayHoldNameStartingWith(const char* folder, const char* prefix) const {
+    if (m_folder != folder) return true;
+    const std::string compared = ComparedName(prefix);
+    auto next = m_names.lower_bound(compared);
+    return next != m_names.end() && next->compare(0, compared.size(), compared) == 0;
+}

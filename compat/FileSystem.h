@@ -33,6 +33,13 @@ public:
     virtual ~FileLookup() {}
     virtual bool FolderExists(const char* path) const = 0;
     virtual bool FileExists(const char* path) const = 0;
+    // False only when no file in folder, which ends with a separator, can
+    // have a name that begins with prefix; true where that is not known.
+    virtual bool MayHoldNameStartingWith(const char* folder, const char* prefix) const {
+        (void)folder;
+        (void)prefix;
+        return true;
+    }
 };
 
 class DiskLookup : public FileLookup {
@@ -51,6 +58,7 @@ public:
     bool List(const char* folder);
     bool FolderExists(const char* path) const override { return ::FolderExists(path); }
     bool FileExists(const char* path) const override;
+    bool MayHoldNameStartingWith(const char* folder, const char* prefix) const override;
 
 private:
     CStringA m_folder;

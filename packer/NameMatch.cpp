@@ -3,6 +3,7 @@
 // each part of the name can be the one that matches nothing.
 #include "PatchCheck.h"
 
+#include "FileReadAt.h"
 #include "FileSystem.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
@@ -95,7 +96,7 @@ void PatchCheck::CheckUnusedFiles() {
     }
 }
 
-void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) const {
+void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) {
     for (const CStringA& other : names)
         if (other != finding.file && SameIgnoringCase(other, finding.file) && m_used.count(other))
             return finding.Add(CheckStatus::Error, "two files replace one object: " + other +
@@ -111,7 +112,7 @@ void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA
     } else if (parsed.named) {
         finding.Add(CheckStatus::Error, WhyNamedFileMatchesNot(parsed.index, *parsed.named, parsed.name));
     } else {
-        const SeenObject& seen = m_objects[parsed.index];
+        const SeenObject& seen = Seen(parsed.index);
         CStringA why;
         if (seen.objectClass->kind == ObjectKind::TextBox)
             why.Format("the object at %u is a text box, which takes its text from %s", static_cast<unsigned>(parsed.index),
@@ -127,8 +128,8 @@ void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA
     if (parsed.named) finding.suggest = SuggestFor(*parsed.named, parsed.name, parsed.index);
 }
 
-CStringA PatchCheck::WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name) const {
-    const SeenObject& seen = m_objects[index];
+CStringA PatchCheck::WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name) {
+    const SeenObject& seen = Seen(index);
     CStringA why;
     if (seen.objectClass->kind == ObjectKind::Other)
         why.Format("the object at %u is of type %d, not a %s", static_cast<unsigned>(index),
@@ -145,13 +146,39 @@ CStringA PatchCheck::WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& n
 }
 
 // Only a name that exactly one object of the class has points to one object.
-CStringA PatchCheck::SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index) const {
+CStringA PatchCheck::SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index) {
     uint32_t found = 0, matches = 0;
     for (uint32_t i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i].objectClass != &named || m_objects[i].name != name) continue;
+        // The type id alone tells a named class: only those objects are read.
+        if (m_objects[i].typeId != named.typeId || Seen(i).objectClass != &named || m_objects[i].name != name) continue;
         found = i;
         ++matches;
     }
     if (matches != 1 || found == index) return CStringA();
     return NamedReplacementName(found, name, named);
+}
+
+const PatchCheck::SeenObject& PatchCheck::Seen(uint32_t index) {
+    SeenObject& seen = m_objects[index];
+    if (seen.objectClass) return seen;
+    const ObjectInfo info = m_metadata.File().ReadObjectInfo(index);
+    Bytes start;
+    // The bytes that tell a text box, then those of the name's field.
+    if (!ReadObjectStart(info, kTextBoxMarkerOffset + 4, start)) return seen;
+    seen.objectClass = &ClassOfObject(info.typeId, ImageView(start.data(), start.size()));
+    uint32_t length;
+    if (!seen.objectClass->ending || !ImageView(start.data(), start.size()).ReadU32LE(0, length)) return seen;
+    NameField field;
+    if (ReadObjectStart(info, 4ull + length + AlignedStringPadding(length), start) &&
+        ReadNameField(ImageView(start.data(), start.size()), field))
+        seen.name = field.name;
+    return seen;
+}
+
+// The object's first length bytes, or all of them when it is shorter.
+bool PatchCheck::ReadObjectStart(const ObjectInfo& info, uint64_t length, Bytes& bytes) {
+    bytes.resize(static_cast<size_t>(length < info.byteSize ? length : info.byteSize));
+    CStringA cause;
+    return bytes.empty() || ReadFileAt(m_source, m_metadata.File().ObjectOffset(info), static_cast<uint32_t>(bytes.size()),
+                                       bytes.data(), cause);
 }

@@ -24,11 +24,13 @@ public:
     CheckResult Run();
 
 private:
-    // What the walk saw of an object, for the files that match none.
+    // What the walk saw of an object, for the files that match none. The
+    // walk reads no object that no file could replace: its class and name
+    // are read when a reason or a suggestion needs them.
     struct SeenObject {
         int32_t typeId = 0;
-        const ObjectClass* objectClass = nullptr;
-        CStringA name;  // named classes, as their rule read it
+        const ObjectClass* objectClass = nullptr;  // null until known
+        CStringA name;                             // named classes, as their rule reads it
     };
 
     bool OpenSource();
@@ -52,9 +54,12 @@ private:
 
     // The files no rule used (NameMatch.cpp).
     void CheckUnusedFiles();
-    void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) const;
-    CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name) const;
-    CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index) const;
+    void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names);
+    CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name);
+    CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index);
+    // The object as the walk would have seen it, read now where it was not.
+    const SeenObject& Seen(uint32_t index);
+    bool ReadObjectStart(const ObjectInfo& info, uint64_t length, Bytes& bytes);
 
     CheckFinding& FindingFor(const CStringA& fileName);
 

@@ -115,7 +115,7 @@ bool RepackWalk::WalkObjects() {
     for (uint32_t index = 0; index < count; ++index) {
         ObjectContext ctx;
         if (!StartObject(index, ctx)) return false;
-        bool done = m_state.folderPresent ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
+        bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
         if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
         m_progress.ObjectDone(index + 1, count);
@@ -138,11 +138,21 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
     }
     ctx.objectStart = file.ObjectOffset(ctx.info);
     ctx.outputStart = m_state.outputOffset;
-    // Without a replacement folder no rule runs, so no class is needed.
-    if (!m_state.folderPresent) return true;
+    // Without a file that could replace the object no rule runs, so no class is needed.
+    if (!MayBeReplaced(ctx)) return true;
     if (ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
     ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
     return true;
+}
+
+// Every replacement file's name begins with the object's index and "_", but
+// for the text boxes', which a negative type id may be.
+bool RepackWalk::MayBeReplaced(const ObjectContext& ctx) const {
+    if (!m_state.folderPresent) return false;
+    if (ctx.info.typeId < 0 && m_state.textBox.present) return true;
+    CStringA prefix;
+    prefix.Format("%u_", static_cast<unsigned>(ctx.index));
+    return m_files.MayHoldNameStartingWith(m_state.folder, prefix);
 }
 
 bool RepackWalk::FinishFile() {

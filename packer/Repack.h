@@ -103,6 +103,7 @@ private:
     bool SeekToDataArea();
     bool WalkObjects();
     bool StartObject(uint32_t index, ObjectContext& ctx);
+    bool MayBeReplaced(const ObjectContext& ctx) const;
     bool FinishFile();
     static Rule RuleFor(ObjectKind kind);
 
