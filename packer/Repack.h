@@ -1,6 +1,7 @@
 #pragma once
 // One rebuild of an asset file from its backup: the walk over the object table,
-// the sub-steps every replacement rule is built from, and the rules themselves.
+// the sub-steps every replacement rule is built from, and the rules themselves;
+// run dry, the same walk tells a recorder what it would write (the check).
 #include "BackupReader.h"
 #include "CFile.h"
 #include "CString.h"
