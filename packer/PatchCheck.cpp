@@ -33,14 +33,14 @@ PatchCheck::PatchCheck(const char* assetFile, const CStringA& folder) : m_assetF
 }
 
 CheckResult PatchCheck::Run() {
-    if (!FolderExists(m_result.folder)) {
+    if (!OpenSource()) return m_result;
+    if (FolderExists(m_result.folder)) {
+        WalkDry();
+    } else {
         CheckFinding finding;
         finding.Add(CheckStatus::Warning, "there is no replacement folder " + m_result.folder + ": a pack changes nothing");
         m_result.findings.push_back(finding);
-        return m_result;
     }
-    if (!OpenSource()) return m_result;
-    WalkDry();
     m_source.Abort();
     m_metadata.Release();
     return m_result;

@@ -3,6 +3,7 @@
 // and that it writes nothing; --renumber after a simulated game update.
 #include "CheckCommand.h"
 #include "CheckFixture.h"
+#include "PatchCheck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,21 @@ TEST(Check, UnreadableAssetFileIsAnErrorOfNoFile) {
     ASSERT_EQ(result.findings.size(), 1u);
     EXPECT_FALSE(result.findings[0].hasFile);
     EXPECT_EQ(result.findings[0].status, CheckStatus::Error);
+}
+
+// A mistyped asset file is an error, not a patch that changes nothing.
+TEST(Check, MissingAssetFileIsAnErrorEvenWithoutAFolder) {
+    CheckScene scene;
+    const CheckResult result = PatchCheck((scene.Asset() + "x").c_str(), (scene.Asset() + "x_unpak/").c_str()).Run();
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].status, CheckStatus::Error);
+}
+
+TEST(Check, NoFolderIsAWarning) {
+    CheckScene scene;
+    const CheckResult result = PatchCheck(scene.Asset().c_str(), (scene.Asset() + "_other/").c_str()).Run();
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].status, CheckStatus::Warning);
 }
 
 TEST(Check, WritesNothing) {
