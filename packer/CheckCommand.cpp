@@ -49,8 +49,13 @@ void RenumberFiles(const CheckOptions& options, const CheckResult& result) {
     }
 }
 
+// Each line ended as the platform ends the program's lines (CR LF on Windows).
 void PrintText(const std::string& text) {
-    ConsoleWriteBytes(text.c_str());
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        ConsoleWriteBytes(text.substr(start, end - start).c_str());
+        ConsoleEndLine();
+    }
     ConsoleFlush();
 }
 }  // namespace
