@@ -3,14 +3,16 @@
 // all). Besides the sanitizers' findings, a broken promise is a finding too:
 //   - the check writes nothing: the asset file stays as it is, no backup is
 //     made, the replacement files stay as they are;
-//   - every replacement file gets exactly one finding;
 //   - a file that parses, with every object inside it, is never refused as a
-//     whole (as it always packs).
+//     whole (as it always packs);
+//   - unless the asset file is refused as a whole, every replacement file
+//     gets exactly one finding.
 #include "FuzzHarness.h"
 #include "FuzzInput.h"
 #include "PatchCheck.h"
 
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -48,12 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes now;
     Expect(ReadAll(asset, now) && now == input.asset, "the check leaves the asset file as it is");
     Expect(!fs::exists(game / "resources.assets_bak"), "the check makes no backup");
-    for (const auto& file : input.files) {
+    bool refused = false;
+    for (const CheckFinding& finding : result.findings) refused = refused || !finding.hasFile;
+    Expect(!refused || !IsWellFormed(input.asset), "a file that packs is checked, not refused");
+    // A name given twice holds its last bytes.
+    std::map<std::string, Bytes> written;
+    for (const auto& file : input.files) written[file.first] = file.second;
+    for (const auto& file : written) {
         Expect(ReadAll(unpak / file.first, now) && now == file.second, "the check leaves the replacement files as they are");
-        Expect(FindingsOf(result, file.first) == 1, "every replacement file gets one finding");
+        Expect(refused || FindingsOf(result, file.first) == 1, "every replacement file gets one finding");
     }
-    if (IsWellFormed(input.asset))
-        for (const CheckFinding& finding : result.findings)
-            Expect(finding.hasFile || finding.status != CheckStatus::Error, "a file that packs is checked, not refused");
     return 0;
 }
