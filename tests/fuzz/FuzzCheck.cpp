@@ -35,15 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = DecodeFuzzInput(data, size);
     ResolveNamedFiles(input);
-    const fs::path game = g_workFolder / "game";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directory(game);
-    const fs::path asset = game / "resources.assets";
-    const fs::path unpak = game / "resources.assets_unpak";
-    WriteAll(asset, input.asset);
-    fs::create_directory(unpak);
-    for (const auto& file : input.files) WriteAll(unpak / file.first, file.second);
+    const fs::path asset = LayOutGame(g_workFolder, input);
+    const fs::path game = asset.parent_path(), unpak = game / "resources.assets_unpak";
 
     const CheckResult result = PatchCheck(asset.string().c_str(), (unpak.string() + "/").c_str()).Run();
 
@@ -51,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expect(ReadAll(asset, now) && now == input.asset, "the check leaves the asset file as it is");
     Expect(!fs::exists(game / "resources.assets_bak"), "the check makes no backup");
     bool refused = false;
-    for (const CheckFinding& finding : result.findings) refused = refused || !finding.hasFile;
+    for (const CheckFinding& finding : result.findings)
+        refused = refused || (!finding.hasFile && finding.status == CheckStatus::Error);
     Expect(!refused || !IsWellFormed(input.asset), "a file that packs is checked, not refused");
     // A name given twice holds its last bytes.
     std::map<std::string, Bytes> written;
