@@ -3,7 +3,9 @@
 # `ostrak -in`, against `cp` of the same file in the same run. Two sizes: the
 # timed one (512 MiB, 100,000 objects), whose median rebuild may take at most
 # 1.10 times cp's, and a large one (3 GiB, 100,000 objects); at both the
-# rebuild's peak memory may be at most 64 MiB, whatever the file's size. Then
+# rebuild's peak memory may be at most 64 MiB, whatever the file's size. At
+# the timed size, `ostrak --check` of a small patch (a whole object, a text
+# asset, a shader) may take at most the time of one `cat` of the file. Then
 # a file whose table is out of storage order (256 MiB, 50,000 objects), whose
 # median rebuild may take at most 1.5 times cp's.
 # Prints the median times, their ratio and the peak memory, each goal with
@@ -28,6 +30,7 @@ SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-50000}"
 SHUFFLED_RATIO_GOAL=1.5
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=1.10
+CHECK_RATIO_GOAL=1.00
 MEMORY_GOAL_MIB=64
 FEWEST_TIMED_RUNS=5
 if [ -z "${OSTRAK_BIN:-}" ]; then
@@ -118,8 +121,36 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   else
     echo "rebuilt file byte-identical to its backup: $identical"
   fi
+  [ "$judged" != timed ] || bench_check "$assets" "$runs"
   rm -rf "$work"
   work=""
+}
+
+# The check of a patch that applies, against cat of the backup it reads; the
+# bench file's objects cycle through classes 1, 4, 21, 28, 48, 49, ... and the
+# named ones are called bench_<index>.
+bench_check() {  # assets runs
+  local assets=$1 runs=$2 run cat_times=() check_times=() check_rss=()
+  mkdir -p "$assets"_unpak
+  head -c 4000 /dev/urandom > "$assets"_unpak/2_type_21
+  printf 'ID;EN\r\n1;check\r\n' > "$assets"_unpak/5_bench_5.xml
+  printf 'Shader "check" {}' > "$assets"_unpak/4_bench_4.code
+  for _ in $(seq "$runs"); do
+    sync
+    run=$(timed_run_rss sh -c 'cat "$1" > /dev/null' sh "$assets"_bak)
+    cat_times+=("${run% *}")
+    sync
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" --check "$assets")
+    check_times+=("${run% *}")
+    check_rss+=("${run#* }")
+  done
+  local cat_median check_median ratio
+  cat_median=$(median "${cat_times[@]}")
+  check_median=$(median "${check_times[@]}")
+  ratio=$(awk -v a="$check_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+  echo "cat           median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
+  echo "ostrak --check median $(fmt_s "$check_median") s   runs: $(fmt_list "${check_times[@]}")   (3 replacement files)"
+  echo "ratio check/cat: $ratio (goal <= $CHECK_RATIO_GOAL: $(verdict "$ratio <= $CHECK_RATIO_GOAL")); check peak memory $(awk -v k="$(max "${check_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
 }
 
 echo "rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"

@@ -3,6 +3,10 @@
 // over the platform's own calls.
 #include "CString.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 // True when path names an existing folder; a trailing separator is allowed.
 bool FolderExists(const char* path);
 // True when anything exists under path, a dangling link included.
@@ -17,6 +21,9 @@ bool IsLink(const char* path);
 bool SameLocation(const char* a, const char* b);
 // Renames a file, never over an existing one; 0 on success, as rename returns.
 int RenameFile(const char* from, const char* to);
+// The names of the files (not the folders) directly in folder, which ends
+// with a separator, in no particular order. False when it cannot be listed.
+bool ListFolderFiles(const char* folder, std::vector<CStringA>& names);
 
 // The two questions a rebuild asks about its replacement folder, behind an
 // interface: the disk answers them for the programs, an in-memory folder for
@@ -26,10 +33,34 @@ public:
     virtual ~FileLookup() {}
     virtual bool FolderExists(const char* path) const = 0;
     virtual bool FileExists(const char* path) const = 0;
+    // False only when no file in folder, which ends with a separator, can
+    // have a name that begins with prefix; true where that is not known.
+    virtual bool MayHoldNameStartingWith(const char* folder, const char* prefix) const {
+        (void)folder;
+        (void)prefix;
+        return true;
+    }
 };
 
 class DiskLookup : public FileLookup {
 public:
     bool FolderExists(const char* path) const override { return ::FolderExists(path); }
     bool FileExists(const char* path) const override { return ::FileExists(path); }
+};
+
+// The disk's answers, with the folder listed once: a name not in the listing
+// costs no call, a listed one is asked of the disk as DiskLookup asks. For a
+// look-up per object against a folder of few files. Names compare as the
+// platform's file system compares them (on Windows without case, ASCII only).
+class ListedFolderLookup : public FileLookup {
+public:
+    // folder ends with a separator. False when it cannot be listed.
+    bool List(const char* folder);
+    bool FolderExists(const char* path) const override { return ::FolderExists(path); }
+    bool FileExists(const char* path) const override;
+    bool MayHoldNameStartingWith(const char* folder, const char* prefix) const override;
+
+private:
+    CStringA m_folder;
+    std::set<std::string> m_names;  // as the platform compares them
 };

@@ -3,6 +3,7 @@
 #include "FileApi.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,4 +64,16 @@ bool SameLocation(const char* a, const char* b) {
     CStringA parentA = Parent(fullA), parentB = Parent(fullB);
     return Identity(parentA, infoA) && Identity(parentB, infoB) && infoA.st_dev == infoB.st_dev &&
            infoA.st_ino == infoB.st_ino;
+}
+
+bool ListFolderFiles(const char* folder, std::vector<CStringA>& names) {
+    DIR* listing = ::opendir(folder);
+    if (!listing) return false;
+    while (const dirent* entry = ::readdir(listing)) {
+        CStringA path = CStringA(folder) + entry->d_name;
+        struct stat info;
+        if (::stat(path, &info) == 0 && S_ISREG(info.st_mode)) names.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return true;
 }

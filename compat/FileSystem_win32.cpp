@@ -56,3 +56,14 @@ bool SameLocation(const char* a, const char* b) {
     return Identity(fullA.Left(slashA + 1), infoA) && Identity(fullB.Left(slashB + 1), infoB) &&
            SameIdentity(infoA, infoB);
 }
+
+bool ListFolderFiles(const char* folder, std::vector<CStringA>& names) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(CStringA(folder) + "*", &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return true;
+}

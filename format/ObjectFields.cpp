@@ -71,6 +71,15 @@ TextBoxText ReadTextBoxText(const ImageView& objectStart, uint64_t objectSize) {
     return text;
 }
 
+bool FindTextBoxSeparator(const unsigned char* bytes, size_t size, size_t start, size_t& at) {
+    for (size_t i = start; i + sizeof kTextBoxSeparatorStart <= size; ++i)
+        if (std::memcmp(bytes + i, kTextBoxSeparatorStart, sizeof kTextBoxSeparatorStart) == 0) {
+            at = i;
+            return true;
+        }
+    return false;
+}
+
 bool StartsWithByteOrderMark(const unsigned char* bytes, uint64_t length) {
     return length >= sizeof kByteOrderMark && std::memcmp(bytes, kByteOrderMark, sizeof kByteOrderMark) == 0;
 }

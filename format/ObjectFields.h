@@ -95,6 +95,8 @@ const uint32_t kTextBoxFileSkipped = 3;
 extern const unsigned char kTextBoxSeparatorStart[3];
 const uint32_t kTextBoxSeparatorSize = 11;
 extern const char kTextBoxSeparator[];
+// Offset of the next separator at or after start, or false when none is left.
+bool FindTextBoxSeparator(const unsigned char* bytes, size_t size, size_t start, size_t& at);
 
 // ---- Text files ----
 

@@ -1,6 +1,7 @@
 #include "AssetPacker.h"
 
 #include "AssetPaths.h"
+#include "CheckCommand.h"
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "FileApi.h"
@@ -47,6 +48,10 @@ CAssetPacker::Mode CAssetPacker::SelectMode(int argc, char* argv[], int& firstFi
         return ModeNone;
     }
     firstFile = 2;
+    if (std::strcmp(argv[1], "--check") == 0) {
+        m_checkExitCode = RunCheckCommand(argc - 2, argv + 2);
+        return ModeNone;
+    }
     if (std::strcmp(argv[1], "-out") == 0) return ModeUnpack;
     if (std::strcmp(argv[1], "-in") == 0) return ModePack;
     firstFile = 1;

@@ -11,8 +11,8 @@ public:
     CAssetPacker(int argc, char* argv[]);
     ~CAssetPacker();
 
-    // 1 when any file of the batch failed to pack, 0 otherwise.
-    int ExitCode() const { return m_anyFailed ? 1 : 0; }
+    // 1 when any file of the batch failed to pack, 0 otherwise; for --check, the check's.
+    int ExitCode() const { return m_checkExitCode >= 0 ? m_checkExitCode : m_anyFailed ? 1 : 0; }
 
     void DerivePaths(const char* file);
     int Repack();
@@ -47,4 +47,5 @@ private:
     CStringA m_backupPath;
     CStringA m_assetPath;  // the argument, as the failures name it
     bool m_anyFailed = false;
+    int m_checkExitCode = -1;  // set by --check only
 };

@@ -16,6 +16,8 @@ public:
     // The file's length, which no read goes past.
     void SetLength(uint64_t length) { m_fileLength = length; }
     uint32_t WindowSize() const { return m_windowSize; }
+    // Before the first read only.
+    void SetWindowSize(uint32_t windowSize) { m_windowSize = windowSize; }
     // Copies length bytes from offset into out. False, with Cause(), when
     // they do not all lie in the file or cannot be read.
     bool Read(uint64_t offset, uint32_t length, unsigned char* out);

@@ -4,20 +4,9 @@
 #include "Repack.h"
 #include "ReplacementName.h"
 
-#include <cstring>
 #include <new>
 
 namespace {
-// Offset of the next separator at or after start, or false when none is left.
-bool FindSeparator(const std::vector<unsigned char>& bytes, size_t start, size_t& at) {
-    for (size_t i = start; i + sizeof kTextBoxSeparatorStart <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], kTextBoxSeparatorStart, sizeof kTextBoxSeparatorStart) == 0) {
-            at = i;
-            return true;
-        }
-    return false;
-}
-
 // A 32-bit program cannot hold a file of 2 GiB or more in one buffer: the
 // vector refuses such a size with length_error rather than bad_alloc.
 bool HoldTextBoxBytes(TextBoxSource& source, uint32_t length) {
@@ -64,7 +53,7 @@ bool RepackWalk::ReplaceWholeObject(ObjectContext& ctx) {
     CStringA path;
     if (!FindReplacement(WholeObjectReplacementName(ctx.index, ctx.info.typeId), path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
-    if (!LoadReplacement(path, file) || !WriteOutput(file.bytes.get(), file.length)) return false;
+    if (!LoadObjectReplacement(ctx, path, file) || !WriteOutput(file.bytes.get(), file.length)) return false;
     return CommitObject(ctx, file.length);
 }
 
@@ -82,7 +71,7 @@ bool RepackWalk::ReplaceTextBox(ObjectContext& ctx) {
 
     size_t separator;
     size_t start = source.cursor < source.bytes.size() ? source.cursor : source.bytes.size();
-    if (!FindSeparator(source.bytes, start, separator)) return CopyObjectUnchanged(ctx);
+    if (!FindTextBoxSeparator(source.bytes.data(), source.bytes.size(), start, separator)) return CopyObjectUnchanged(ctx);
     uint32_t textLength = static_cast<uint32_t>(separator - start);
 
     uint64_t textFieldSize;

@@ -4,6 +4,7 @@
 #include "FileReadAt.h"
 #include "ObjectFields.h"
 #include "ReplacementName.h"
+#include "WalkRecorder.h"
 
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,7 @@ const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format
 // A pending copy goes out once it is this long, so that the rebuilt file grows
 // with the progress shown rather than all at the end.
 const uint64_t kLongestPendingCopy = 64u << 20;
+const uint32_t kDryRunWindow = 64u << 10;
 
 uint64_t NextObjectStart(const SerializedFile& file, uint32_t index) {
     if (index + 1 >= file.ObjectCount()) return UINT64_MAX;
@@ -31,6 +33,15 @@ RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const Re
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
       m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths) {
     m_state.folder = paths.unpakFolder;
+}
+
+RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
+                       const FileLookup& files, RepackProgress& progress, WalkRecorder& recorder)
+    : RepackWalk(backup, asset, replacement, paths, files, progress) {
+    m_recorder = &recorder;
+    // Nothing is copied from the window, so it need hold only what the rules
+    // read: a large one would read the whole file.
+    m_backup.SetWindowSize(kDryRunWindow);
 }
 
 bool RepackWalk::Fail(FileRole role, const CStringA& cause) {
@@ -84,7 +95,7 @@ bool RepackWalk::ReadBackup() {
 }
 
 bool RepackWalk::SeekToDataArea() {
-    m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
+    if (!m_recorder) m_assetFile.Seek(m_state.metadata.File().DataOffset(), CFile::begin);
     m_state.outputOffset = 0;
     m_state.pending = PendingCopy();
     return true;
@@ -112,10 +123,12 @@ bool RepackWalk::WalkObjects() {
         ObjectContext ctx;
         if (!StartObject(index, ctx)) return false;
         m_state.nextObjectStart = NextObjectStart(m_state.metadata.File(), index);
-        bool done = m_state.folderPresent ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
+        bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
         m_progress.ObjectDone(index + 1, count);
     }
+    if (m_recorder) m_recorder->TextBoxesDone(m_state.textBox);
     ReleaseTextBoxSource();
     return true;
 }
@@ -133,16 +146,27 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
     }
     ctx.objectStart = file.ObjectOffset(ctx.info);
     ctx.outputStart = m_state.outputOffset;
-    // Without a replacement folder no rule runs, so no class is needed.
-    if (!m_state.folderPresent) return true;
+    // Without a file that could replace the object no rule runs, so no class is needed.
+    if (!MayBeReplaced(ctx)) return true;
     if (ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
     ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
     return true;
 }
 
+// Every replacement file's name begins with the object's index and "_", but
+// for the text boxes', which a negative type id may be.
+bool RepackWalk::MayBeReplaced(const ObjectContext& ctx) const {
+    if (!m_state.folderPresent) return false;
+    if (ctx.info.typeId < 0 && m_state.textBox.present) return true;
+    CStringA prefix;
+    prefix.Format("%u_", static_cast<unsigned>(ctx.index));
+    return m_files.MayHoldNameStartingWith(m_state.folder, prefix);
+}
+
 bool RepackWalk::FinishFile() {
     SerializedFile& file = m_state.metadata.File();
     file.SetFileSize(file.DataOffset() + m_state.outputOffset);
+    if (m_recorder) return true;
     if (!CopyPending()) return false;
     m_output.Flush();
     m_assetFile.Seek(0, CFile::begin);
@@ -216,7 +240,17 @@ bool RepackWalk::LoadReplacement(const CStringA& path, LoadedFile& loaded) {
     }
 }
 
+bool RepackWalk::LoadObjectReplacement(const ObjectContext& ctx, const CStringA& path, LoadedFile& loaded) {
+    if (!LoadReplacement(path, loaded)) return false;
+    if (m_recorder) m_recorder->FileLoaded(ctx, path.Mid(m_state.folder.GetLength()), loaded);
+    return true;
+}
+
 bool RepackWalk::WriteOutput(const void* bytes, uint32_t n) {
+    if (m_recorder) {
+        m_recorder->Output(bytes, n);
+        return true;
+    }
     if (!CopyPending()) return false;
     m_output.Write(bytes, n);
     return true;
@@ -235,6 +269,8 @@ bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& wri
 // The object joins the pending copy when its stored bytes follow the copy's
 // last byte in the backup; else the pending copy goes out and a new one starts.
 bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
+    ctx.unchanged = true;
+    if (m_recorder) return CommitObject(ctx, ctx.info.byteSize);
     PendingCopy& pending = m_state.pending;
     bool joins = pending.End() == ctx.objectStart && pending.length < kLongestPendingCopy;
     if (pending.length > 0 && !joins && !CopyPending()) return false;
@@ -328,6 +364,7 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
     uint32_t padding = (8 - size % 8) % 8;
     if (padding == 0) return true;
     m_state.outputOffset += padding;
+    if (m_recorder) return true;
     PendingCopy& pending = m_state.pending;
     const uint64_t fileLength = m_state.metadata.File().FileLength();
     if (pending.length > 0 && pending.End() + padding <= fileLength) {

@@ -1,6 +1,7 @@
 #pragma once
 // One rebuild of an asset file from its backup: the walk over the object table,
-// the sub-steps every replacement rule is built from, and the rules themselves.
+// the sub-steps every replacement rule is built from, and the rules themselves;
+// run dry, the same walk tells a recorder what it would write (the check).
 #include "BackupReader.h"
 #include "CFile.h"
 #include "CString.h"
@@ -56,6 +57,7 @@ struct ObjectContext {
     CStringA name;                             // for the named classes, once read
     uint32_t outputStart = 0;
     uint32_t newSize = 0;
+    bool unchanged = false;  // the rule copied the stored bytes
 };
 
 // A replacement file read whole.
@@ -80,11 +82,17 @@ struct RepackPaths {
     CStringA unpakFolder;  // ends with a separator
 };
 
+class WalkRecorder;
+
 class RepackWalk {
 public:
     // Replacement files are looked up through files and read through replacement.
     RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
                RepackProgress& progress);
+    // The dry run: the same walk and rules, told to recorder; asset is never
+    // touched and nothing is written.
+    RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths, const FileLookup& files,
+               RepackProgress& progress, WalkRecorder& recorder);
 
     // 0 when the asset file was completely rebuilt, nonzero when the pack failed.
     int Run();
@@ -98,6 +106,7 @@ private:
     bool SeekToDataArea();
     bool WalkObjects();
     bool StartObject(uint32_t index, ObjectContext& ctx);
+    bool MayBeReplaced(const ObjectContext& ctx) const;
     bool FinishFile();
     static Rule RuleFor(ObjectKind kind);
 
@@ -114,6 +123,8 @@ private:
     // the reason, when it cannot be opened or is 4 GiB or larger.
     bool OpenReplacement(const CStringA& path, FileRole role, uint32_t& length);
     bool LoadReplacement(const CStringA& path, LoadedFile& loaded);
+    // LoadReplacement of the object's own file, which the dry run records.
+    bool LoadObjectReplacement(const ObjectContext& ctx, const CStringA& path, LoadedFile& loaded);
     // Every write first copies the pending unchanged objects, whose bytes
     // come before it: that copy reads the backup and may fail.
     bool WriteOutput(const void* bytes, uint32_t n);
@@ -171,6 +182,7 @@ private:
     CFile& m_replacementFile;
     const FileLookup& m_files;
     RepackProgress& m_progress;
+    WalkRecorder* m_recorder = nullptr;  // set for the dry run only
     OutputWriter m_output;
     BackupReader m_backup;
     FileSpanCopier m_copier;

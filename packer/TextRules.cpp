@@ -12,7 +12,7 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
-    if (!LoadReplacement(path, file)) return false;
+    if (!LoadObjectReplacement(ctx, path, file)) return false;
 
     // Only text tables drop a byte-order mark; shader code keeps every byte.
     const unsigned char* text = file.bytes.get();
@@ -66,7 +66,7 @@ bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
     LoadedFile file;
-    if (!LoadReplacement(path, file)) return false;
+    if (!LoadObjectReplacement(ctx, path, file)) return false;
 
     const uint32_t kept = nameFieldSize + kFontKeptBytes;
     if (!LoadStoredBytes(ctx, kept) || !WriteOutput(ctx.object.At(0), kept) || !WriteOutput(file.bytes.get(), file.length))

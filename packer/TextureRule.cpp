@@ -18,7 +18,7 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     CStringA path;
     if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
     LoadedFile dds;
-    if (!LoadReplacement(path, dds)) return false;
+    if (!LoadObjectReplacement(ctx, path, dds)) return false;
     // A file without even a whole DDS header holds no image: the stored one stays.
     if (dds.length < kDdsHeaderSize) return CopyObjectUnchanged(ctx);
 

@@ -8,6 +8,8 @@
 #                        system, thousands of runs a second
 #   ostrak-fuzz-export   export, then pack what was written: the objects called
 #                        exact come back byte for byte
+#   ostrak-fuzz-check    the check over the same inputs: it writes nothing and
+#                        gives every replacement file one finding
 #   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 40)
 # The corpora grow in build/fuzz/<target>/corpus from run to run; findings are
 # written to build/fuzz/<target>/findings/.
@@ -18,7 +20,7 @@ seconds="${OSTRAK_FUZZ_SECONDS:-40}"
 build=build/fuzz
 
 CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-memory ostrak-fuzz-export ostrak-fuzz-seeds
+cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-memory ostrak-fuzz-export ostrak-fuzz-check ostrak-fuzz-seeds
 
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds"
@@ -39,3 +41,4 @@ fuzz() {  # target
 fuzz ostrak-fuzz
 fuzz ostrak-fuzz-memory
 fuzz ostrak-fuzz-export
+fuzz ostrak-fuzz-check

@@ -83,4 +83,22 @@ TEST(RenameFile, MovesAFileButNeverOverAnother) {
     EXPECT_NE(RenameFile(root.File("missing").c_str(), root.File("other").c_str()), 0);
 }
 
+// The check's look-up: the folder listed once, and only listed names asked of
+// the disk; every answer must be the disk's own.
+TEST(ListedFolderLookup, AnswersAsTheDisk) {
+    TempFolder temp;
+    const std::string folder = temp.Path() + kSep;
+    WriteFileBytes(folder + "12_a.xml", Bytes{1});
+    ListedFolderLookup listed;
+    ASSERT_TRUE(listed.List(folder.c_str()));
+    EXPECT_TRUE(listed.FileExists((folder + "12_a.xml").c_str()));
+    EXPECT_FALSE(listed.FileExists((folder + "12_b.xml").c_str()));
+    EXPECT_TRUE(listed.MayHoldNameStartingWith(folder.c_str(), "12_"));
+    EXPECT_FALSE(listed.MayHoldNameStartingWith(folder.c_str(), "1_"));
+    EXPECT_FALSE(listed.MayHoldNameStartingWith(folder.c_str(), "2_"));
+    EXPECT_TRUE(listed.MayHoldNameStartingWith("elsewhere/", "2_"));  // not listed: not known
+    for (const char* name : {"12_a.xml", "12_A.XML", "12_b.xml"})
+        EXPECT_EQ(listed.FileExists((folder + name).c_str()), FileExists((folder + name).c_str())) << name;
+}
+
 }  // namespace

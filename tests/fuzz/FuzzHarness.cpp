@@ -33,6 +33,19 @@ bool ReadAll(const fs::path& path, Bytes& bytes) {
     return ReadWholeFile(path.string().c_str(), bytes, cause);
 }
 
+fs::path LayOutGame(const fs::path& work, const FuzzInput& input) {
+    const fs::path game = work / "game";
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
+    fs::create_directory(game);
+    const fs::path asset = game / "resources.assets";
+    const fs::path unpak = game / "resources.assets_unpak";
+    WriteAll(asset, input.asset);
+    if (!input.files.empty()) fs::create_directory(unpak);
+    for (const auto& file : input.files) WriteAll(unpak / file.first, file.second);
+    return asset;
+}
+
 fs::path MakeWorkFolder(const char* prefix) {
     std::error_code ignored;
     try {

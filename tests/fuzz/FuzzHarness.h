@@ -24,5 +24,8 @@ void CheckRebuilt(const Bytes& original, Bytes rebuilt);
 // Gives files named "#<index><ending>" the name the repacker looks up for the
 // object at that table position (see FuzzHarness.cpp).
 void ResolveNamedFiles(FuzzInput& input);
+// A fresh game folder under work: the asset file "resources.assets" and, when
+// the input has files, its replacement folder with them. Returns the asset file.
+std::filesystem::path LayOutGame(const std::filesystem::path& work, const FuzzInput& input);
 // A new folder under /dev/shm (or the temporary folder), removed at exit.
 std::filesystem::path MakeWorkFolder(const char* prefix);

@@ -36,16 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = DecodeFuzzInput(data, size);
     ResolveNamedFiles(input);
-    const fs::path game = g_workFolder / "game";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directory(game);
-    const fs::path asset = game / "resources.assets";
-    const fs::path backup = game / "resources.assets_bak";
-    const fs::path unpak = game / "resources.assets_unpak";
-    WriteAll(asset, input.asset);
-    if (!input.files.empty()) fs::create_directory(unpak);
-    for (const auto& file : input.files) WriteAll(unpak / file.first, file.second);
+    const fs::path asset = LayOutGame(g_workFolder, input);
+    const fs::path backup = asset.parent_path() / "resources.assets_bak";
 
     if (Pack(asset) != 0) {
         Expect(!IsWellFormed(input.asset), "a file that parses, with every object inside it, packs");

@@ -128,3 +128,5 @@ bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entri
     entries.push_back({kRepacker, EntrySource::Repacker, kDosArchive | kDosHidden});
     return true;
 }
+
+const char* PatchReplacementFolder() { return kReplacementFolder; }

@@ -47,5 +47,8 @@ bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entri
 
 inline bool IsFolderEntry(const PayloadEntry& entry) { return entry.source == EntrySource::Folder; }
 
+// The replacement folder inside the patch data, "Brinefall_Data/resources.assets_unpak/".
+const char* PatchReplacementFolder();
+
 // A path as text for messages.
 inline std::string Shown(const std::filesystem::path& path) { return path.u8string(); }

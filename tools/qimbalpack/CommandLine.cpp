@@ -4,9 +4,12 @@ namespace fs = std::filesystem;
 
 const char kPackUsage[] =
     "usage: qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]\n"
+    "                   [--check-against <asset file>]\n"
     "       qimbal-pack --list <Qimbal.exe>\n"
     "       qimbal-pack --extract <Qimbal.exe> <folder>\n"
-    "The installer and the repacker default to Qimbal.exe and Ostrak.exe beside qimbal-pack.\n";
+    "The installer and the repacker default to Qimbal.exe and Ostrak.exe beside qimbal-pack.\n"
+    "--check-against checks the patch's replacement files against that asset file as ostrak --check does,\n"
+    "and refuses to pack when it finds an error.\n";
 
 namespace {
 bool IsOption(const fs::path& arg, const char* name) { return arg.u8string() == name; }
@@ -18,6 +21,7 @@ bool ParsePack(const std::vector<fs::path>& args, PackCommandLine& line, std::st
         if (IsOption(args[i], "-o")) value = &line.output;
         else if (IsOption(args[i], "--installer")) value = &line.installer;
         else if (IsOption(args[i], "--repacker")) value = &line.repacker;
+        else if (IsOption(args[i], "--check-against")) value = &line.checkAgainst;
         if (value) {
             if (i + 1 >= args.size() || !value->empty()) {
                 error = args[i].u8string() + " needs one value, given once";

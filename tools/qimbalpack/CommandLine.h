@@ -1,6 +1,7 @@
 #pragma once
 // qimbal-pack's command line:
 //   qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]
+//               [--check-against <asset file>]
 //   qimbal-pack --list <Qimbal.exe>
 //   qimbal-pack --extract <Qimbal.exe> <folder>
 #include <filesystem>
@@ -15,6 +16,7 @@ struct PackCommandLine {
     std::filesystem::path output;       // Pack: the new installer; Extract: the folder
     std::filesystem::path installer;    // empty: the Qimbal.exe beside the tool
     std::filesystem::path repacker;     // empty: the Ostrak.exe beside the tool
+    std::filesystem::path checkAgainst; // Pack: the game's asset file the replacement files are checked against
 };
 
 // False and what is wrong with args (the arguments after the program's name).

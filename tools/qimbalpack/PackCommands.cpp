@@ -1,6 +1,8 @@
 #include "PackCommands.h"
 
 #include "ArchiveReader.h"
+#include "CheckReport.h"
+#include "PatchCheck.h"
 #include "Extraction.h"
 #include "PayloadResource.h"
 #include "PayloadWriter.h"
@@ -150,11 +152,29 @@ int Refuse(const std::string& error, std::ostream& err) {
     return kPackRefused;
 }
 
+// The check that ostrak --check makes, on the files the installer will carry.
+bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::string& error) {
+    if (line.checkAgainst.empty()) return true;
+    std::error_code failure;
+    if (!fs::is_regular_file(line.checkAgainst, failure)) {
+        error = Shown(line.checkAgainst) + ": missing; --check-against names the game's asset file";
+        return false;
+    }
+    fs::path folder = line.patchFolder / fs::u8path(PatchReplacementFolder());
+    CheckResult result = PatchCheck(line.checkAgainst.string().c_str(), folder.string().c_str()).Run();
+    out << FormatCheckText(result);
+    const int errors = result.Count(CheckStatus::Error);
+    if (errors == 0) return true;
+    error = "the check against " + Shown(line.checkAgainst) + " found " + std::to_string(errors) +
+            " error(s) in the patch's replacement files; nothing was written";
+    return false;
+}
+
 int Pack(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     PeImage installer;
     size_t payloadSize = 0;
     std::string error;
-    if (!PackInstaller(line, installer, payloadSize, error) ||
+    if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
         !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
         return Refuse(error, err);
     out << "qimbal-pack: wrote " << Shown(line.output) << " with a payload of " << payloadSize << " bytes\n";

@@ -15,6 +15,9 @@ public:
     // data lies outside the file (the repacker refuses such a file too) or
     // the file cannot be read.
     bool PlanAll(std::vector<ObjectPlan>& plans);
+    // Plans the object at index alone: a text box is not told of a broken
+    // entry before it, which only PlanAll sees.
+    bool PlanOne(uint32_t index, ObjectPlan& plan);
     const CStringA& Error() const { return m_error; }
 
 private:

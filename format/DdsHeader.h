@@ -1,7 +1,7 @@
 #pragma once
 // The 128-byte header of a DDS file (magic and header structure) for the
 // texture formats whose stored pixels a DDS file can describe as they are, or
-// as the repacker reorders them.
+// as the repacker reorders them: written by the exporter, compared by the check.
 #include "ObjectFields.h"
 
 #include <cstdint>
@@ -15,6 +15,8 @@ struct DdsPixelFormat {
     uint32_t blockBytes;   // bytes per 4x4 block; 0 for uncompressed formats
 };
 
+// "DXT1", "RGB24", ...: the format's name; "" for a code with no DDS form here.
+const char* TextureFormatName(int32_t textureFormat);
 // False for a texture format code with no DDS form here.
 bool DdsPixelFormatFor(int32_t textureFormat, DdsPixelFormat& format);
 // Bytes of one mip level of the given size.
@@ -22,5 +24,14 @@ uint64_t DdsLevelSize(const DdsPixelFormat& format, uint32_t width, uint32_t hei
 // Mip levels that the pixel data holds, counted from the full size down while
 // whole levels fit; 1 when it holds no more than one.
 uint32_t DdsLevelCount(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint64_t pixelLength);
+// Bytes of the pixel data: one level, or the full chain down to 1x1.
+uint64_t DdsPixelDataSize(const DdsPixelFormat& format, uint32_t width, uint32_t height, bool fullChain);
+// True when the pixel format that a DDS file's header describes is format:
+// the same four-character code, or the same bit count and masks.
+bool DdsPixelFormatMatches(const DdsPixelFormat& format, const ImageView& file);
+// The four-character code of a DDS file's header, 0 when it announces none.
+uint32_t DdsFourCC(const ImageView& file);
+const uint32_t kDdsFourCCDX10 = 0x30315844;  // "DX10": an extended header follows
+
 std::vector<unsigned char> BuildDdsHeader(const DdsPixelFormat& format, uint32_t width, uint32_t height,
                                           uint32_t levelCount);

@@ -6,6 +6,8 @@ enum : uint32_t {
     DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000,
     DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40,
     DDSCAPS_COMPLEX = 0x8, DDSCAPS_TEXTURE = 0x1000, DDSCAPS_MIPMAP = 0x400000,
+    // File offsets of the pixel format's fields.
+    kPixelFormatFlags = 80, kPixelFormatFourCC = 84, kPixelFormatBitCount = 88, kPixelFormatMasks = 92,
 };
 
 constexpr uint32_t FourCC(const char (&code)[5]) {
@@ -16,19 +18,20 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
 struct FormatRow {
     int32_t textureFormat;
     DdsPixelFormat pixelFormat;
+    const char* name;
 };
 
 // Masks describe the bytes as the DDS file holds them: for RGB24 and ARGB32
 // that is after the repacker's reordering (blue first), for the rest as stored.
 const FormatRow kFormats[] = {
-    {1, {DDPF_ALPHA, 0, 8, {0, 0, 0, 0xFF}, 0}},                                           // Alpha8
-    {2, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0}},        // ARGB4444
-    {3, {DDPF_RGB, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 0}},                                // RGB24
-    {4, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, 0}},    // RGBA32
-    {5, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, 0}},    // ARGB32
-    {7, {DDPF_RGB, 0, 16, {0xF800, 0x07E0, 0x001F, 0}, 0}},                                // RGB565
-    {10, {DDPF_FOURCC, FourCC("DXT1"), 0, {0, 0, 0, 0}, 8}},                               // DXT1
-    {12, {DDPF_FOURCC, FourCC("DXT5"), 0, {0, 0, 0, 0}, 16}},                              // DXT5
+    {1, {DDPF_ALPHA, 0, 8, {0, 0, 0, 0xFF}, 0}, "Alpha8"},
+    {2, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0}, "ARGB4444"},
+    {3, {DDPF_RGB, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 0}, "RGB24"},
+    {4, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, 0}, "RGBA32"},
+    {5, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, 0}, "ARGB32"},
+    {7, {DDPF_RGB, 0, 16, {0xF800, 0x07E0, 0x001F, 0}, 0}, "RGB565"},
+    {10, {DDPF_FOURCC, FourCC("DXT1"), 0, {0, 0, 0, 0}, 8}, "DXT1"},
+    {12, {DDPF_FOURCC, FourCC("DXT5"), 0, {0, 0, 0, 0}, 16}, "DXT5"},
 };
 
 void Put32(std::vector<unsigned char>& out, uint32_t offset, uint32_t value) {
@@ -37,6 +40,12 @@ void Put32(std::vector<unsigned char>& out, uint32_t offset, uint32_t value) {
 
 uint32_t Half(uint32_t n) { return n > 1 ? n / 2 : 1; }
 }  // namespace
+
+const char* TextureFormatName(int32_t textureFormat) {
+    for (const FormatRow& row : kFormats)
+        if (row.textureFormat == textureFormat) return row.name;
+    return "";
+}
 
 bool DdsPixelFormatFor(int32_t textureFormat, DdsPixelFormat& format) {
     for (const FormatRow& row : kFormats) {
@@ -70,6 +79,34 @@ uint32_t DdsLevelCount(const DdsPixelFormat& format, uint32_t width, uint32_t he
     return levels > 1 ? levels : 1;
 }
 
+uint64_t DdsPixelDataSize(const DdsPixelFormat& format, uint32_t width, uint32_t height, bool fullChain) {
+    uint64_t total = DdsLevelSize(format, width, height);
+    while (fullChain && (width > 1 || height > 1)) {
+        width = Half(width);
+        height = Half(height);
+        total += DdsLevelSize(format, width, height);
+    }
+    return total;
+}
+
+uint32_t DdsFourCC(const ImageView& file) {
+    uint32_t flags = 0, fourCC = 0;
+    file.ReadU32LE(kPixelFormatFlags, flags);
+    file.ReadU32LE(kPixelFormatFourCC, fourCC);
+    return (flags & DDPF_FOURCC) ? fourCC : 0;
+}
+
+bool DdsPixelFormatMatches(const DdsPixelFormat& format, const ImageView& file) {
+    if (format.blockBytes != 0) return DdsFourCC(file) == format.fourCC;
+    uint32_t bitCount = 0, mask = 0;
+    if (DdsFourCC(file) != 0 || !file.ReadU32LE(kPixelFormatBitCount, bitCount) || bitCount != format.bitCount)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!file.ReadU32LE(kPixelFormatMasks + 4 * i, mask) || mask != format.masks[i]) return false;
+    }
+    return true;
+}
+
 std::vector<unsigned char> BuildDdsHeader(const DdsPixelFormat& format, uint32_t width, uint32_t height,
                                           uint32_t levelCount) {
     std::vector<unsigned char> header(kDdsHeaderSize, 0);
@@ -90,10 +127,10 @@ std::vector<unsigned char> BuildDdsHeader(const DdsPixelFormat& format, uint32_t
     Put32(header, 20, pitch > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(pitch));
     Put32(header, 28, levelCount > 1 ? levelCount : 0);
     Put32(header, 76, 32);  // the pixel format's own size
-    Put32(header, 80, format.flags);
-    Put32(header, 84, format.fourCC);
-    Put32(header, 88, format.bitCount);
-    for (int i = 0; i < 4; ++i) Put32(header, 92 + 4 * i, format.masks[i]);
+    Put32(header, kPixelFormatFlags, format.flags);
+    Put32(header, kPixelFormatFourCC, format.fourCC);
+    Put32(header, kPixelFormatBitCount, format.bitCount);
+    for (int i = 0; i < 4; ++i) Put32(header, kPixelFormatMasks + 4 * i, format.masks[i]);
     Put32(header, 108, caps);
     return header;
 }

@@ -54,17 +54,22 @@ bool ObjectPlanner::PlanAll(std::vector<ObjectPlan>& plans) {
     plans.reserve(m_file.ObjectCount());
     for (uint32_t index = 0; index < m_file.ObjectCount(); ++index) {
         ObjectPlan plan;
-        plan.index = index;
-        plan.info = m_file.ReadObjectInfo(index);
-        if (!m_file.ObjectInFile(plan.info)) {
-            m_error.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
-            return false;
-        }
-        if (!PlanObject(plan)) return false;
+        if (!PlanOne(index, plan)) return false;
         plans.push_back(plan);
     }
     MarkEntriesAfterBrokenText(plans);
     return true;
+}
+
+bool ObjectPlanner::PlanOne(uint32_t index, ObjectPlan& plan) {
+    plan = ObjectPlan();
+    plan.index = index;
+    plan.info = m_file.ReadObjectInfo(index);
+    if (!m_file.ObjectInFile(plan.info)) {
+        m_error.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
+        return false;
+    }
+    return PlanObject(plan);
 }
 
 // The class first, from as few bytes as tell it, then the bytes its plan reads.

@@ -1,0 +1,79 @@
+#include "TypeTreeReader.h"
+
+namespace {
+// The engine pads the field so flagged up to the next multiple of 4.
+const int32_t kAlignFlag = 0x4000;
+const int kDeepestNesting = 64;
+
+// An element of fixed size whose arrays can be stepped over whole.
+bool IsPlainElement(const TypeTreeNode& node) {
+    return node.children.empty() && !node.isArray && node.size >= 0 && (node.flags & kAlignFlag) == 0;
+}
+
+CStringA Below(const CStringA& path, const TypeTreeNode& child) {
+    return path.IsEmpty() ? child.name : path + "." + child.name;
+}
+}  // namespace
+
+bool TypeTreeReader::ReadWhole(const TypeTreeNode& root) {
+    m_offset = 0;
+    m_mismatch.Empty();
+    if (!ReadNode(root, "", 0)) return false;
+    if (m_offset == m_bytes.Size()) return true;
+    CStringA cause;
+    cause.Format("the fields end here, and %llu more bytes follow",
+                 static_cast<unsigned long long>(m_bytes.Size() - m_offset));
+    return Fail("", cause);
+}
+
+bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, int depth) {
+    if (depth > kDeepestNesting) return Fail(path, "the fields nest too deep");
+    if (node.isArray) {
+        if (!ReadArray(node, path, depth)) return false;
+    } else if (node.children.empty()) {
+        if (node.size < 0) return Fail(path, CStringA("the field of type ") + node.type + " has no size");
+        if (!Skip(uint64_t(node.size), path, "the field")) return false;
+    } else {
+        for (const TypeTreeNode& child : node.children)
+            if (!ReadNode(child, depth == 0 ? CStringA(child.name) : Below(path, child), depth + 1)) return false;
+    }
+    if ((node.flags & kAlignFlag) == 0) return true;
+    return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
+}
+
+// An array node holds its count's field and its element's, in that order.
+bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, int depth) {
+    if (node.children.size() != 2) return Fail(path, "the array's tree has no count and element");
+    uint32_t count;
+    if (!m_bytes.ReadU32LE(m_offset, count)) return Fail(path, "the object ends before the array's count");
+    m_offset += 4;
+    const TypeTreeNode& element = node.children[1];
+    if (IsPlainElement(element)) return Skip(uint64_t(count) * uint64_t(element.size), path, "the array's elements");
+    // Every element that is not plain takes at least one byte or a count.
+    if (count > m_bytes.Size() - m_offset) {
+        CStringA cause;
+        cause.Format("the array counts %u elements, more than the %llu bytes left", static_cast<unsigned>(count),
+                     static_cast<unsigned long long>(m_bytes.Size() - m_offset));
+        return Fail(path, cause);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadNode(element, path, depth + 1)) return false;
+    return true;
+}
+
+bool TypeTreeReader::Skip(uint64_t length, const CStringA& path, const char* what) {
+    if (m_bytes.Contains(m_offset, length)) {
+        m_offset += length;
+        return true;
+    }
+    CStringA cause;
+    cause.Format("%s takes %llu bytes, %llu are left", what, static_cast<unsigned long long>(length),
+                 static_cast<unsigned long long>(m_bytes.Size() - m_offset));
+    return Fail(path, cause);
+}
+
+bool TypeTreeReader::Fail(const CStringA& path, const CStringA& cause) {
+    m_mismatch.Format("at byte %llu, in %s: %s", static_cast<unsigned long long>(m_offset),
+                      path.IsEmpty() ? "the object" : path.GetString(), cause.GetString());
+    return false;
+}

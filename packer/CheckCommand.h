@@ -1,0 +1,19 @@
+#pragma once
+// `ostrak --check [--json] [--renumber] <asset file>...`: the pack's dry run
+// over each asset file's replacement folder. Exit code 0 without errors
+// (warnings allowed), 1 with any error, 2 for wrong arguments.
+#include "CheckFinding.h"
+
+enum : int { kCheckClean = 0, kCheckFoundErrors = 1, kCheckMisused = 2 };
+
+// args: the arguments after "--check".
+int RunCheckCommand(int argc, char* argv[]);
+
+struct Rename {
+    CStringA from;
+    CStringA to;
+};
+// The renames that --renumber makes: every file with one suggested name that
+// no other file is given. Their targets are not checked here: the rename
+// itself never replaces a file.
+std::vector<Rename> PlanRenames(const CheckResult& result);

@@ -1,0 +1,138 @@
+// What makes a replacement file that the pack would use write garbage into
+// the game, or change nothing, judged on the file and on the object the rule
+// would write from it.
+#include "PatchCheck.h"
+
+#include "DdsHeader.h"
+#include "FileReadAt.h"
+#include "JsonString.h"
+#include "ObjectFields.h"
+#include "ObjectPlanner.h"
+#include "TypeTreeReader.h"
+
+#include <cstring>
+
+namespace {
+const unsigned char kDdsMagic[4] = {'D', 'D', 'S', ' '};
+const uint32_t kDdsHeaderStructSize = 124;
+const uint32_t kDdsHeaderSizeField = 4;
+// Text boxes named in one finding before the rest are only counted.
+const size_t kTextBoxesNamed = 10;
+
+CStringA Number(uint64_t n) {
+    CStringA text;
+    text.Format("%llu", static_cast<unsigned long long>(n));
+    return text;
+}
+
+// The header's own faults, which make every other field meaningless.
+bool DdsHeaderFault(const ImageView& dds, CStringA& fault) {
+    uint32_t headerSize = 0;
+    if (dds.Size() < kDdsHeaderSize)
+        fault = "it has " + Number(dds.Size()) + " bytes, fewer than a DDS header's 128, so the texture stays as stored";
+    else if (std::memcmp(dds.At(0), kDdsMagic, sizeof kDdsMagic) != 0)
+        fault = "it does not begin with the DDS magic \"DDS \"";
+    else if (!dds.ReadU32LE(kDdsHeaderSizeField, headerSize) || headerSize != kDdsHeaderStructSize)
+        fault = "its header size is " + Number(headerSize) + ", not 124";
+    else if (DdsFourCC(dds) == kDdsFourCCDX10)
+        fault = "it has a DX10 extended header, whose 20 bytes would be written as pixels";
+    return !fault.IsEmpty();
+}
+
+size_t CountTexts(const TextBoxSource& source, size_t from) {
+    size_t count = 0, at;
+    while (from <= source.bytes.size() && FindTextBoxSeparator(source.bytes.data(), source.bytes.size(), from, at)) {
+        ++count;
+        from = at + kTextBoxSeparatorSize;
+    }
+    return count;
+}
+
+CStringA IndexList(const std::vector<uint32_t>& indices) {
+    CStringA list;
+    for (size_t i = 0; i < indices.size() && i < kTextBoxesNamed; ++i) list += (i ? ", " : "") + Number(indices[i]);
+    if (indices.size() > kTextBoxesNamed) list += " and " + Number(indices.size() - kTextBoxesNamed) + " more";
+    return list;
+}
+}  // namespace
+
+void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const LoadedFile& file) const {
+    ImageView dds(file.bytes.get(), file.length);
+    CStringA fault;
+    if (DdsHeaderFault(dds, fault)) return finding.Add(CheckStatus::Error, fault);
+    NameField name;
+    TextureHeader stored;
+    if (!ReadNameField(ctx.object, name) || !ReadTextureHeader(ctx.object, name.size, stored)) return;
+    DdsPixelFormat format;
+    // A stored format with no DDS form here has nothing to compare with.
+    if (!DdsPixelFormatFor(stored.format, format)) return;
+    const CStringA formatName = CStringA(TextureFormatName(stored.format)) + " (format " + Number(stored.format) + ")";
+    if (!DdsPixelFormatMatches(format, dds))
+        return finding.Add(CheckStatus::Error, "its pixel format is not the texture's " + formatName);
+    uint32_t width = 0, height = 0;
+    dds.ReadU32LE(kDdsWidth, width);
+    dds.ReadU32LE(kDdsHeight, height);
+    const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
+    const uint64_t pixels = file.length - kDdsHeaderSize;
+    if (pixels == expected) return;
+    finding.Add(CheckStatus::Error, "its pixel data has " + Number(pixels) + " bytes; " + Number(width) + "x" +
+                                        Number(height) + " in " + formatName + " with " +
+                                        (stored.mipMap ? "the full mip chain" : "one level, as the texture has no mips") +
+                                        " takes " + Number(expected));
+}
+
+void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
+    const unsigned char* text = file.bytes.get();
+    uint64_t length = file.length;
+    if (StartsWithByteOrderMark(text, length)) {
+        text += sizeof kByteOrderMark;
+        length -= sizeof kByteOrderMark;
+    }
+    for (uint64_t i = 0; i < length;) {
+        int n = Utf8SequenceLength(text, i, length);
+        if (n == 0)
+            return finding.Add(CheckStatus::Warning, "it is not valid UTF-8 (from text byte " + Number(i) + ")");
+        i += n;
+    }
+}
+
+// Only files that carry type trees can be checked so; a font's object is its
+// name and 36 kept bytes followed by the file.
+void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const {
+    const TypeTreeNode* tree = FindTypeTree(m_trees, ctx.info.typeId);
+    if (!tree) return;
+    TypeTreeReader reader(ImageView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
+    if (reader.ReadWhole(*tree)) return;
+    finding.Add(CheckStatus::Error, "the object it makes does not read as its fields by the file's type tree: " +
+                                        reader.Mismatch());
+}
+
+// The stored bytes are read only when the sizes agree.
+void PatchCheck::CheckAgainstStored(CheckFinding& finding, const ObjectContext& ctx) {
+    if (m_rebuilt.size() != ctx.info.byteSize) return;
+    Bytes stored(ctx.info.byteSize);
+    CStringA cause;
+    if (!stored.empty() && !ReadFileAt(m_source, ctx.objectStart, ctx.info.byteSize, stored.data(), cause)) return;
+    if (stored == m_rebuilt) finding.Add(CheckStatus::Warning, "the object already stores what it holds");
+}
+
+void PatchCheck::CheckRoundTrip(CheckFinding& finding, const ObjectContext& ctx) {
+    ObjectPlanner planner(m_metadata.File(), m_source);
+    ObjectPlan plan;
+    if (planner.PlanOne(ctx.index, plan) && plan.verdict == Verdict::NotExact)
+        finding.Add(CheckStatus::Warning, "the object's round trip is not exact (" + plan.note + ")");
+}
+
+void PatchCheck::CheckTextBoxes(CheckFinding& finding, const TextBoxSource& source) const {
+    const size_t texts = CountTexts(source, 0);
+    const size_t boxes = m_textBoxesReplaced + m_textBoxesKept.size();
+    finding.className = ClassOfKind(ObjectKind::TextBox).name;
+    if (boxes == 0) return finding.Add(CheckStatus::Warning, "the asset file has no text boxes for its " + Number(texts) + " texts");
+    if (!m_textBoxesKept.empty())
+        finding.Add(CheckStatus::Warning, "it holds " + Number(texts) + " texts for " + Number(boxes) +
+                                              " text boxes; text boxes " + IndexList(m_textBoxesKept) + " stay unchanged");
+    const size_t unused = CountTexts(source, source.cursor);
+    if (unused > 0)
+        finding.Add(CheckStatus::Warning, "it holds " + Number(texts) + " texts for " + Number(boxes) +
+                                              " text boxes; the last " + Number(unused) + " are not used");
+}

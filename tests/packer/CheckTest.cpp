@@ -1,0 +1,232 @@
+// The patch check on a small fixture: a table of planted defects, each an
+// error for its file alone; a table of warnings; a clean patch; what it reads
+// and that it writes nothing; --renumber after a simulated game update.
+#include "CheckCommand.h"
+#include "CheckFixture.h"
+#include "PatchCheck.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+struct PlantedCase {
+    std::string name;
+    std::string file;
+    Bytes bytes;
+    std::string removed;  // a clean file the defect stands in for; empty: none
+    CheckStatus status;
+    std::string reason;   // a part of the finding's reason
+    std::string suggest;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlantedCase& c) { return out << c.name; }
+
+Bytes Ints(std::initializer_list<uint32_t> values) {
+    Bytes out;
+    for (uint32_t v : values) AppendU32(out, v);
+    return out;
+}
+
+Bytes WithU32(Bytes bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+    return bytes;
+}
+
+Bytes Dx10Dds() {
+    Bytes dds = WithU32(WithU32(DdsOf(10, 8, 8, 1, 32), 80, 0x4), 84, 0x30315844);
+    dds.insert(dds.begin() + 128, 20, 0);
+    return dds;
+}
+
+Bytes Script(uint32_t x, const std::string& text, const Bytes& after = Bytes()) {
+    Bytes out = Ints({x});
+    AppendAlignedString(out, text);
+    AppendBytes(out, after);
+    return out;
+}
+
+const CheckStatus E = CheckStatus::Error, W = CheckStatus::Warning;
+
+// The command as ostrak runs it, on the scene's asset file; printed: its standard output.
+int RunCommand(const CheckScene& scene, const std::string& option, std::string& printed) {
+    std::string asset = scene.Asset(), flag = option;
+    char* args[] = {&flag[0], &asset[0]};
+    StdoutCapture capture;
+    int code = RunCheckCommand(2, args);
+    printed = capture.Finish();
+    return code;
+}
+
+std::vector<PlantedCase> PlantedCases() {
+    Bytes noMagic = DdsOf(10, 8, 8, 1, 32);
+    noMagic[0] = 'X';
+    Bytes textBoxes = {0xEF, 0xBB, 0xBF};
+    AppendBytes(textBoxes, Text("uno[3d:next]\r\n"));
+    Bytes threeTexts = textBoxes;
+    AppendBytes(threeTexts, Text("dos[3d:next]\r\ntres[3d:next]\r\n"));
+    std::vector<PlantedCase> cases = {
+        // Names that match no object.
+        {"NoObjectAtIndex", "99_common.xml", Text("x"), "", E, "no object at index 99", "0_common.xml"},
+        {"AnotherName", "0_comon.xml", Text("x"), "", E, "has another name, \"common\"", ""},
+        {"AnotherClass", "0_common.dds", DdsOf(10, 8, 8, 1, 32), "", E, "is a TextAsset, not a Texture2D", ""},
+        {"Misnumbered", "1_common.xml", Text("x"), "0_common.xml", E, "is a Texture2D, not a TextAsset", "0_common.xml"},
+        {"MisnumberedFont", "4_font.font", Ints({1, 3}), "3_font.font", E, "is of type 114, not a Font", "3_font.font"},
+        {"NoIndex", "common.xml", Text("x"), "", E, "never match", ""},
+        {"LeadingZero", "00_common.xml", Text("x"), "", E, "never match", ""},
+        {"UnknownEnding", "0_common.txt", Text("x"), "", E, "never match", ""},
+        {"WholeObjectOfAnotherType", "4_type_115", Script(6, "abcd"), "4_type_114", E, "is of type 114, not 115", ""},
+        {"TextBoxByNumber", "5_type_-2", Text("x"), "", E, "is a text box", ""},
+        // DDS files that the texture rule would write as garbage.
+        {"DdsShorterThanHeader", "1_tex_dxt1.dds", Bytes(100, 0), "", E, "fewer than a DDS header's 128", ""},
+        {"DdsWithoutMagic", "1_tex_dxt1.dds", noMagic, "", E, "DDS magic", ""},
+        {"DdsHeaderSize", "1_tex_dxt1.dds", WithU32(DdsOf(10, 8, 8, 1, 32), 4, 100), "", E, "header size is 100", ""},
+        {"DdsDx10", "1_tex_dxt1.dds", Dx10Dds(), "", E, "DX10 extended header", ""},
+        {"DdsOtherFormat", "1_tex_dxt1.dds", DdsOf(7, 8, 8, 1, 128), "", E, "not the texture's DXT1 (format 10)", ""},
+        {"DdsCompressedForRgb", "2_tex_rgb.dds", DdsOf(12, 4, 4, 3, 48), "", E, "not the texture's RGB24", ""},
+        {"DdsWithoutMips", "2_tex_rgb.dds", DdsOf(3, 4, 4, 1, 48), "", E, "pixel data has 48 bytes", ""},
+        {"DdsTooLong", "1_tex_dxt1.dds", DdsOf(10, 8, 8, 1, 40), "", E, "takes 32", ""},
+        {"DdsMipsForPlainTexture", "1_tex_dxt1.dds", DdsOf(10, 8, 8, 4, 56), "", E, "one level", ""},
+        // Files that do not read as the object's fields by the type tree.
+        {"FontArrayCut", "3_font.font", Ints({3, 1}), "", E, "m_Values", ""},
+        {"FontBytesLeft", "3_font.font", Ints({1, 3, 0}), "", E, "4 more bytes follow", ""},
+        {"WholeObjectStringCut", "4_type_114", Ints({6, 100, 0}), "", E, "m_Text", ""},
+        {"WholeObjectPaddingMissing", "4_type_114", Bytes{6, 0, 0, 0, 1, 0, 0, 0, 'a'}, "", E, "padding", ""},
+        // Warnings: the file applies, but may not do what was meant.
+        {"XmlNotUtf8", "0_common.xml", Bytes{'I', 'D', 0xFF, 0xFE}, "", W, "not valid UTF-8", ""},
+        {"SameAsStored", "7_Unlit.code", Text("Shader{}"), "", W, "already stores", ""},
+        {"RoundTripNotExact", "8_paths.xml", Text("y"), "", W, "round trip is not exact (its last string is not empty)", ""},
+        {"FewerTexts", "txt.txtbox", textBoxes, "", W, "text boxes 6 stay unchanged", ""},
+        {"MoreTexts", "txt.txtbox", threeTexts, "", W, "the last 1 are not used", ""},
+    };
+#ifndef _WIN32
+    // Windows cannot hold both names in one folder; a patch made elsewhere can.
+    cases.push_back({"TwoFilesForOneObject", "0_Common.xml", Text("x"), "", E, "two files replace one object", ""});
+#endif
+    return cases;
+}
+
+class PlantedDefect : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedDefect, IsFoundForItsFileAlone) {
+    const PlantedCase& c = GetParam();
+    CheckScene scene;
+    scene.Write(CleanPatch());
+    if (!c.removed.empty()) scene.Remove(c.removed);
+    scene.Write({{c.file, c.bytes}});
+    const CheckResult result = scene.Check();
+
+    const CheckFinding* finding = FindingOf(result, c.file);
+    ASSERT_NE(finding, nullptr);
+    EXPECT_EQ(finding->status, c.status);
+    EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos) << finding->reason.GetString();
+    EXPECT_EQ(finding->suggest.GetString(), c.suggest);
+    for (const CheckFinding& other : result.findings)
+        if (&other != finding) {
+            EXPECT_EQ(other.status, CheckStatus::Ok) << other.file.GetString() << ": " << other.reason.GetString();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, PlantedDefect, ::testing::ValuesIn(PlantedCases()),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
+
+TEST(Check, CleanPatchPassesWithEveryFileMatched) {
+    CheckScene scene;
+    scene.Write(CleanPatch());
+    const CheckResult result = scene.Check();
+    EXPECT_EQ(result.findings.size(), CleanPatch().size());
+    EXPECT_EQ(result.Count(CheckStatus::Error), 0);
+    EXPECT_EQ(result.Count(CheckStatus::Warning), 0);
+    const CheckFinding* font = FindingOf(result, "3_font.font");
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->hasIndex);
+    EXPECT_EQ(font->index, 3u);
+    EXPECT_STREQ(font->className, "Font");
+    EXPECT_EQ(font->objectName, "font");
+}
+
+// A packed game: the asset file is the rebuilt one, and the check reads the backup.
+TEST(Check, ReadsTheBackupWhereItExists) {
+    CheckScene scene(Text("not an asset file"));
+    WriteFileBytes(scene.Asset() + "_bak", CheckFixtureFile());
+    scene.Write(CleanPatch());
+    EXPECT_EQ(scene.Check().Count(CheckStatus::Error), 0);
+}
+
+TEST(Check, UnreadableAssetFileIsAnErrorOfNoFile) {
+    CheckScene scene(Text("not an asset file"));
+    scene.Write(CleanPatch());
+    const CheckResult result = scene.Check();
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_FALSE(result.findings[0].hasFile);
+    EXPECT_EQ(result.findings[0].status, CheckStatus::Error);
+}
+
+// A mistyped asset file is an error, not a patch that changes nothing.
+TEST(Check, MissingAssetFileIsAnErrorEvenWithoutAFolder) {
+    CheckScene scene;
+    const CheckResult result = PatchCheck((scene.Asset() + "x").c_str(), (scene.Asset() + "x_unpak/").c_str()).Run();
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].status, CheckStatus::Error);
+}
+
+TEST(Check, NoFolderIsAWarning) {
+    CheckScene scene;
+    const CheckResult result = PatchCheck(scene.Asset().c_str(), (scene.Asset() + "_other/").c_str()).Run();
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].status, CheckStatus::Warning);
+}
+
+TEST(Check, WritesNothing) {
+    CheckScene scene;
+    scene.Write(CleanPatch());
+    scene.Remove("0_common.xml");
+    scene.Write({{"1_common.xml", Text("x")}, {"1_tex_dxt1.dds", Bytes(3, 0)}});
+    const auto before = scene.Snapshot();
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--json", printed), kCheckFoundErrors);
+    EXPECT_NE(printed.find("\"suggest\": \"0_common.xml\""), std::string::npos) << printed;
+    EXPECT_EQ(scene.Snapshot(), before);
+}
+
+TEST(Check, WrongArgumentsExitWithTwo) {
+    char json[] = "--json", unknown[] = "--fix";
+    char* onlyOption[] = {json};
+    char* unknownOption[] = {unknown, json};
+    EXPECT_EQ(RunCheckCommand(0, nullptr), kCheckMisused);
+    EXPECT_EQ(RunCheckCommand(1, onlyOption), kCheckMisused);
+    EXPECT_EQ(RunCheckCommand(2, unknownOption), kCheckMisused);
+}
+
+// The patch was made for the file before an update that put three objects in
+// front of the ones it replaces.
+TEST(Check, RenumberCarriesAPatchAcrossAnUpdate) {
+    CheckScene scene(CheckFixtureFile(3));
+    PatchFiles patch = CleanPatch(0);
+    patch.erase(patch.begin() + 4);  // the whole-object file: no name tells where it went
+    scene.Write(patch);
+    EXPECT_EQ(scene.Check().Count(CheckStatus::Error), 5);
+
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--renumber", printed), kCheckClean) << printed;
+    EXPECT_NE(printed.find("renamed 3_font.font to 6_font.font"), std::string::npos) << printed;
+    const CheckResult after = scene.Check();
+    EXPECT_EQ(after.Count(CheckStatus::Error), 0);
+    for (const auto& file : CleanPatch(3))
+        if (file.first != "7_type_114") {
+            EXPECT_NE(FindingOf(after, file.first), nullptr) << file.first;
+        }
+}
+
+// A file in the way of a rename is never replaced.
+TEST(Check, RenumberNeverRenamesOverAFile) {
+    CheckScene scene(CheckFixtureFile(1));
+    scene.Write({{"0_common.xml", Text("old")}, {"1_common.xml", Text("in the way")}});
+    std::string printed;
+    EXPECT_EQ(RunCommand(scene, "--renumber", printed), kCheckFoundErrors);
+    EXPECT_NE(printed.find("not renamed 0_common.xml to 1_common.xml"), std::string::npos) << printed;
+    EXPECT_EQ(ReadFileBytes(scene.Folder() + "1_common.xml"), Text("in the way"));
+    EXPECT_EQ(ReadFileBytes(scene.Folder() + "0_common.xml"), Text("old"));
+}
+}  // namespace
