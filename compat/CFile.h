@@ -47,6 +47,9 @@ public:
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     virtual ULONGLONG GetLength() const;
+    // Hands everything written so far to the disk itself, not only to the
+    // system's cache; raises as Write does.
+    virtual void Flush();
     virtual void Close();
     // Closes without raising, for use on error paths.
     virtual void Abort();

@@ -128,6 +128,11 @@ ULONGLONG CFile::GetLength() const {
     return static_cast<ULONGLONG>(st.st_size);
 }
 
+void CFile::Flush() {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    if (::fsync(m_fd) != 0) ThrowFileException(CauseFromErrno(errno));
+}
+
 void CFile::Close() {
     if (m_fd < 0) return;
     int fd = m_fd;

@@ -137,6 +137,11 @@ ULONGLONG CFile::GetLength() const {
     return static_cast<ULONGLONG>(size.QuadPart);
 }
 
+void CFile::Flush() {
+    if (!IsOpen()) ThrowFileException(CFileException::invalidFile);
+    if (!FlushFileBuffers(m_handle)) ThrowFileException(CFileException::genericException);
+}
+
 void CFile::Close() {
     if (!IsOpen()) return;
     HANDLE h = m_handle;
