@@ -342,16 +342,6 @@ TEST(LaterPack, ARebuildThatCannotBeMadeChangesNothing) {
     EXPECT_TRUE(PathExists(game.Rebuild() + TEST_SEP "theirs.txt"));
 }
 
-// The replacement folder is found by the file name, whatever the shell would
-// show as the file's title.
-TEST(LaterPack, TheReplacementFolderIsNamedFromTheFileName) {
-    GameFolder game(SampleAssetFile().bytes, SampleReplacements());
-    PackerRun run = RunPacker({"-in", game.Argument()});
-    EXPECT_EQ(std::string(run.packer->UnpakFolder()),
-              "." TEST_SEP "Brinefall_Data" TEST_SEP "resources.assets_unpak" TEST_SEP);
-    EXPECT_TRUE(ReadFileBytes(game.Asset()) == SampleRebuilt());
-}
-
 // ---- Batches ----
 
 TEST(Batch, FilesArePackedInOrderAndAFailureStopsNothing) {

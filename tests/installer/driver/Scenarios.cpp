@@ -286,6 +286,15 @@ bool ReadTestPayload(const ScenarioSetup& setup, Report& report, Bytes& payload)
            report.Check(ReadWholeFile(setup.payload, payload), L"cannot read the payload " + setup.payload);
 }
 
+// A copy of Qimbal.exe named name in the work folder, with the test script's payload.
+bool WriteTestVariant(const ScenarioSetup& setup, Report& report, const wchar_t* name, std::wstring& variant) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return false;
+    variant = setup.work + L"\\" + name;
+    std::wstring error;
+    return report.Check(WriteVariant(setup.qimbal, variant, payload, error), error);
+}
+
 // A repacker that cannot start (its file is no program): the installation
 // fails, and every game file is as before; the archive went before the start.
 void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
@@ -300,10 +309,8 @@ void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
 // installation neither waits for it without end nor fails because of it; the
 // file is left where it is, and nothing else.
 void HeldRepacker(const ScenarioSetup& setup, Report& report) {
-    Bytes payload;
-    if (!ReadTestPayload(setup, report, payload)) return;
-    std::wstring variant = setup.work + L"\\Qimbal-held.exe", error;
-    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    std::wstring variant;
+    if (!WriteTestVariant(setup, report, L"Qimbal-held.exe", variant)) return;
     HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
@@ -354,10 +361,8 @@ void StaleAside(const ScenarioSetup& setup, Report& report) {
 // third one, started meanwhile, refuses at once, although no window has its
 // title. The first installation ends as it would alone.
 void TwoInstallers(const ScenarioSetup& setup, Report& report) {
-    Bytes payload;
-    if (!ReadTestPayload(setup, report, payload)) return;
-    std::wstring variant = setup.work + L"\\Qimbal-waiting.exe", error;
-    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    std::wstring variant;
+    if (!WriteTestVariant(setup, report, L"Qimbal-waiting.exe", variant)) return;
     HANDLE running = ::CreateEventW(nullptr, TRUE, FALSE, kRepackerRunning);
     HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
     ::ResetEvent(running);
