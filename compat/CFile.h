@@ -73,6 +73,9 @@ private:
 
 // Throws the exception for the platform's last error, with the cause given.
 [[noreturn]] void ThrowFileException(int cause);
+// The platform's last error as a file error, for a file call outside CFile
+// (a rename, a move) that has just failed.
+CFileException LastFileError();
 // The cause's own words, for an error the system gave no number for.
 CStringA CauseText(int cause);
 // What went wrong, in words: the system's text for its error where it gave

@@ -60,6 +60,8 @@ void ThrowFileException(int cause) {
     throw new CFileException(cause, cause == CFileException::invalidFile ? EBADF : errno);
 }
 
+CFileException LastFileError() { return CFileException(CauseFromErrno(errno), errno); }
+
 CStringA FileErrorText(const CFileException& error) {
     if (error.m_lOsError != 0) return CStringA(std::strerror(static_cast<int>(error.m_lOsError)));
     return CauseText(error.m_cause);

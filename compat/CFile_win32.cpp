@@ -64,6 +64,11 @@ void ThrowFileException(int cause) {
                              static_cast<long>(err));
 }
 
+CFileException LastFileError() {
+    DWORD err = GetLastError();
+    return CFileException(CauseFromError(err), static_cast<long>(err));
+}
+
 CFile::CFile() : m_handle(INVALID_HANDLE_VALUE) {}
 
 CFile::~CFile() { Abort(); }

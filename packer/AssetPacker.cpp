@@ -149,13 +149,17 @@ bool CAssetPacker::PutInPlace(const char* file, Source source) {
                : source == NewerOriginal ? MoveFileExA(file, m_backupPath, replace) != FALSE
                                          : true;
     if (!moved) {
-        ReportFailure(Failure(FileRole::Backup, "the original could not become it").At(m_backupPath));
+        ReportFailure(Failure(FileRole::Backup, CStringA("the original could not become it: ") +
+                                                    FileErrorText(LastFileError()))
+                          .At(m_backupPath));
         return false;
     }
     SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesA(m_rebuildPath, FILE_ATTRIBUTE_NORMAL);
     if (MoveFileExA(m_rebuildPath, file, replace)) return true;
-    ReportFailure(Failure(FileRole::AssetFile, "the rebuild could not replace it").At(file));
+    ReportFailure(Failure(FileRole::AssetFile, CStringA("the rebuild could not replace it: ") +
+                                                   FileErrorText(LastFileError()))
+                      .At(file));
     if (source != FromBackup && RenameFile(m_backupPath, file) == 0) SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
     return false;
 }

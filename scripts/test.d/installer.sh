@@ -79,7 +79,7 @@ failed=0
 run_scenario() {  # label scenario game expect [driver options...]; PAGES: web pages expected (1)
   local label=$1 scenario=$2 game=$3 expect=$4 pages=${PAGES:-1}
   shift 4
-  local pages_before pages_after waited=0
+  local pages_before pages_after waited=0 started=$SECONDS
   pages_before=$(wc -l < "$BROWSER_LOG")
   local driver_report=$WORK/driver/$label.txt
   local passed=1
@@ -97,7 +97,7 @@ run_scenario() {  # label scenario game expect [driver options...]; PAGES: web p
   elif ! tail -n 1 "$BROWSER_LOG" | grep -q '^https\?://'; then
     echo "!! $label: the browser was given $(tail -n 1 "$BROWSER_LOG")" | tee -a "$REPORT"; failed=1
   fi
-  echo "== $label done"
+  echo "== $label done ($((SECONDS - started)) s)"
 }
 
 GAME=$WORK/game
