@@ -168,7 +168,8 @@ bool CAssetPacker::OpenBothFiles(const char* input) {
     CFileException error;
     m_inputPath = input;
     if (!m_backupFile.Open(input, CFile::modeReadWrite, &error)) {
-        ReportFailure(Failure(FileRole::Backup, CStringA("it could not be opened: ") + FileErrorText(error)).At(input));
+        Failure failure(FileRole::Backup, CStringA("it could not be opened: ") + FileErrorText(error));
+        ReportFailure(NamedForItsSource(failure.At(input)));
         return false;
     }
     if (m_assetFile.Open(m_rebuildPath, CFile::modeCreate | CFile::modeReadWrite, &error)) {

@@ -260,9 +260,10 @@ describe_state() {
 # rebuild. $1: case name; $2: "good" (the fixture packs) or "broken" (its
 # rebuild fails); $3: "first" (no backup yet), "again" (a pack made one),
 # "update" (after that pack the game replaced the asset file with a newer
-# original) or "damaged" (after that pack the backup was damaged).
+# original) or "damaged" (after that pack the backup was damaged); $4: the
+# kills that must land at least (a failing run makes few calls).
 step_kill_case() {
-  local name=$1 kind=$2 which=$3
+  local name=$1 kind=$2 which=$3 least=${4:-10}
   begin "killed at each file-system step: $name"
   if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
   local dir
@@ -320,7 +321,7 @@ step_kill_case() {
     done
   done
   echo "  $kills kills"
-  [ "$kills" -ge 10 ] || fail "only $kills kills landed"
+  [ "$kills" -ge "$least" ] || fail "only $kills kills landed"
   cd "$scratch" || exit 2
   end_case
 }
@@ -445,7 +446,7 @@ step_kill_case "first pack" good first
 step_kill_case "pack from an existing backup" good again
 step_kill_case "failed first pack" broken first
 step_kill_case "a game update becomes the backup" good update
-step_kill_case "a damaged backup: nothing changes" good damaged
+step_kill_case "a damaged backup: nothing changes" good damaged 6
 readonly_backup_case
 unreadable_replacement_case "no read permission" permissions
 unreadable_replacement_case "a FIFO" fifo
