@@ -141,6 +141,17 @@ void LeaveUntouched(const ScenarioSetup& setup, Report& report, Action action, c
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
+// Starts another installer in the game folder: it must say "already running"
+// and end without a window of its own.
+void CheckRefusedAtStart(const ScenarioSetup& setup, Report& report, const std::wstring& which) {
+    QimbalRun refused;
+    std::vector<MessageBoxSeen> seen;
+    report.Check(refused.Start(setup.qimbal, setup.game), L"cannot start the " + which + L" installer");
+    report.Check(refused.AnswerBoxesUntilExit(seen), L"the " + which + L" installer did not end");
+    CheckBoxes(report, seen, {kAlreadyRunning});
+    report.Check(FindProcessWindow(refused.ProcessId(), kTitle) == nullptr, L"the " + which + L" installer showed a window");
+}
+
 void SecondInstance(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     QimbalRun first;
@@ -148,12 +159,7 @@ void SecondInstance(const ScenarioSetup& setup, Report& report) {
     HWND main = first.WaitForMainWindow(kTitle);
     if (!report.Check(main != nullptr, L"the first instance shows no window")) return;
 
-    QimbalRun second;
-    std::vector<MessageBoxSeen> seenBySecond;
-    report.Check(second.Start(setup.qimbal, setup.game), L"cannot start the second instance");
-    report.Check(second.AnswerBoxesUntilExit(seenBySecond), L"the second instance did not end");
-    CheckBoxes(report, seenBySecond, {kAlreadyRunning});
-    report.Check(FindProcessWindow(second.ProcessId(), kTitle) == nullptr, L"the second instance showed a window");
+    CheckRefusedAtStart(setup, report, L"second");
     report.Check(!first.HasEnded() && FindProcessWindow(first.ProcessId(), kTitle) == main,
                  L"the first instance did not keep running");
 
@@ -385,13 +391,7 @@ void TwoInstallers(const ScenarioSetup& setup, Report& report) {
             std::vector<MessageBoxSeen> seenBySecond;
             report.Check(second.AnswerBoxesUntilExit(seenBySecond), L"the second installer did not end");
             CheckBoxes(report, seenBySecond, {kAlreadyRunning, kFailed});
-
-            QimbalRun third;
-            std::vector<MessageBoxSeen> seenByThird;
-            report.Check(third.Start(setup.qimbal, setup.game), L"cannot start the third installer");
-            report.Check(third.AnswerBoxesUntilExit(seenByThird), L"the third installer did not end");
-            CheckBoxes(report, seenByThird, {kAlreadyRunning});
-            report.Check(FindProcessWindow(third.ProcessId(), kTitle) == nullptr, L"the third installer showed a window");
+            CheckRefusedAtStart(setup, report, L"third");
 
             // The lock itself is held without sharing: there, not readable.
             report.Check(Exists(Game(setup, kLock)), L"no lock while the first installation runs");
