@@ -51,6 +51,9 @@ public:
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     virtual ULONGLONG GetLength() const;
+    // Hands everything written so far to the disk itself, not only to the
+    // system's cache; raises as Write does.
+    virtual void Flush();
     virtual void Close();
     // Closes without raising, for use on error paths.
     virtual void Abort();
@@ -74,6 +77,9 @@ private:
 
 // Throws the exception for the platform's last error, with the cause given.
 [[noreturn]] void ThrowFileException(int cause);
+// The platform's last error as a file error, for a file call outside CFile
+// (a rename, a move) that has just failed.
+CFileException LastFileError();
 // The cause's own words, for an error the system gave no number for.
 CStringA CauseText(int cause);
 // What went wrong, in words: the system's text for its error where it gave

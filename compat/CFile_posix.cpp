@@ -60,6 +60,8 @@ void ThrowFileException(int cause) {
     throw new CFileException(cause, cause == CFileException::invalidFile ? EBADF : errno);
 }
 
+CFileException LastFileError() { return CFileException(CauseFromErrno(errno), errno); }
+
 CStringA FileErrorText(const CFileException& error) {
     if (error.m_lOsError != 0) return CStringA(std::strerror(static_cast<int>(error.m_lOsError)));
     return CauseText(error.m_cause);
@@ -142,6 +144,11 @@ ULONGLONG CFile::GetLength() const {
     struct stat st;
     if (::fstat(m_fd, &st) != 0) ThrowFileException(CauseFromErrno(errno));
     return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::Flush() {
+    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+    if (::fsync(m_fd) != 0) ThrowFileException(CauseFromErrno(errno));
 }
 
 void CFile::Close() {

@@ -64,6 +64,11 @@ void ThrowFileException(int cause) {
                              static_cast<long>(err));
 }
 
+CFileException LastFileError() {
+    DWORD err = GetLastError();
+    return CFileException(CauseFromError(err), static_cast<long>(err));
+}
+
 CFile::CFile() : m_handle(INVALID_HANDLE_VALUE) {}
 
 CFile::~CFile() { Abort(); }
@@ -155,6 +160,11 @@ ULONGLONG CFile::GetLength() const {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(m_handle, &size)) ThrowFileException(CFileException::genericException);
     return static_cast<ULONGLONG>(size.QuadPart);
+}
+
+void CFile::Flush() {
+    if (!IsOpen()) ThrowFileException(CFileException::invalidFile);
+    if (!FlushFileBuffers(m_handle)) ThrowFileException(CFileException::genericException);
 }
 
 void CFile::Close() {

@@ -10,6 +10,7 @@
 #define OSTRAK_PATH_SEPARATOR "/"
 
 #define MOVEFILE_REPLACE_EXISTING 0x1
+#define MOVEFILE_WRITE_THROUGH 0x8
 
 // Resolves path against the current folder; "." and ".." components are folded.
 // Returns the length written, or the size needed when buffer is too small, 0 on failure.

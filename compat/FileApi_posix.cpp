@@ -47,6 +47,16 @@ BOOL CloseBoth(int a, int b, bool ok) {
     return ok ? TRUE : FALSE;
 }
 
+void SyncFolderOf(const char* path) {
+    std::string folder(path);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 DWORD GetFullPathNameA(const char* path, DWORD bufferSize, char* buffer, char** filePart) {
@@ -105,10 +115,14 @@ BOOL DeleteFileA(const char* path) {
     return unlink(path) == 0 ? TRUE : FALSE;
 }
 
+// The caller has flushed the file it moves; with MOVEFILE_WRITE_THROUGH the
+// folder's new entry goes to the disk too before the call returns.
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
     struct stat st;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && stat(to, &st) == 0) return FALSE;
-    return std::rename(from, to) == 0 ? TRUE : FALSE;
+    if (std::rename(from, to) != 0) return FALSE;
+    if (flags & MOVEFILE_WRITE_THROUGH) SyncFolderOf(to);
+    return TRUE;
 }
 
 DWORD GetFileAttributesA(const char* path) {

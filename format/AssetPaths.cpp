@@ -20,12 +20,20 @@ AssetPaths DeriveAssetPaths(const char* file) {
 
     CStringA argument(file);
     paths.folder = argument.Left(argument.GetLength() - paths.fileName.GetLength());
-    paths.unpakFolder = paths.folder + paths.fileTitle + "_unpak" OSTRAK_PATH_SEPARATOR;
+    // The display title drops the extension where the shell hides those of
+    // registered types; the folder would then be looked for under another name.
+    paths.unpakFolder = paths.folder + paths.fileName + "_unpak" OSTRAK_PATH_SEPARATOR;
     return paths;
 }
 
 CStringA BackupPathOf(const char* file) {
     CStringA path;
     path.Format("%s%s", file, "_bak");
+    return path;
+}
+
+CStringA RebuildPathOf(const char* file) {
+    CStringA path;
+    path.Format("%s%s", file, "_new");
     return path;
 }

@@ -10,15 +10,7 @@ const int kAsideNames = 100;
 
 bool IsTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
 
-CStringW AsideName(const CStringW& path, int number) {
-    CStringW name = KeptOriginals::AsidePath(path);
-    if (number > 1) {
-        CStringW suffix;
-        suffix.Format(L"%d", number);
-        name += suffix;
-    }
-    return name;
-}
+CStringW AsideName(const CStringW& path, int number) { return KeptOriginals::AsidePath(path, number); }
 }  // namespace
 
 bool FolderSetAside::MoveAside() {

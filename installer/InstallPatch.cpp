@@ -87,6 +87,7 @@ int CQimbalDlg::InstallPatch() {
     Payload payload = EmbeddedPayload();
     InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
     if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
+    if (prepared == InstallResult::AnotherInstallationRuns) MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
     if (prepared != InstallResult::Succeeded) return 1;
     if (ExtractPayload(installation) != 0) return 1;
     if (installation.Complete() != InstallResult::Succeeded) return 1;

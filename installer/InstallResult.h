@@ -5,6 +5,7 @@
 enum class InstallResult {
     Succeeded,
     NotGameFolder,              // the game folder's marker cannot be opened
+    AnotherInstallationRuns,    // another installer holds the game folder's lock
     ReplacementFolderInTheWay,  // a folder under the replacement folder's name cannot be set aside
     ArchiveUnreadable,          // the archive file cannot be opened or its directory read
     EntryNotExtracted,          // an entry cannot be read whole, fails its checksum, or cannot be written

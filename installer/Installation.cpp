@@ -46,6 +46,7 @@ Installation::Installation() : m_earlierFolder(ReplacementFolder()) {}
 
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
     if (!IsGameFolder()) return InstallResult::NotGameFolder;
+    if (!m_lock.Take()) return InstallResult::AnotherInstallationRuns;
     WriteArchiveFile(payload, size);
     if (!m_earlierFolder.MoveAside()) return InstallResult::ReplacementFolderInTheWay;
     return InstallResult::Succeeded;

@@ -9,10 +9,11 @@
 // happens when the object goes, so the window shows its messages first. The
 // two keepers are declared in this order so that, on every way out (a file
 // error included), the extraction's own files are undone before the folder
-// that stood in their way comes back.
+// that stood in their way comes back; the lock is let go of last.
 #include "ExtractionProgress.h"
 #include "FolderSetAside.h"
 #include "InstallResult.h"
+#include "InstallationLock.h"
 #include "KeptOriginals.h"
 
 #include <windows.h>
@@ -21,7 +22,8 @@ class Installation {
 public:
     Installation();
 
-    // Checks for the game folder's marker, writes the payload (the archive's
+    // Checks for the game folder's marker, takes the game folder's lock
+    // (another installation running there changes nothing), writes the payload (the archive's
     // bytes) to the hidden archive file and sets aside a folder that stands
     // under the replacement folder's name. A file error while the archive
     // file is written is raised (CFileException*).
@@ -40,6 +42,7 @@ private:
 
     InstallResult RunRepacker();
 
+    InstallationLock m_lock;
     FolderSetAside m_earlierFolder;  // never packed, never removed
     KeptOriginals m_originals;
 };

@@ -4,6 +4,8 @@
 
 namespace {
 const wchar_t kAsideSuffix[] = L".qimbal-kept";
+// Enough names for every aside that interrupted installations could leave.
+const int kAsideNames = 100;
 
 bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
 bool IsFolder(DWORD attributes) { return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -16,38 +18,58 @@ DWORD HiddenForm(DWORD attributes) { return (attributes & ~DWORD(FILE_ATTRIBUTE_
 
 KeptOriginals::~KeptOriginals() { RollBack(); }
 
-CStringW KeptOriginals::AsidePath(const CStringW& target) { return target + kAsideSuffix; }
+CStringW KeptOriginals::AsidePath(const CStringW& target, int number) {
+    CStringW name = target + kAsideSuffix;
+    if (number > 1) {
+        CStringW suffix;
+        suffix.Format(L"%d", number);
+        name += suffix;
+    }
+    return name;
+}
 
-bool KeptOriginals::KeepBeforeWriting(const CStringW& target) {
+bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent& content) {
     if (IsNoted(target)) return true;  // an entry written twice keeps the original of the first time
-    DWORD asideAttributes = ::GetFileAttributesW(AsidePath(target));
-    if (Exists(asideAttributes)) return AdoptLeftoverAside(target, asideAttributes);
-
     DWORD attributes = ::GetFileAttributesW(target);
-    if (!Exists(attributes)) {
-        if (!IsGone(::GetLastError())) return false;  // there may be a file we cannot see: leave it be
-        m_files.push_back(WrittenFile{target, false, 0});
+    bool missing = !Exists(attributes);
+    if (missing && !IsGone(::GetLastError())) return false;  // there may be a file we cannot see: leave it be
+    int newest = NewestAside(target);
+    if (newest > 0 && (missing || FileHoldsEntry(target, content)))
+        return AdoptLeftoverAside(target, AsidePath(target, newest));
+    if (missing) {
+        m_files.push_back(WrittenFile{target, CStringW(), false, 0});
         return true;
     }
     // A folder in the way holds nothing the extraction could replace; writing
     // the file there fails, and the extraction reports it.
     if (IsFolder(attributes)) return true;
     // Never over an existing aside: that would lose the original it holds.
-    if (!::MoveFileExW(target, AsidePath(target), 0)) return false;
-    ::SetFileAttributesW(AsidePath(target), HiddenForm(attributes));
-    m_files.push_back(WrittenFile{target, true, attributes});
+    if (newest >= kAsideNames) return false;
+    CStringW aside = AsidePath(target, newest + 1);
+    if (!::MoveFileExW(target, aside, 0)) return false;
+    ::SetFileAttributesW(aside, HiddenForm(attributes));
+    m_files.push_back(WrittenFile{target, aside, true, attributes});
     return true;
 }
 
-// An installation that was cut short (the power failed, the process was
-// ended) left its aside behind: the original of the game file, which the file
-// at target has replaced since. That replacement is the earlier
-// installation's own unconfirmed file, and this extraction overwrites it anyway.
-bool KeptOriginals::AdoptLeftoverAside(const CStringW& target, DWORD asideAttributes) {
+// Asides are named in turn; the last one of the unbroken row is the newest.
+int KeptOriginals::NewestAside(const CStringW& target) {
+    int number = 0;
+    while (number < kAsideNames && Exists(::GetFileAttributesW(AsidePath(target, number + 1)))) ++number;
+    return number;
+}
+
+// An installation of this patch that was cut short (the power failed, the
+// process was ended) left its aside behind: the original of the game file,
+// which the file at target has replaced since. That replacement is the
+// earlier installation's own unconfirmed file, and this extraction writes the
+// same bytes anyway.
+bool KeptOriginals::AdoptLeftoverAside(const CStringW& target, const CStringW& aside) {
+    DWORD asideAttributes = ::GetFileAttributesW(aside);
     if (IsFolder(asideAttributes) || IsFolder(::GetFileAttributesW(target))) return false;  // not an aside of ours
     if (!DeleteFileRetried(target)) return false;
     // Whether the original was hidden itself is not recorded; game files are not.
-    m_files.push_back(WrittenFile{target, true, asideAttributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN)});
+    m_files.push_back(WrittenFile{target, aside, true, asideAttributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN)});
     return true;
 }
 
@@ -66,7 +88,7 @@ void KeptOriginals::Commit() {
     m_settled = true;
     // An aside that cannot be deleted stays hidden; a later installation takes it for an original.
     for (const WrittenFile& file : m_files)
-        if (file.hasOriginal) DeleteFileRetried(AsidePath(file.target));
+        if (file.hasOriginal) DeleteFileRetried(file.aside);
 }
 
 void KeptOriginals::RollBack() {
@@ -82,6 +104,6 @@ void KeptOriginals::RollBack() {
 // the next installation finds it.
 void KeptOriginals::PutBack(const WrittenFile& file) {
     if (!DeleteFileRetried(file.target) || !file.hasOriginal) return;
-    if (::MoveFileExW(AsidePath(file.target), file.target, 0))
+    if (::MoveFileExW(file.aside, file.target, 0))
         ::SetFileAttributesW(file.target, file.originalAttributes);
 }

@@ -8,6 +8,7 @@
 // renames the originals back. An object that goes without either rolls back,
 // so a file error that ends the installation leaves the game as it was too.
 #include "CString.h"
+#include "FileContentCheck.h"
 
 #include <windows.h>
 
@@ -18,13 +19,16 @@ public:
     KeptOriginals() : m_settled(false) {}
     ~KeptOriginals();  // rolls back unless Commit or RollBack came first
 
-    // Call before the extraction writes the file target. An existing file is
-    // renamed aside; a missing one is noted as new. An aside that an earlier,
-    // interrupted installation left is the true original: it is kept as it is,
-    // and the file that installation wrote at target is deleted. False when an
-    // existing original cannot be put aside (held open by the game, no
-    // access): target must then not be written.
-    bool KeepBeforeWriting(const CStringW& target);
+    // Call before the extraction writes content to the file target. An
+    // existing file is renamed aside; a missing one is noted as new. An aside
+    // that an earlier, interrupted installation of this patch left is the true
+    // original: it is kept as it is, and the file that installation wrote at
+    // target is deleted. That is so only when the file at target is what this
+    // patch writes there (or is missing); any other file there is the original
+    // (the game has been updated since), and the stale aside is left alone.
+    // False when an existing original cannot be put aside (held open by the
+    // game, no access): target must then not be written.
+    bool KeepBeforeWriting(const CStringW& target, const EntryContent& content);
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
 
@@ -34,8 +38,9 @@ public:
     // folders the extraction made removed (when empty), newest first.
     void RollBack();
 
-    // The name of the aside for target.
-    static CStringW AsidePath(const CStringW& target);
+    // The name of the aside for target; number 2 and up for the names that
+    // follow it when earlier asides are in the way.
+    static CStringW AsidePath(const CStringW& target, int number = 1);
 
 private:
     KeptOriginals(const KeptOriginals&) = delete;
@@ -43,12 +48,14 @@ private:
 
     struct WrittenFile {
         CStringW target;
+        CStringW aside;        // where its original is kept
         bool hasOriginal;      // an original was put aside and goes back on failure
         DWORD originalAttributes;
     };
 
     bool IsNoted(const CStringW& target) const;
-    bool AdoptLeftoverAside(const CStringW& target, DWORD asideAttributes);
+    static int NewestAside(const CStringW& target);
+    bool AdoptLeftoverAside(const CStringW& target, const CStringW& aside);
     void PutBack(const WrittenFile& file);
 
     std::vector<WrittenFile> m_files;

@@ -94,7 +94,8 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
     bool foldersMade = CreateFoldersUpToLastBackslash(target, created);
     originals.NoteCreatedFolders(created);
     if (!foldersMade) return false;
-    if (!entry.IsFolder() && !originals.KeepBeforeWriting(target)) return false;
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!entry.IsFolder() && !originals.KeepBeforeWriting(target, content)) return false;
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     if (!entry.IsFolder()) {
         CFile file;

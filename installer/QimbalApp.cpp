@@ -1,5 +1,6 @@
 #include "QimbalApp.h"
 
+#include "InstallationLock.h"
 #include "QimbalDlg.h"
 #include "WindowTitle.h"
 
@@ -10,9 +11,13 @@
 namespace {
 const wchar_t kRegistryKey[] = L"应用程序向导生成的本地应用程序";
 
-// The single-instance rule rests on the window title alone: any top-level
-// window with exactly this caption counts as a running installer.
-bool InstallerAlreadyRunning(const CStringW& title) { return ::FindWindowW(nullptr, title) != nullptr; }
+// Any top-level window with exactly this caption counts as a running
+// installer; so does an installation under way in the current folder, of
+// whatever title. The installation itself takes the lock, which is what
+// keeps two of them apart: this only spares the player a window to no end.
+bool InstallerAlreadyRunning(const CStringW& title) {
+    return ::FindWindowW(nullptr, title) != nullptr || InstallationLock::IsHeld();
+}
 
 void RunMainWindow(CWinApp& app) {
     CShellManager* shellManager = new (std::nothrow) CShellManager;
@@ -49,7 +54,7 @@ BOOL CQimbalApp::InitInstance() {
 
     CStringW title = WindowTitle();
     if (InstallerAlreadyRunning(title)) {
-        ::MessageBoxW(nullptr, L"汉化程序已运行!", L"错误", MB_OK);
+        ::MessageBoxW(nullptr, kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
         return FALSE;
     }
     RunMainWindow(*this);

@@ -8,3 +8,6 @@ CStringW WindowTitle() {
     title.Format(L"《%s》V%s汉化补丁", kGameTitle, kPatchVersion);
     return title;
 }
+
+const wchar_t kAlreadyRunningText[] = L"汉化程序已运行!";
+const wchar_t kAlreadyRunningCaption[] = L"错误";

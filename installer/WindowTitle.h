@@ -7,3 +7,8 @@ extern const wchar_t kGameTitle[];    // the game's display title
 extern const wchar_t kPatchVersion[]; // the patch version
 
 CStringW WindowTitle();
+
+// The box of an installer that finds another one running, by its window
+// title at start-up or by the game folder's lock at installation.
+extern const wchar_t kAlreadyRunningText[];
+extern const wchar_t kAlreadyRunningCaption[];

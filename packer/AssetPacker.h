@@ -25,16 +25,21 @@ public:
 
 private:
     enum Mode { ModeNone, ModeUnpack, ModePack };
+    // What the rebuild reads: the backup, or the asset file as the original
+    // that becomes the backup (no backup yet, or the game was updated).
+    enum Source { FromBackup, FirstPack, NewerOriginal };
 
     Mode SelectMode(int argc, char* argv[], int& firstFile);
     Mode ChooseFromMenu();
     void PackFile(const char* file);
     void UnpackFile(const char* file);
-    bool OpenBothFiles(const char* file);
-    void UndoNewBackup(const char* file);
-    void RestoreFromBackup(const char* file);
+    bool ChooseSource(const char* file, Source& source);
+    bool Rebuild(const char* input);
+    bool PutInPlace(const char* file, Source source);
+    bool OpenBothFiles(const char* input);
     void CloseBothFiles();
     void ReportResult(bool packed);
+    Failure NamedForItsSource(const Failure& failure) const;
     void ReportFailure(const Failure& failure);
 
     CFile m_backupFile;
@@ -45,7 +50,8 @@ private:
     CStringA m_fileTitle;
     CStringA m_unpakFolder;
     CStringA m_backupPath;
-    CStringA m_assetPath;  // the argument, as the failures name it
+    CStringA m_inputPath;    // what the rebuild reads: the backup or the asset file
+    CStringA m_rebuildPath;  // the rebuild in the making, hidden beside the asset file
     bool m_anyFailed = false;
     int m_checkExitCode = -1;  // set by --check only
 };

@@ -6,9 +6,12 @@
 # (not an archive, a checksum mismatch, the archive unreadable at each entry, a
 # game file in use, a full disk followed by a second click), a repacker that
 # cannot start, a failed repack, a repacker whose file stays held after it has
-# ended, a translator's folder of the replacement folder's name, and an
-# installer that qimbal-pack made from another patch. After every failure each
-# game file must be as it was. Checks the message boxes, the game folder and
+# ended, a translator's folder of the replacement folder's name, a game update
+# after an installation, a failed reinstallation (a damaged backup; no room for
+# a third copy of the asset file), a stale aside of the font bundle, two
+# installers interleaved in one game folder, and an installer that
+# qimbal-pack made from another patch. After every failure each game file must
+# be as it was. Checks the message boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
 # completion message.
 #
@@ -25,7 +28,7 @@ WINE_CHECK_SECONDS=${QIMBAL_WINE_CHECK_SECONDS:-120}
 SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
 
 for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" \
-              "$WIN_BIN/held-repacker.exe" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/qimbal-pack" \
+              "$WIN_BIN/held-repacker.exe" "$WIN_BIN/waiting-repacker.exe" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/qimbal-pack" \
               "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload"; do
   if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
     echo "installer tests: $needed is missing; run scripts/build.sh first" >&2
@@ -64,7 +67,7 @@ source scripts/qimbal-wine-lib.sh
 BROWSER_LOG=$WORK/browser.log
 apply_wine_settings "$BROWSER_LOG"
 
-make_game() {  # folder [--broken-assets]
+make_game() {  # folder [--broken-assets | --update | --large-assets]
   rm -rf "$1"
   "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }
@@ -76,7 +79,7 @@ failed=0
 run_scenario() {  # label scenario game expect [driver options...]; PAGES: web pages expected (1)
   local label=$1 scenario=$2 game=$3 expect=$4 pages=${PAGES:-1}
   shift 4
-  local pages_before pages_after waited=0
+  local pages_before pages_after waited=0 started=$SECONDS
   pages_before=$(wc -l < "$BROWSER_LOG")
   local driver_report=$WORK/driver/$label.txt
   local passed=1
@@ -94,7 +97,7 @@ run_scenario() {  # label scenario game expect [driver options...]; PAGES: web p
   elif ! tail -n 1 "$BROWSER_LOG" | grep -q '^https\?://'; then
     echo "!! $label: the browser was given $(tail -n 1 "$BROWSER_LOG")" | tee -a "$REPORT"; failed=1
   fi
-  echo "== $label done"
+  echo "== $label done ($((SECONDS - started)) s)"
 }
 
 GAME=$WORK/game
@@ -103,6 +106,15 @@ make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 # Screenshots of the first installation only: later scenarios would overwrite them.
 run_scenario install install "$GAME" "$EXPECT" --shots "$(winpath "$WORK/shots")"
 run_scenario reinstall install "$GAME" "$EXPECT"
+# The game updates its asset file and font bundle; the same installer run
+# again rebuilds the updated asset file, which becomes the backup. Then, with
+# that backup damaged, a reinstallation fails and changes no game file.
+make_game "$WORK/v11" --update; make_expected "$WORK/v11" "$WORK/expect-v11"
+cp "$WORK/v11/Brinefall_Data/resources.assets" "$GAME/Brinefall_Data/resources.assets"
+cp "$WORK/v11/External/Fonts.assetbundle" "$GAME/External/Fonts.assetbundle"
+run_scenario update install "$GAME" "$WORK/expect-v11"
+printf 'a backup damaged since' > "$GAME/Brinefall_Data/resources.assets_bak"
+run_scenario failed-reinstall failed-reinstall "$GAME" "$WORK/expect-v11"
 for scenario in install-enter ok-command exit escape second-instance foreign-window archive-not-zip \
                 checksum-mismatch file-in-use; do
   make_game "$GAME"
@@ -122,6 +134,14 @@ make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 run_scenario repacker-cannot-start repacker-cannot-start "$GAME" "$EXPECT" --payload "$(winpath "$WORK/not-a-program.zip")"
 make_game "$GAME"
 run_scenario held-repacker held-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/held-repacker.zip")"
+# Two installers in one game folder: the first one's repacker runs until the
+# driver lets it go.
+"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/waiting-repacker.exe" "$WORK/waiting-repacker.zip"
+make_game "$GAME"
+PAGES=2 run_scenario two-installers two-installers "$GAME" "$EXPECT" --payload "$(winpath "$WORK/waiting-repacker.zip")"
+# An aside of the font bundle that an installation left before the game's update.
+make_game "$GAME"
+PAGES=2 run_scenario stale-aside stale-aside "$GAME" "$EXPECT"
 
 # Over an earlier installation, with a translator's folder beside the asset
 # file: installed once more, then failing at each entry of the archive in turn.
@@ -140,6 +160,11 @@ elif ! { mkdir -p "$WORK/tmpfs" && mount -t tmpfs -o size=16m tmpfs "$WORK/tmpfs
 else
   make_game "$WORK/tmpfs/game"; make_expected "$WORK/tmpfs/game" "$EXPECT"
   PAGES=2 run_scenario disk-full disk-full "$WORK/tmpfs/game" "$EXPECT"
+  # Over an installation, room for the payload but not for a third copy of
+  # an asset file of some megabytes.
+  make_game "$WORK/tmpfs/game" --large-assets; make_expected "$WORK/tmpfs/game" "$EXPECT"
+  run_scenario install-large install "$WORK/tmpfs/game" "$EXPECT"
+  PAGES=2 run_scenario reinstall-disk-full reinstall-disk-full "$WORK/tmpfs/game" "$EXPECT"
   umount "$WORK/tmpfs"
 fi
 

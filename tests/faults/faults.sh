@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Fault tests of the repacker run as a program: the disk fills up during the
-# rebuild, the process is killed part-way and started again, the backup is
-# read-only, a replacement file cannot be read, and (under Wine) the game holds
-# the asset file open. In every case the asset file must end either completely
-# rebuilt or byte-identical to its original, and while it is not the original
-# the backup must be there and hold the original.
+# rebuild, the process is killed part-way and started again (on a first pack,
+# a reinstall, a game update, a damaged backup), the backup is read-only, a
+# replacement file cannot be read, and (under Wine) the game holds the asset
+# file open. At every step the asset file is the file it was or the complete
+# rebuild (on a first pack it may be missing for the one step between the
+# original's move to the backup and the rebuild's move into its place), the
+# original it is rebuilt from is always at the asset file or in the backup,
+# and a pack that fails leaves the asset file and the backup as they were.
 #
 # Usage: faults.sh OSTRAK OSTRAK_FIXTURE [WINE_BIN_FOLDER]
 # Cases that need what this machine lacks (root for a tmpfs or another user,
@@ -18,6 +21,7 @@ WINE_BIN=${3:-}
 ASSET=./Brinefall_Data/resources.assets
 BACKUP=${ASSET}_bak
 UNPAK=${ASSET}_unpak
+REBUILD=${ASSET}_new
 NOBODY=65534
 
 passed=0
@@ -50,8 +54,9 @@ pack() {
   if [ "${AS_NOBODY:-0}" -eq 1 ] && is_root; then
     runner=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups --)
   fi
-  timeout 60 "${runner[@]}" "$OSTRAK" -in "$ASSET" < /dev/null > "$scratch/pack.out" 2> /dev/null
+  timeout 60 "${runner[@]}" "$OSTRAK" -in "$ASSET" < /dev/null > "$scratch/pack.out" 2> "$scratch/pack.err"
   rc=$?
+  err=$(cat "$scratch/pack.err")
   # Progress texts end with a carriage return and no line feed; the result line is what is left.
   out=$(sed -E $'s/更新中\t[ 0-9]{2,3}%\r//g' "$scratch/pack.out")
 }
@@ -102,21 +107,32 @@ expect_restored() {
   [ "$out" == $'发生错误: resources.assets' ] || fail "printed: $out"
   same "$ASSET" original.assets || fail "asset file not restored to its original"
   [ -e "$BACKUP" ] && fail "backup left behind after the restore"
+  [ -e "$REBUILD" ] && fail "the unfinished rebuild was left behind"
+}
+
+# A later pack that failed: the asset file and the backup as they were ($1, $2).
+expect_unchanged() {
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  [ "$out" == $'发生错误: resources.assets' ] || fail "printed: $out"
+  same "$ASSET" "$1" || fail "the failed pack changed the asset file"
+  same "$BACKUP" "$2" || fail "the failed pack changed the backup"
+  [ -e "$REBUILD" ] && fail "the unfinished rebuild was left behind"
 }
 
 # ---- The disk fills up during the rebuild ----
 
-# $1: case name; $2: which restore the room allows ("copy" or "move");
-# $3: "first" (no backup yet) or "second" (a pack already made the backup).
+# $1: case name; $2: the room left for the rebuild ("half" of it, or "little":
+# half the original's size); $3: "first" (no backup yet) or "second" (a pack
+# already made the backup, so the rebuild is the third copy).
 disk_full_case() {
-  local name=$1 restore=$2 which=$3
+  local name=$1 room=$2 which=$3
   begin "disk full during the rebuild: $name"
   if ! is_root; then skip "mounting a tmpfs needs root"; return; fi
   local mnt
   mnt=$(mktemp -d -p "$scratch")
   if ! mount -t tmpfs -o size=256m tmpfs "$mnt"; then skip "cannot mount a tmpfs"; return; fi
   mounts+=("$mnt")
-  local kept="$scratch/original-$which-$restore" rebuilt="$scratch/rebuilt-$which-$restore"
+  local kept="$scratch/original-$which-$room" rebuilt="$scratch/rebuilt-$which-$room"
 
   # 3 MB of objects; a whole-object replacement of 2 MB makes the rebuilt file larger.
   make_game "$mnt" --objects 30 --object-size 100000 --unpak --large-replacement 2000000
@@ -129,27 +145,29 @@ disk_full_case() {
   fi
   reference_rebuild "$mnt" "$rebuilt"
   mv original.assets "$kept" && ln -s "$kept" original.assets
+  local asset_before="$scratch/asset-before-$which-$room"
+  cp "$ASSET" "$asset_before"
 
-  # Room for a copy of the original but not for the rebuilt file, or for neither.
-  # Opening the asset file empties it, so its present size counts as room too.
-  local original rebuilt_size used asset_now=0 slack
+  # The files in place stay while the rebuild is written beside them: the
+  # rebuild needs room of its own, and gets less than it needs.
+  local original rebuilt_size used slack
   original=$(stat -c %s "$kept")
   rebuilt_size=$(stat -c %s "$rebuilt")
   used=$(df -B1 --output=used . | tail -1)
-  [ "$which" = second ] && asset_now=$(stat -c %s "$ASSET")
-  # The present asset file (the first pack's result) must fit as well: tmpfs
-  # cannot shrink below what it holds.
-  local floor=$original
-  [ "$asset_now" -gt "$floor" ] && floor=$asset_now
-  if [ "$restore" = copy ]; then slack=$(((floor + rebuilt_size) / 2)); else slack=$((original / 2)); fi
-  if ! mount -o remount,size=$(((used - asset_now + slack) / 4096 * 4096)) "$mnt"; then
+  if [ "$room" = half ]; then slack=$((rebuilt_size / 2)); else slack=$((original / 2)); fi
+  if ! mount -o remount,size=$(((used + slack) / 4096 * 4096)) "$mnt"; then
     skip "cannot resize the tmpfs"
     cd "$scratch" || exit 2
     return
   fi
 
   pack
-  expect_restored
+  if [ "$which" = first ]; then
+    expect_restored
+  else
+    expect_unchanged "$asset_before" "$kept"
+  fi
+  case $err in *"No space left on device"*) ;; *) fail "standard error does not give the full disk as the reason: $err" ;; esac
   # With room again the same folder packs: the failure came from the full disk.
   mount -o remount,size=256m "$mnt"
   pack
@@ -173,16 +191,16 @@ killed_case() {
   cd "$dir" || return
   local mid=0 threshold size pid status
   for threshold in 0 1 16 64 160 320; do
-    rm -f "$BACKUP"
+    rm -f "$BACKUP" "$REBUILD"
     cp original.assets "$ASSET"
     "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 < /dev/null &
     pid=$!
-    # Let the program run in short slices, stopped while the asset file is
-    # measured, and kill it once the new file holds threshold MB.
+    # Let the program run in short slices, stopped while the rebuild is
+    # measured, and kill it once the rebuild holds threshold MB.
     while [ -d "/proc/$pid" ] && ! grep -q '^State:.*zombie' "/proc/$pid/status" 2>/dev/null; do
       kill -STOP "$pid" 2>/dev/null
-      size=$(stat -c %s "$ASSET" 2>/dev/null || echo 0)
-      if [ -e "$BACKUP" ] && [ "$size" -ge $((threshold * 1000000)) ]; then
+      size=$(stat -c %s "$REBUILD" 2>/dev/null || echo -1)
+      if [ "$size" -ge $((threshold * 1000000)) ]; then
         kill -9 "$pid" 2>/dev/null
         break
       fi
@@ -193,7 +211,7 @@ killed_case() {
     status=$?
     if [ "$status" -eq 137 ]; then
       mid=$((mid + 1))
-      echo "  killed at ${threshold} MB: asset file $(stat -c %s "$ASSET" 2>/dev/null || echo missing) bytes"
+      echo "  killed at ${threshold} MB: rebuild $(stat -c %s "$REBUILD" 2>/dev/null || echo missing) bytes"
     else
       echo "  at ${threshold} MB the run had already ended (exit $status)"
     fi
@@ -202,6 +220,7 @@ killed_case() {
     [ "$rc" -eq 0 ] && [ "$out" == $'完成: resources.assets' ] || fail "the run after the kill: exit $rc, printed $out"
     same "$ASSET" "$scratch/rebuilt-killed" || fail "the run after the kill at ${threshold} MB did not rebuild the file"
     same "$BACKUP" original.assets || fail "the backup changed after the kill at ${threshold} MB"
+    [ -e "$REBUILD" ] && fail "the run after the kill at ${threshold} MB left an unfinished rebuild"
   done
   # Without kills that landed in a running rebuild the case would prove nothing.
   [ "$mid" -ge 4 ] || fail "only $mid kill(s) landed during a rebuild"
@@ -211,13 +230,40 @@ killed_case() {
 
 # ---- Killed at each file-system step ----
 
+# True when the asset file and the backup are $1 and $2: a file to compare
+# with, or "-" for a file that is not there.
+state_is() {
+  if [ "$1" = - ]; then [ ! -e "$ASSET" ] || return 1; else same "$ASSET" "$1" || return 1; fi
+  if [ "$2" = - ]; then [ ! -e "$BACKUP" ]; else same "$BACKUP" "$2"; fi
+}
+
+# True when the state is one of the pairs given: asset1 backup1 asset2 backup2 ...
+state_among() {
+  while [ $# -ge 2 ]; do
+    state_is "$1" "$2" && return 0
+    shift 2
+  done
+  return 1
+}
+
+describe_state() {
+  local a b
+  a=$( [ -e "$ASSET" ] && md5sum < "$ASSET" | cut -c1-8 || echo missing)
+  b=$( [ -e "$BACKUP" ] && md5sum < "$BACKUP" | cut -c1-8 || echo missing)
+  echo "asset $a, backup $b"
+}
+
 # Kills the repacker at the n-th call of each file-system call it makes (strace
 # injects the signal as the call begins, so the call itself never happens),
-# then checks the promise and that a run after it ends as an undisturbed run
-# would. $1: case name; $2: "good" (the pack succeeds) or "broken" (it fails
-# and restores); $3: "first" (no backup yet) or "again" (a pack made one).
+# then checks that the files are in one of the states the case allows, and
+# that a run after it ends as an undisturbed run would, leaving no unfinished
+# rebuild. $1: case name; $2: "good" (the fixture packs) or "broken" (its
+# rebuild fails); $3: "first" (no backup yet), "again" (a pack made one),
+# "update" (after that pack the game replaced the asset file with a newer
+# original) or "damaged" (after that pack the backup was damaged); $4: the
+# kills that must land at least (a failing run makes few calls).
 step_kill_case() {
-  local name=$1 kind=$2 which=$3
+  local name=$1 kind=$2 which=$3 least=${4:-10}
   begin "killed at each file-system step: $name"
   if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
   local dir
@@ -226,12 +272,40 @@ step_kill_case() {
   cd "$dir" || return
   local rebuilt=original.assets
   if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
+  if [ "$which" = update ]; then
+    # The game's update: one object more, so its metadata is no rebuild's.
+    make_game "$dir/v11" --objects 10
+    cp "$dir/v11/$ASSET" v11.assets
+    rm -rf "$dir/v11"
+    mkdir -p "$scratch/update-copy/Brinefall_Data"
+    cp v11.assets "$scratch/update-copy/$ASSET"
+    cp -r "$UNPAK" "$scratch/update-copy/$UNPAK"
+    (cd "$scratch/update-copy" && "$OSTRAK" -in "$ASSET" > /dev/null) || fail "the update's reference pack failed"
+    cp "$scratch/update-copy/$ASSET" rebuilt-v11.assets
+    rm -rf "$scratch/update-copy"
+  fi
+  printf 'a damaged backup' > damaged.assets
+  # The states allowed at every step, and the one a run after the kill must give.
+  local allowed final_asset final_backup final_rc=0
+  case $which-$kind in
+    first-good) allowed=(original.assets - - original.assets rebuilt.assets original.assets)
+                final_asset=rebuilt.assets; final_backup=original.assets ;;
+    first-broken) allowed=(original.assets -); final_asset=original.assets; final_backup=-; final_rc=1 ;;
+    again-good) allowed=(rebuilt.assets original.assets); final_asset=rebuilt.assets; final_backup=original.assets ;;
+    update-good) allowed=(v11.assets original.assets - v11.assets rebuilt-v11.assets v11.assets)
+                 final_asset=rebuilt-v11.assets; final_backup=v11.assets ;;
+    damaged-good) allowed=(rebuilt.assets damaged.assets); final_asset=rebuilt.assets; final_backup=damaged.assets
+                  final_rc=1 ;;
+    *) echo "no such step-kill case: $which-$kind"; exit 2 ;;
+  esac
   local call n kills=0
   for call in link unlink rename renameat2 openat write copy_file_range ftruncate fsync close; do
     for n in $(seq 1 40); do
-      rm -f "$BACKUP"
+      rm -f "$BACKUP" "$REBUILD"
       cp original.assets "$ASSET"
-      [ "$which" = again ] && [ "$kind" = good ] && { "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; }
+      if [ "$which" != first ]; then "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; fi
+      [ "$which" = update ] && cp v11.assets "$ASSET"
+      [ "$which" = damaged ] && cp damaged.assets "$BACKUP"
       # In a subshell, so that the shell's note of the killed job goes nowhere.
       (
         strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
@@ -240,19 +314,14 @@ step_kill_case() {
       ) > /dev/null 2>&1
       [ $? -eq 137 ] || break  # the run made fewer such calls
       kills=$((kills + 1))
-      check_state "$rebuilt" > /dev/null || { echo "  (killed at $call #$n)"; continue; }
+      state_among "${allowed[@]}" || fail "killed at $call #$n: $(describe_state), which no step may leave"
       pack
-      if [ "$kind" = good ]; then
-        { [ "$rc" -eq 0 ] && same "$ASSET" "$rebuilt" && same "$BACKUP" original.assets; } ||
-          fail "after a kill at $call #$n the next run gave exit $rc, printed $out, asset $(same "$ASSET" "$rebuilt" && echo rebuilt || echo wrong)"
-      else
-        { [ "$rc" -eq 1 ] && same "$ASSET" original.assets && [ ! -e "$BACKUP" ]; } ||
-          fail "after a kill at $call #$n the next run gave exit $rc, printed $out, asset $(same "$ASSET" original.assets && echo original || echo wrong)"
-      fi
+      { [ "$rc" -eq "$final_rc" ] && state_is "$final_asset" "$final_backup" && [ ! -e "$REBUILD" ]; } ||
+        fail "after a kill at $call #$n the next run gave exit $rc, printed $out, $(describe_state)$([ -e "$REBUILD" ] && echo ', a rebuild left')"
     done
   done
   echo "  $kills kills"
-  [ "$kills" -ge 10 ] || fail "only $kills kills landed"
+  [ "$kills" -ge "$least" ] || fail "only $kills kills landed"
   cd "$scratch" || exit 2
   end_case
 }
@@ -369,13 +438,15 @@ held_asset_case() {
   end_case
 }
 
-disk_full_case "copy back from the backup" copy first
-disk_full_case "no room to copy: the backup moves back" move first
-disk_full_case "second pack, larger replacement" copy second
+disk_full_case "first pack, room for half the rebuild" half first
+disk_full_case "first pack, little room" little first
+disk_full_case "reinstall, larger replacement, no room for the third copy" half second
 killed_case
 step_kill_case "first pack" good first
 step_kill_case "pack from an existing backup" good again
-step_kill_case "failed pack and its restore" broken first
+step_kill_case "failed first pack" broken first
+step_kill_case "a game update becomes the backup" good update
+step_kill_case "a damaged backup: nothing changes" good damaged 6
 readonly_backup_case
 unreadable_replacement_case "no read permission" permissions
 unreadable_replacement_case "a FIFO" fifo

@@ -13,6 +13,8 @@ namespace {
 const int32_t kClassGameObject = 1;
 const int32_t kClassTextAsset = 49;
 const int kObjectCount = 400;
+const int kObjectsAddedByTheUpdate = 12;
+const size_t kLargeObjectPadding = 8192;
 const size_t kBrokenLength = 40;  // inside the header's metadata: no object table to read
 
 const std::map<int, std::string>& ReplacedTables() {
@@ -29,11 +31,11 @@ std::string OriginalTable(const std::string& name) {
     return text;
 }
 
-Bytes ResourcesAssets() {
+Bytes ResourcesAssets(int objectCount, size_t padding) {
     SerializedFileBuilder builder;
     builder.AddSimpleType(kClassGameObject, "GameObject", 3);
     builder.AddSimpleType(kClassTextAsset, "TextAsset", 4);
-    for (int i = 0; i < kObjectCount; ++i) {
+    for (int i = 0; i < objectCount; ++i) {
         auto table = ReplacedTables().find(i);
         if (table != ReplacedTables().end())
             builder.AddObject(kClassTextAsset, TextAssetData(table->second, OriginalTable(table->second)));
@@ -42,14 +44,15 @@ Bytes ResourcesAssets() {
         else {
             Bytes data = AlignedString("object" + std::to_string(i));
             AppendU32(data, uint32_t(i));
+            data.resize(data.size() + padding, uint8_t(i));
             builder.AddObject(kClassGameObject, data);
         }
     }
     return builder.Build().bytes;
 }
 
-Bytes OriginalFontBundle() {
-    const std::string text = "the game's own font bundle\n";
+Bytes OriginalFontBundle(bool update) {
+    const std::string text = update ? "the updated game's font bundle\n" : "the game's own font bundle\n";
     Bytes bytes;
     for (int i = 0; i < 64; ++i) bytes.insert(bytes.end(), text.begin(), text.end());
     return bytes;
@@ -70,12 +73,13 @@ bool WriteFile(const std::string& path, const Bytes& bytes, std::string& error) 
 }  // namespace
 
 bool WriteGameFixture(const std::string& folder, const GameFixtureOptions& options, std::string& error) {
-    Bytes assets = ResourcesAssets();
+    Bytes assets = ResourcesAssets(kObjectCount + (options.update ? kObjectsAddedByTheUpdate : 0),
+                                   options.largeAssets ? kLargeObjectPadding : 0);
     if (options.brokenAssets) assets.resize(kBrokenLength);
     const std::string marker = "Langs";
     return MakeFolder(folder, error) && MakeFolder(folder + "/External", error) &&
            MakeFolder(folder + "/Brinefall_Data", error) &&
            WriteFile(folder + "/External/Langs.enc", Bytes(marker.begin(), marker.end()), error) &&
-           WriteFile(folder + "/External/Fonts.assetbundle", OriginalFontBundle(), error) &&
+           WriteFile(folder + "/External/Fonts.assetbundle", OriginalFontBundle(options.update), error) &&
            WriteFile(folder + "/Brinefall_Data/resources.assets", assets, error);
 }

@@ -7,6 +7,12 @@
 struct GameFixtureOptions {
     // The asset file cut short, so that the repacker's rebuild fails.
     bool brokenAssets = false;
+    // The game's next version, as its update leaves the folder: an asset file
+    // with more objects (the patched tables in their places) and another font bundle.
+    bool update = false;
+    // Objects of some kilobytes each, so that the asset file outweighs the
+    // payload: a disk can then hold the payload but not another copy of it.
+    bool largeAssets = false;
 };
 
 // Returns false and the reason when a file cannot be written.

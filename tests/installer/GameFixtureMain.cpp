@@ -1,5 +1,6 @@
-// ostrak-installer-fixture <folder> [--broken-assets]: writes a game folder
-// for the installer's tests.
+// ostrak-installer-fixture <folder> [--broken-assets | --update | --large-assets]:
+// writes a game folder for the installer's tests; --update, the game's next
+// version; --large-assets, an asset file of some megabytes.
 #include "GameFixture.h"
 
 #include <cstdio>
@@ -9,8 +10,12 @@ int main(int argc, char* argv[]) {
     GameFixtureOptions options;
     if (argc == 3 && std::strcmp(argv[2], "--broken-assets") == 0)
         options.brokenAssets = true;
+    else if (argc == 3 && std::strcmp(argv[2], "--update") == 0)
+        options.update = true;
+    else if (argc == 3 && std::strcmp(argv[2], "--large-assets") == 0)
+        options.largeAssets = true;
     else if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder> [--broken-assets]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [--broken-assets | --update | --large-assets]\n", argv[0]);
         return 2;
     }
     std::string error;

@@ -1,5 +1,6 @@
 // The driver: path derivation, the backup made once and kept hidden, the
-// restore after a failed rebuild, batches, and the unpack placeholder.
+// rebuild that replaces the asset file only once complete, a game update
+// taken as the new original, batches, and the unpack placeholder.
 #include "PackerRun.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ TEST_P(PathDerivation, KeepsTheArgumentsOwnFolderPart) {
     EXPECT_EQ(run.console, Failed(c.fileName));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(PathExists(root.File(c.backupPath)));
+    EXPECT_FALSE(PathExists(root.File(c.argument + "_new")));
 }
 
 #ifdef _WIN32
@@ -175,7 +177,7 @@ TEST(Pack, NeitherFileNorBackupFailsAndCreatesNothing) {
     EXPECT_FALSE(PathExists(game.Backup()));
 }
 
-// ---- A failed rebuild restores the file and drops the backup ----
+// ---- A first pack that fails leaves the file as it was, with no backup ----
 
 class RestoreAfterFailure : public testing::TestWithParam<MalformedCase> {};
 
@@ -187,6 +189,7 @@ TEST_P(RestoreAfterFailure, GivesBackTheUntouchedFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(ReadFileBytes(game.Asset()) == original);
     EXPECT_FALSE(PathExists(game.Backup()));
+    EXPECT_FALSE(PathExists(game.Rebuild()));
     EXPECT_FALSE(IsHidden(game.Asset()));
 
     // The next pack makes a fresh backup and fails the same way.
@@ -203,6 +206,141 @@ std::string CaseName(const testing::TestParamInfo<MalformedCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestoreAfterFailure, testing::ValuesIn(MalformedFiles()), CaseName);
+
+// ---- Later packs: the asset file replaced only by a complete rebuild ----
+
+// A game update as the pack meets it: the asset file no rebuild of the backup
+// could have made.
+Bytes WithEngineVersion(const char* version) {
+    Bytes bytes = SampleAssetFile().bytes;
+    std::copy(version, version + 7, bytes.begin() + 20);  // "3.5.0f5" follows the header
+    return bytes;
+}
+Bytes WithPathId(uint32_t index, int32_t pathId) {
+    BuiltFile sample = SampleAssetFile();
+    PutU32LE(sample.bytes, sample.tableOffset + index * 20, static_cast<uint32_t>(pathId));
+    return sample.bytes;
+}
+Bytes WithObjectMore() { return SampleAssetFileBuilder().AddObject(21, Bytes(40, 0x44)).Build().bytes; }
+Bytes WithTypeTreeMore() { return SampleAssetFileBuilder().AddSimpleType(83, "AudioClip", 4).Build().bytes; }
+// The same metadata, other bytes in an object: nothing tells it from a rebuild.
+Bytes WithObjectBytesChanged() {
+    BuiltFile sample = SampleAssetFile();
+    Entry material = ReadEntry(sample.bytes, sample.tableOffset, 4);
+    sample.bytes[sample.dataOffset + material.byteStart] ^= 0xFF;
+    return sample.bytes;
+}
+Bytes Junk() { return ToBytes("no asset file at all"); }
+// Its metadata parses; its last object lies outside the file.
+Bytes ObjectPastTheEnd() {
+    for (const MalformedCase& c : MalformedFiles())
+        if (c.name == "object start past the end") return c.bytes;
+    return Bytes();
+}
+
+struct LaterPackCase {
+    std::string name;
+    Bytes (*assetFile)();  // what lies in the asset file's place after a first pack, or null: its rebuild
+    Bytes (*backup)();     // what the backup holds then, or null: the original
+    bool leftoverRebuild;  // a killed run left its unfinished rebuild
+    bool succeeds;
+    Bytes (*newOriginal)();  // the backup after the pack, or null: as before
+    const char* noteOnStandardError;  // part of what standard error says, or null for nothing
+};
+
+std::ostream& operator<<(std::ostream& out, const LaterPackCase& c) { return out << c.name; }
+
+class LaterPack : public testing::TestWithParam<LaterPackCase> {};
+
+// After a first pack, the case's files are put in place and the pack runs
+// again. A pack that fails leaves the asset file and the backup exactly as
+// they were; one that succeeds rebuilds from the (possibly new) backup. No
+// unfinished rebuild stays either way.
+TEST_P(LaterPack, ReplacesTheAssetFileOnlyWithACompleteRebuild) {
+    const LaterPackCase& c = GetParam();
+    const Bytes original = SampleAssetFile().bytes;
+    GameFolder game(original, SampleReplacements());
+    ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    if (c.assetFile) WriteFileBytes(game.Asset(), c.assetFile());
+    if (c.backup) WriteFileBytes(game.Backup(), c.backup());
+    if (c.leftoverRebuild) WriteFileText(game.Rebuild(), "half of a rebuild");
+    const Bytes assetBefore = ReadFileBytes(game.Asset()), backupBefore = ReadFileBytes(game.Backup());
+
+    testing::internal::CaptureStderr();
+    PackerRun run = RunPacker({"-in", game.Argument()});
+    std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(WithoutProgress(run.console), c.succeeds ? Done("resources.assets") : Failed("resources.assets"));
+    EXPECT_EQ(run.exitCode, c.succeeds ? 0 : 1);
+    EXPECT_FALSE(PathExists(game.Rebuild()));
+    if (!c.succeeds) {
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == assetBefore) << "a failed pack changed the asset file";
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == backupBefore) << "a failed pack changed the backup";
+    } else {
+        const Bytes source = c.newOriginal ? c.newOriginal() : backupBefore;
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source);
+        ExpectOnlyHidden(game.Backup());
+        RebuildResult expected = Rebuild(source, SampleReplacements());
+        ASSERT_EQ(expected.result, 0);
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == expected.output);
+        EXPECT_FALSE(IsHidden(game.Asset()));
+    }
+    if (c.noteOnStandardError) {
+        EXPECT_NE(errors.find("resources.assets: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.noteOnStandardError), std::string::npos) << errors;
+    } else {
+        EXPECT_EQ(errors, "");
+    }
+}
+
+const LaterPackCase kLaterPacks[] = {
+    {"the rebuild in place: rebuilt again from the backup", nullptr, nullptr, false, true, nullptr, nullptr},
+    {"a store restored the original: rebuilt from the backup", [] { return SampleAssetFile().bytes; }, nullptr, false,
+     true, nullptr, nullptr},
+    {"a half-written asset file: rebuilt from the backup", Junk, nullptr, false, true, nullptr, nullptr},
+    {"a killed run's unfinished rebuild: removed, then rebuilt", nullptr, nullptr, true, true, nullptr, nullptr},
+    {"another engine version: the update becomes the backup", [] { return WithEngineVersion("3.5.7f6"); }, nullptr,
+     false, true, [] { return WithEngineVersion("3.5.7f6"); }, "engine version or type trees"},
+    {"another type tree: the update becomes the backup", WithTypeTreeMore, nullptr, false, true, WithTypeTreeMore,
+     "type trees"},
+    {"an object more: the update becomes the backup", WithObjectMore, nullptr, false, true, WithObjectMore,
+     "object count"},
+    {"another path id: the update becomes the backup", [] { return WithPathId(2, 77); }, nullptr, false, true,
+     [] { return WithPathId(2, 77); }, "object table"},
+    {"an update that keeps every size and place: taken for a rebuild", WithObjectBytesChanged, nullptr, false, true,
+     nullptr, nullptr},
+    {"a damaged backup: fails, nothing changed", nullptr, Junk, false, false, nullptr, "the backup"},
+    {"a damaged backup beside an update: fails, nothing changed", WithObjectMore, Junk, false, false, nullptr,
+     "the backup"},
+    {"a backup that parses but cannot be rebuilt: fails, nothing changed", ObjectPastTheEnd, ObjectPastTheEnd, false,
+     false, nullptr, "the backup"},
+};
+
+std::string LaterPackName(const testing::TestParamInfo<LaterPackCase>& info) {
+    std::string name;
+    for (char ch : info.param.name.substr(0, info.param.name.find(':')))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaterPack, testing::ValuesIn(kLaterPacks), LaterPackName);
+
+// Where the rebuild cannot even be made (a folder of its name that is not
+// ours), the pack fails and neither file changes; the folder stays.
+TEST(LaterPack, ARebuildThatCannotBeMadeChangesNothing) {
+    const Bytes original = SampleAssetFile().bytes;
+    GameFolder game(original, SampleReplacements());
+    ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    const Bytes rebuilt = ReadFileBytes(game.Asset());
+    MakeFolder(game.Rebuild());
+    WriteFileText(game.Rebuild() + TEST_SEP "theirs.txt", "theirs");
+
+    PackerRun run = RunPacker({"-in", game.Argument()});
+    EXPECT_EQ(WithoutProgress(run.console), Failed("resources.assets"));
+    EXPECT_TRUE(ReadFileBytes(game.Asset()) == rebuilt);
+    EXPECT_TRUE(ReadFileBytes(game.Backup()) == original);
+    EXPECT_TRUE(PathExists(game.Rebuild() + TEST_SEP "theirs.txt"));
+}
 
 // ---- Batches ----
 

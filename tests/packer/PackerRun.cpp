@@ -42,6 +42,7 @@ GameFolder::GameFolder(const Bytes& asset, const Replacements& files, bool makeR
 std::string GameFolder::Argument() const { return "." TEST_SEP "Brinefall_Data" TEST_SEP "resources.assets"; }
 std::string GameFolder::Asset() const { return "Brinefall_Data" TEST_SEP "resources.assets"; }
 std::string GameFolder::Backup() const { return Asset() + "_bak"; }
+std::string GameFolder::Rebuild() const { return Asset() + "_new"; }
 
 #ifdef _WIN32
 namespace {

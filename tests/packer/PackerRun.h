@@ -28,6 +28,8 @@ public:
     std::string Argument() const;
     std::string Asset() const;
     std::string Backup() const;
+    // Where the pack writes its rebuild before it replaces the asset file.
+    std::string Rebuild() const;
     std::string File(const std::string& relative) const { return m_root.File(relative); }
 
 private:

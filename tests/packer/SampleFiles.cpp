@@ -77,7 +77,9 @@ std::vector<MalformedCase> MalformedFiles() {
     };
 }
 
-BuiltFile SampleAssetFile() {
+BuiltFile SampleAssetFile() { return SampleAssetFileBuilder().Build(); }
+
+SerializedFileBuilder SampleAssetFileBuilder() {
     return SerializedFileBuilder()
         .AddSimpleType(49, "TextAsset", 13)
         .AddSimpleType(28, "Texture2D", 24)
@@ -87,8 +89,7 @@ BuiltFile SampleAssetFile() {
         .AddObject(128, FontData("Arial", Bytes(20, 0x80)))
         .AddObject(21, Bytes(13, 0x21))
         .AddObject(-3, TextBoxData("hello"))
-        .AddObject(-3, Bytes(24, 0x33))
-        .Build();
+        .AddObject(-3, Bytes(24, 0x33));
 }
 
 Replacements SampleReplacements() {

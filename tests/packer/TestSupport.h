@@ -115,4 +115,6 @@ std::vector<MalformedCase> MalformedFiles();
 // A small well-formed asset file with objects of every rule, and replacement
 // files that change some of them.
 BuiltFile SampleAssetFile();
+// The sample's objects and types, for a test to add to before building.
+SerializedFileBuilder SampleAssetFileBuilder();
 Replacements SampleReplacements();

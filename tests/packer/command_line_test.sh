@@ -58,6 +58,22 @@ cp "$ASSET" first.assets
 run "-in a second time" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET" first.assets || fail "second -in gave another result"
 reasons ""
+[ -e "$ASSET"_new ] && fail "-in left its rebuild beside the asset file"
+
+# A game update (one object more) becomes the backup; standard error says so,
+# and the result line is the usual one.
+"$FIXTURE" update.assets --objects 13 || exit 2
+cp update.assets "$ASSET"
+run "-in after a game update" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
+same "$ASSET"_bak update.assets || fail "the update did not become the backup"
+reasons "resources.assets: the asset file $ASSET: it differs from its backup in its object count, which no rebuild changes: it is a newer original (the game was updated), becomes the backup and is rebuilt from"
+
+# A damaged backup: the pack fails and changes neither file.
+cp "$ASSET" updated-rebuilt.assets
+printf 'damaged' > "$ASSET"_bak
+run "-in with a damaged backup" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
+same "$ASSET" updated-rebuilt.assets || fail "a failed pack changed the asset file"
+reasons "resources.assets: the backup ${ASSET}_bak: nothing can be built from it: file is shorter than its 20-byte header"
 
 fresh_game
 run "menu, end of input" 0 "$MENU" "$ASSET" < /dev/null
@@ -73,11 +89,11 @@ fresh_game --broken
 run "-in on a broken file" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET" original.assets || fail "broken file not restored"
 [ -e "$ASSET"_bak ] && fail "backup left after a failed pack"
-reasons "resources.assets: the backup ${ASSET}_bak: object table does not end before the data area"
+reasons "resources.assets: the asset file ${ASSET}: object table does not end before the data area"
 
 rm -rf Brinefall_Data && mkdir Brinefall_Data
 run "-in on a missing file" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
-reasons "resources.assets: the backup ${ASSET}_bak: it could not be made: No such file or directory"
+reasons "resources.assets: the asset file ${ASSET}: it could not be opened: No such file or directory"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

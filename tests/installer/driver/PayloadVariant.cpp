@@ -95,6 +95,14 @@ size_t CountEntries(const Bytes& archive) {
     return count;
 }
 
+unsigned long long UncompressedTotal(const Bytes& archive) {
+    unsigned long long total = 0;
+    size_t central = 0;
+    uint32_t size = 0;
+    for (size_t i = 0; FindCentralHeader(archive, i, central) && ReadU32(archive, central + 24, size); ++i) total += size;
+    return total;
+}
+
 bool BreakCentralHeader(Bytes& archive, size_t index, std::wstring& error) {
     size_t central = 0;
     if (!FindCentralHeader(archive, index, central)) {

@@ -11,6 +11,8 @@ Bytes ReadPayload(const std::wstring& exe);
 bool WriteVariant(const std::wstring& exe, const std::wstring& copy, const Bytes& payload, std::wstring& error);
 // The number of entries in the archive's central directory; 0 when it cannot be walked.
 size_t CountEntries(const Bytes& archive);
+// The bytes of all entries once extracted.
+unsigned long long UncompressedTotal(const Bytes& archive);
 // Damages the signature of entry index's central header, so the archive
 // cannot be read on at that entry: the first entry's information cannot be
 // read, and the move to any later entry fails.

@@ -16,6 +16,8 @@ const wchar_t kArchive[] = L"_cn_dat.bin";  // relative to the game folder, as i
 const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
 const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
 const wchar_t kReplacementFolder[] = L"Brinefall_Data\\resources.assets_unpak";
+const wchar_t kFontsAside[] = L"External\\Fonts.assetbundle.qimbal-kept";
+const wchar_t kLock[] = L"Qimbal.lock";
 
 struct ExpectedBox {
     const wchar_t* caption;
@@ -139,6 +141,17 @@ void LeaveUntouched(const ScenarioSetup& setup, Report& report, Action action, c
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
+// Starts another installer in the game folder: it must say "already running"
+// and end without a window of its own.
+void CheckRefusedAtStart(const ScenarioSetup& setup, Report& report, const std::wstring& which) {
+    QimbalRun refused;
+    std::vector<MessageBoxSeen> seen;
+    report.Check(refused.Start(setup.qimbal, setup.game), L"cannot start the " + which + L" installer");
+    report.Check(refused.AnswerBoxesUntilExit(seen), L"the " + which + L" installer did not end");
+    CheckBoxes(report, seen, {kAlreadyRunning});
+    report.Check(FindProcessWindow(refused.ProcessId(), kTitle) == nullptr, L"the " + which + L" installer showed a window");
+}
+
 void SecondInstance(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     QimbalRun first;
@@ -146,12 +159,7 @@ void SecondInstance(const ScenarioSetup& setup, Report& report) {
     HWND main = first.WaitForMainWindow(kTitle);
     if (!report.Check(main != nullptr, L"the first instance shows no window")) return;
 
-    QimbalRun second;
-    std::vector<MessageBoxSeen> seenBySecond;
-    report.Check(second.Start(setup.qimbal, setup.game), L"cannot start the second instance");
-    report.Check(second.AnswerBoxesUntilExit(seenBySecond), L"the second instance did not end");
-    CheckBoxes(report, seenBySecond, {kAlreadyRunning});
-    report.Check(FindProcessWindow(second.ProcessId(), kTitle) == nullptr, L"the second instance showed a window");
+    CheckRefusedAtStart(setup, report, L"second");
     report.Check(!first.HasEnded() && FindProcessWindow(first.ProcessId(), kTitle) == main,
                  L"the first instance did not keep running");
 
@@ -284,6 +292,15 @@ bool ReadTestPayload(const ScenarioSetup& setup, Report& report, Bytes& payload)
            report.Check(ReadWholeFile(setup.payload, payload), L"cannot read the payload " + setup.payload);
 }
 
+// A copy of Qimbal.exe named name in the work folder, with the test script's payload.
+bool WriteTestVariant(const ScenarioSetup& setup, Report& report, const wchar_t* name, std::wstring& variant) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return false;
+    variant = setup.work + L"\\" + name;
+    std::wstring error;
+    return report.Check(WriteVariant(setup.qimbal, variant, payload, error), error);
+}
+
 // A repacker that cannot start (its file is no program): the installation
 // fails, and every game file is as before; the archive went before the start.
 void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
@@ -298,10 +315,8 @@ void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
 // installation neither waits for it without end nor fails because of it; the
 // file is left where it is, and nothing else.
 void HeldRepacker(const ScenarioSetup& setup, Report& report) {
-    Bytes payload;
-    if (!ReadTestPayload(setup, report, payload)) return;
-    std::wstring variant = setup.work + L"\\Qimbal-held.exe", error;
-    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    std::wstring variant;
+    if (!WriteTestVariant(setup, report, L"Qimbal-held.exe", variant)) return;
     HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
@@ -313,6 +328,90 @@ void HeldRepacker(const ScenarioSetup& setup, Report& report) {
         CheckSamePaths(report, before, TakeSnapshot(setup.game), {kRepacker});
     }
     ::SetEvent(release);
+    ::CloseHandle(release);
+}
+
+// An aside that an installation left long ago, before the game updated its
+// font bundle, is no leftover of this patch: the font bundle in place is not
+// what the patch writes there, so it is the original. A failed installation
+// puts that one back, a successful one replaces it, and the old aside is left
+// as it is either way.
+void StaleAside(const ScenarioSetup& setup, Report& report) {
+    const std::string staleText = "the game's font bundle before its update";
+    std::wstring stale = Game(setup, kFontsAside);
+    if (!report.Check(WriteTextFile(stale, staleText), L"cannot write " + stale)) return;
+    ::SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    Bytes payload = ReadPayload(setup.qimbal);
+    std::wstring error;
+    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal) ||
+        !report.Check(CorruptEntryChecksum(payload, kTextsEntryIndex, error), error))
+        return;
+    report.SetContext(L"a failed installation");
+    RunVariant(setup, report, payload, L"Qimbal-stale.exe", {kCannotExtract, kFailed});
+    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
+    ::DeleteFileW(Game(setup, kArchive).c_str());  // kept for inspection; the next installation would delete it
+
+    report.SetContext(L"a successful installation");
+    Install(setup, report, Action::InstallButton);
+    std::vector<unsigned char> left;
+    report.Check(ReadWholeFile(stale, left) && std::string(left.begin(), left.end()) == staleText,
+                 L"the stale aside did not stay as it was");
+    CheckHasAttributes(report, stale, FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Two installations in one game folder, interleaved as when the player starts
+// the installer again while the first one's repacker still runs (another
+// version of the patch, with another title; or after ending a window that no
+// longer answered). A second installer whose window was already open finds
+// the folder's lock held when it installs: it says so and changes nothing. A
+// third one, started meanwhile, refuses at once, although no window has its
+// title. The first installation ends as it would alone.
+void TwoInstallers(const ScenarioSetup& setup, Report& report) {
+    std::wstring variant;
+    if (!WriteTestVariant(setup, report, L"Qimbal-waiting.exe", variant)) return;
+    HANDLE running = ::CreateEventW(nullptr, TRUE, FALSE, kRepackerRunning);
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
+    ::ResetEvent(running);
+    ::ResetEvent(release);
+
+    QimbalRun first, second;
+    HWND firstMain = first.StartWithWindow(variant, setup.game, kTitle);
+    if (report.Check(firstMain != nullptr, L"the first installer shows no window")) {
+        // Another version's installer: the other installers do not find this one by its title.
+        DWORD_PTR unused = 0;
+        ::SendMessageTimeoutW(firstMain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kOtherVersionTitle), SMTO_ABORTIFHUNG,
+                              g_patienceMs, &unused);
+        HWND secondMain = second.StartWithWindow(setup.qimbal, setup.game, kTitle);
+        report.Check(secondMain != nullptr, L"the second installer shows no window");
+        ClickButton(firstMain, kInstallButton);
+        bool repacking = ::WaitForSingleObject(running, g_patienceMs) == WAIT_OBJECT_0;
+        if (report.Check(repacking, L"the first installation's repacker did not start") && secondMain) {
+            FolderSnapshot during = TakeSnapshot(setup.game);
+            ClickButton(secondMain, kInstallButton);
+            std::vector<MessageBoxSeen> seenBySecond;
+            report.Check(second.AnswerBoxesUntilExit(seenBySecond), L"the second installer did not end");
+            CheckBoxes(report, seenBySecond, {kAlreadyRunning, kFailed});
+            CheckRefusedAtStart(setup, report, L"third");
+
+            // The lock itself is held without sharing: there, not readable.
+            report.Check(Exists(Game(setup, kLock)), L"no lock while the first installation runs");
+            CheckUnchanged(report, during, TakeSnapshot(setup.game), {kLock});
+            report.Check(!first.HasEnded(), L"the first installer ended while its repacker ran");
+        }
+    }
+    ::SetEvent(release);
+    if (firstMain) {
+        std::vector<MessageBoxSeen> seenByFirst;
+        report.Check(first.AnswerBoxesUntilExit(seenByFirst), L"the first installer did not end");
+        CheckBoxes(report, seenByFirst, {kInstalled});
+        CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.patched"));
+        CheckMissing(report, Game(setup, kFontsAside));
+        CheckMissing(report, Game(setup, kReplacementFolder));
+        CheckMissing(report, Game(setup, kLock));
+        // The stand-in packs nothing: the asset file as it was, and no backup.
+        CheckAssetsUntouched(setup, report);
+    }
+    ::CloseHandle(running);
     ::CloseHandle(release);
 }
 
@@ -408,12 +507,45 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
         CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
     }
 }
+
+// Over an earlier installation, a disk with room for the payload but not for
+// the rebuild beside the asset file and its backup (the third copy): the pack
+// fails and every game file is as it was, the patched ones included. With
+// room again, the same installer installs.
+void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
+    Bytes payload = ReadPayload(setup.qimbal);
+    std::vector<unsigned char> asset;
+    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal) ||
+        !report.Check(ReadWholeFile(Game(setup, L"Brinefall_Data\\resources.assets"), asset), L"cannot read the asset file"))
+        return;
+    // Room for the archive file and every entry, each rounded up to whole
+    // pages, and a quarter of a rebuild; the archive file goes before the pack.
+    const ULONGLONG page = 4096, entries = CountEntries(payload);
+    const ULONGLONG extracted = UncompressedTotal(payload) + (entries + 1) * page;
+    const ULONGLONG free = payload.size() + extracted + asset.size() / 4;
+    if (!report.Check(free - extracted < asset.size(), L"the asset file is too small to need more room than the payload"))
+        return;
+    const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
+    report.SetContext(L"no room for the third copy");
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    if (!FillDisk(setup, ballast, free, report)) return;
+    std::vector<MessageBoxSeen> seen;
+    bool ended = Operate(setup, setup.qimbal, Action::InstallButton, report, seen);
+    ::DeleteFileW(ballast.c_str());  // room again
+    if (!ended) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+
+    report.SetContext(L"room again");
+    Install(setup, report, Action::InstallButton);
+}
 }  // namespace
 
 const wchar_t* ScenarioNames() {
     return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
-           L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full";
+           L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
+           L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload)";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -434,6 +566,11 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"held-repacker") HeldRepacker(setup, report);
     else if (name == L"translator-folder") TranslatorFolder(setup, report);
     else if (name == L"disk-full") DiskFull(setup, report);
+    // Over an earlier installation whose backup the test script damaged.
+    else if (name == L"failed-reinstall") LeaveUntouched(setup, report, Action::InstallButton, {kFailed});
+    else if (name == L"reinstall-disk-full") ReinstallDiskFull(setup, report);
+    else if (name == L"stale-aside") StaleAside(setup, report);
+    else if (name == L"two-installers") TwoInstallers(setup, report);
     else return false;
     return true;
 }

@@ -217,10 +217,11 @@ void PutEarlierReplacementFolderWithEveryAsideTaken(const GameFolder& game) {
     }
 }
 
+const int kNotStarted = -1;  // the extraction never started
+
 const wchar_t kHeldFile[] = L"External\\Fonts.assetbundle";
 
 TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
-    const int kNotStarted = -1;
     struct Case {
         const char* what;
         void (*arrange)(const GameFolder&);  // or null
@@ -303,6 +304,26 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
         EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, kShippedEntries));
         EXPECT_EQ(game.Files(), expected);
     }
+}
+
+// A second installation in the same game folder, of whatever title, finds the
+// folder's lock held and changes nothing; the lock goes with its holder and
+// leaves no file behind.
+TEST(InstallationTest, AnotherInstallationHoldingTheFoldersLockChangesNothing) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    Snapshot before = game.Files();
+    {
+        InstallationLock first;
+        ASSERT_TRUE(first.Take());
+        EXPECT_TRUE(InstallationLock::IsHeld());
+        InstallationRun second = RunInstallation(payload, L"0");
+        EXPECT_EQ(second.result, InstallResult::AnotherInstallationRuns);
+        EXPECT_EQ(second.progress, ProgressUpTo(kShippedEntries, kNotStarted));
+        EXPECT_TRUE(InstallationLock::IsHeld()) << "the refused installation let go of a lock it never had";
+    }
+    EXPECT_FALSE(InstallationLock::IsHeld());
+    EXPECT_EQ(game.Files(), before);
 }
 
 // A file error is not the steps' to report: it leaves them, and the

@@ -5,13 +5,22 @@
 #include "StepsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
 
 namespace {
 enum class Outcome { Committed, RolledBack, EndedByAFileError };
 
+// What the archive entry of text records: its size and CRC-32.
+EntryContent ContentOf(const char* text) {
+    uInt length = static_cast<uInt>(std::strlen(text));
+    return EntryContent{length, static_cast<DWORD>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text), length))};
+}
+
 // What the extraction does to one file: keep the original, then write its own.
 void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text) {
-    ASSERT_TRUE(originals.KeepBeforeWriting(target));
+    ASSERT_TRUE(originals.KeepBeforeWriting(target, ContentOf(text)));
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     WriteTextFile(target, text);
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
@@ -35,6 +44,7 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
         Outcome outcome;
         const char* expected;  // the file afterwards, or null for none
         DWORD expectedAttributes;  // kAsBefore: the original's, as the system reported them before
+        const char* asideAfter;    // the aside afterwards, or null for none
     } cases[] = {
         {"an existing file, installation succeeded", "original", plain, nullptr, 1, Outcome::Committed, "new", plain},
         {"an existing file, installation failed", "original", plain, nullptr, 1, Outcome::RolledBack, "original", kAsBefore},
@@ -45,17 +55,24 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
         {"a read-only hidden original, failed", "original", readOnlyHidden, nullptr, 1, Outcome::RolledBack, "original",
          kAsBefore},
         {"written twice by one archive, failed", "original", plain, nullptr, 2, Outcome::RolledBack, "original", kAsBefore},
-        {"an interrupted installation's aside, succeeded", "interrupted", plain, "original", 1, Outcome::Committed, "new",
+        // An interrupted installation of this patch left its own file in place: the aside is the original.
+        {"an interrupted installation's aside, succeeded", "new", plain, "original", 1, Outcome::Committed, "new", plain},
+        {"an interrupted installation's aside, failed", "new", plain, "original", 1, Outcome::RolledBack, "original",
          plain},
-        {"an interrupted installation's aside, failed", "interrupted", plain, "original", 1, Outcome::RolledBack,
-         "original", plain},
         {"an aside left without its file, failed", nullptr, 0, "original", 1, Outcome::RolledBack, "original", plain},
+        // The game updated the file since: the file in place is the original, the old aside is left alone.
+        {"a stale aside, the file updated since, succeeded", "updated", plain, "stale", 1, Outcome::Committed, "new",
+         plain, "stale"},
+        {"a stale aside, the file updated since, failed", "updated", plain, "stale", 1, Outcome::RolledBack, "updated",
+         kAsBefore, "stale"},
+        {"a stale aside, the same size as the patch's file, failed", "old", plain, "stale", 1, Outcome::RolledBack, "old",
+         kAsBefore, "stale"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder game;
         CStringW target = game / L"Fonts.assetbundle";
-        CStringW aside = KeptOriginals::AsidePath(target);
+        CStringW aside = KeptOriginals::AsidePath(target), next = KeptOriginals::AsidePath(target, 2);
         if (c.original) {
             WriteTextFile(target, c.original);
             ::SetFileAttributesW(target, c.originalAttributes);
@@ -65,16 +82,19 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
             WriteTextFile(aside, c.leftAside);
             ::SetFileAttributesW(aside, plain | FILE_ATTRIBUTE_HIDDEN);
         }
+        bool stale = c.asideAfter != nullptr;
         {
             KeptOriginals originals;
             for (int i = 0; i < c.writes; ++i) ExtractOver(originals, target, "new");
             if (c.original || c.leftAside) {
-                EXPECT_TRUE(Attributes(aside) & FILE_ATTRIBUTE_HIDDEN) << "kept aside, hidden, while the installation runs";
-                EXPECT_EQ(ReadTextFile(aside), c.leftAside ? c.leftAside : c.original);
+                CStringW kept = stale ? next : aside;
+                EXPECT_TRUE(Attributes(kept) & FILE_ATTRIBUTE_HIDDEN) << "kept aside, hidden, while the installation runs";
+                EXPECT_EQ(ReadTextFile(kept), c.leftAside && !stale ? c.leftAside : c.original);
             }
             Settle(originals, c.outcome);
         }
-        EXPECT_FALSE(Exists(aside));
+        EXPECT_EQ(ReadTextFile(aside), stale ? c.asideAfter : "(missing)");
+        EXPECT_FALSE(Exists(next));
         EXPECT_EQ(ReadTextFile(target), c.expected ? c.expected : "(missing)");
         if (c.expected) {
             EXPECT_EQ(Attributes(target), c.expectedAttributes == kAsBefore ? before : c.expectedAttributes);
@@ -91,7 +111,7 @@ TEST(KeptOriginalsTest, AnOriginalHeldByAnotherProgramIsNotReplaced) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     {
         KeptOriginals originals;
-        EXPECT_FALSE(originals.KeepBeforeWriting(target));
+        EXPECT_FALSE(originals.KeepBeforeWriting(target, ContentOf("new")));
     }
     ::CloseHandle(held);
     EXPECT_EQ(ReadTextFile(target), "original");
@@ -111,7 +131,7 @@ TEST(KeptOriginalsTest, AFailureRemovesTheFoldersItMadeButNothingItDidNotWrite) 
         originals.NoteCreatedFolders({made, inner, shared});
         ExtractOver(originals, inner + L"\\ours.xml", "ours");
         WriteTextFile(shared + L"\\theirs.txt", "put there by another program meanwhile");
-        EXPECT_TRUE(originals.KeepBeforeWriting(inTheWay));
+        EXPECT_TRUE(originals.KeepBeforeWriting(inTheWay, ContentOf("new")));
         originals.RollBack();
     }
     EXPECT_FALSE(Exists(made));

@@ -1,0 +1,26 @@
+#pragma once
+// One installation per game folder at a time. The lock is a hidden file in
+// the game's main folder, held open without sharing for the whole
+// installation and deleted when it is closed, also when the process ends
+// without closing it. A second installer, of whatever patch version and title,
+// cannot open it while the first holds it.
+#include <windows.h>
+
+class InstallationLock {
+public:
+    InstallationLock() : m_file(INVALID_HANDLE_VALUE) {}
+    ~InstallationLock();
+
+    // False when another installation holds the lock, or when it cannot be
+    // made at all: then nothing may be changed.
+    bool Take();
+    // Whether an installation holds the lock in the current folder now; the
+    // lock is neither made nor taken by asking.
+    static bool IsHeld();
+
+private:
+    InstallationLock(const InstallationLock&) = delete;
+    InstallationLock& operator=(const InstallationLock&) = delete;
+
+    HANDLE m_file;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Whether the asset file in place is a newer original than its backup: the
+// game was updated, or another tool rewrote the file. A rebuild of the backup
+// changes only the objects' places and sizes in the object table and the
+// header's size fields; an asset file that differs from the backup in
+// anything else in front of the objects (the engine version, the type trees,
+// the object count, a path id, type id or class, the order) was not made from
+// this backup. Only the header and metadata of each file are read.
+#include "CString.h"
+
+struct OriginalComparison {
+    enum Verdict {
+        BackupStands,     // the asset file is the backup, a rebuild of it, or unreadable
+        AssetFileNewer,   // the asset file is the newer original
+        BackupUnreadable  // the backup cannot be read or parsed: nothing is to be built from it
+    };
+    Verdict verdict = BackupStands;
+    CStringA reason;  // what differs, or why a file could not be read
+};
+
+OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPath);
