@@ -14,6 +14,7 @@ const int32_t kClassGameObject = 1;
 const int32_t kClassTextAsset = 49;
 const int kObjectCount = 400;
 const size_t kBrokenLength = 40;  // inside the header's metadata: no object table to read
+const size_t kLargeObjectSize = 512 * 1024;
 
 const std::map<int, std::string>& ReplacedTables() {
     static const std::map<int, std::string> tables = {
@@ -29,7 +30,7 @@ std::string OriginalTable(const std::string& name) {
     return text;
 }
 
-Bytes ResourcesAssets() {
+Bytes ResourcesAssets(bool large) {
     SerializedFileBuilder builder;
     builder.AddSimpleType(kClassGameObject, "GameObject", 3);
     builder.AddSimpleType(kClassTextAsset, "TextAsset", 4);
@@ -42,6 +43,7 @@ Bytes ResourcesAssets() {
         else {
             Bytes data = AlignedString("object" + std::to_string(i));
             AppendU32(data, uint32_t(i));
+            if (large) data.resize(kLargeObjectSize);
             builder.AddObject(kClassGameObject, data);
         }
     }
@@ -70,7 +72,7 @@ bool WriteFile(const std::string& path, const Bytes& bytes, std::string& error) 
 }  // namespace
 
 bool WriteGameFixture(const std::string& folder, const GameFixtureOptions& options, std::string& error) {
-    Bytes assets = ResourcesAssets();
+    Bytes assets = ResourcesAssets(options.largeAssets);
     if (options.brokenAssets) assets.resize(kBrokenLength);
     const std::string marker = "Langs";
     return MakeFolder(folder, error) && MakeFolder(folder + "/External", error) &&

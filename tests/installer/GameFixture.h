@@ -7,6 +7,9 @@
 struct GameFixtureOptions {
     // The asset file cut short, so that the repacker's rebuild fails.
     bool brokenAssets = false;
+    // Every plain object padded to 512 KiB (about 200 MiB in all), so that
+    // the repack lasts long enough to watch the installer's window during it.
+    bool largeAssets = false;
 };
 
 // Returns false and the reason when a file cannot be written.

@@ -1,5 +1,5 @@
-// ostrak-installer-fixture <folder> [--broken-assets]: writes a game folder
-// for the installer's tests.
+// ostrak-installer-fixture <folder> [--broken-assets | --large-assets]: writes
+// a game folder for the installer's tests.
 #include "GameFixture.h"
 
 #include <cstdio>
@@ -9,8 +9,10 @@ int main(int argc, char* argv[]) {
     GameFixtureOptions options;
     if (argc == 3 && std::strcmp(argv[2], "--broken-assets") == 0)
         options.brokenAssets = true;
+    else if (argc == 3 && std::strcmp(argv[2], "--large-assets") == 0)
+        options.largeAssets = true;
     else if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder> [--broken-assets]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [--broken-assets | --large-assets]\n", argv[0]);
         return 2;
     }
     std::string error;

@@ -11,8 +11,10 @@ namespace {
 const wchar_t kTitle[] = L"《Marovia》V1.0汉化补丁";
 const wchar_t kOtherVersionTitle[] = L"《Marovia》V1.1汉化补丁";
 const int kInstallButton = 1000, kExitButton = 1001, kProgressBar = 1003, kStatusLabel = 1004;
+const wchar_t kStatusAtStart[] = L"汉化安装中... 请稍等...";  // the template's text
 const size_t kTextsEntryIndex = 5;  // 382_Texts.xml in the payload
-const wchar_t kArchive[] = L"_cn_dat.bin";  // relative to the game folder, as in snapshots
+// The archive file an earlier installer wrote, relative to the game folder; none is written now.
+const wchar_t kArchive[] = L"_cn_dat.bin";
 const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
 const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
 const wchar_t kReplacementFolder[] = L"Brinefall_Data\\resources.assets_unpak";
@@ -193,10 +195,10 @@ void ForeignWindow(const ScenarioSetup& setup, Report& report) {
     ::DestroyWindow(foreign);
 }
 
-// A failed installation with another payload: every game file as before; the
-// archive may stay, for inspection, when the extraction failed.
+// A failed installation with another payload: every game file as before, and
+// no archive file written.
 void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload, const std::wstring& name,
-                const std::vector<ExpectedBox>& boxes, bool archiveKept = true) {
+                const std::vector<ExpectedBox>& boxes) {
     std::wstring variant = setup.work + L"\\" + name;
     std::wstring error;
     if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
@@ -204,8 +206,8 @@ void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload
     std::vector<MessageBoxSeen> seen;
     if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
     CheckBoxes(report, seen, boxes);
-    if (archiveKept) CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
-    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+    CheckMissing(report, Game(setup, kArchive));
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
 void ArchiveNotAZip(const ScenarioSetup& setup, Report& report) {
@@ -260,10 +262,10 @@ void FileInUse(const ScenarioSetup& setup, Report& report) {
     if (!ended) return;
     CheckBoxes(report, seen, {kCannotExtract, kFailed});
     CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
-    CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
+    CheckMissing(report, Game(setup, kArchive));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
     CheckAssetsUntouched(setup, report);
-    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
 // The repacker fails on the damaged asset file and restores it; the
@@ -289,7 +291,7 @@ bool ReadTestPayload(const ScenarioSetup& setup, Report& report, Bytes& payload)
 void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
     Bytes payload;
     if (!ReadTestPayload(setup, report, payload)) return;
-    RunVariant(setup, report, payload, L"Qimbal-noprogram.exe", {kFailed}, false);
+    RunVariant(setup, report, payload, L"Qimbal-noprogram.exe", {kFailed});
     CheckMissing(report, Game(setup, kArchive));
     CheckMissing(report, Game(setup, kRepacker));
 }
@@ -366,19 +368,21 @@ bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG
 // A full disk makes a write fail with a file error, which the window reports
 // and survives. The game files are as before, and once there is room again a
 // second click in the same window installs: nothing of the failed attempt
-// (an archive file left open) stands in its way. First while the archive file
-// is written, on the unpatched game; then while the first extracted file is,
-// over that installation.
+// stands in its way. First while the first extracted file (the font bundle)
+// is written, on the unpatched game; then while the first text table is,
+// over that installation. The archive itself takes no room: it is read from
+// the program.
 void DiskFull(const ScenarioSetup& setup, Report& report) {
-    Bytes payload = ReadPayload(setup.qimbal);
-    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal)) return;
-    const ULONGLONG archive = payload.size(), page = 4096;
+    Bytes fonts;
+    if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), fonts), L"cannot read the patch's fonts"))
+        return;
+    const ULONGLONG page = 4096, fontsOnDisk = (fonts.size() + page - 1) / page * page;
     struct Case {
         const wchar_t* what;
         ULONGLONG free;
     } cases[] = {
-        {L"writing the archive file", archive / 2},
-        {L"writing the first extracted file", (archive + page - 1) / page * page},
+        {L"writing the first extracted file", fontsOnDisk / 2},
+        {L"writing the first text table", fontsOnDisk + 2 * page},
     };
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     for (const Case& c : cases) {
@@ -398,7 +402,9 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             !report.Check(idle, L"the window did not come back after the file error"))
             return;
         CheckBoxes(report, seen, {kDiskFull});
-        CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+        std::wstring status = WindowText(::GetDlgItem(main, kStatusLabel));
+        report.Check(status == kStatusAtStart, L"the status line reads " + status + L" after the failure");
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
         ClickButton(main, kInstallButton);
         seen.clear();
@@ -408,12 +414,160 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
         CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
     }
 }
+// An archive with an entry whose name climbs out of the game folder is a
+// damaged patch: refused before anything is written, with the damaged
+// archive's messages, and nothing appears outside the game folder.
+void ClimbingEntry(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    std::wstring outside = setup.game + L"\\..\\escaped.txt";
+    ::DeleteFileW(outside.c_str());
+    RunVariant(setup, report, payload, L"Qimbal-climbing.exe", {kCannotExtract, kFailed});
+    CheckMissing(report, outside);
+    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
+}
+
+// What the driver saw of the window while the repacker ran.
+struct RepackWatch {
+    int samples = 0;           // looks at the window while the bar was in the repack's part
+    int unanswered = 0;        // of them, times the window did not answer a message within a second
+    int buttonsEnabled = 0;    // of them, times a button was enabled
+    int firstRepackPosition = -1, lastRepackPosition = -1, positions = 0;
+    bool closeRefused = false;  // the window stayed after being asked to close
+};
+
+// Asks the window to close in every way a player can (the exit button, Esc,
+// the close command), all of which a busy window must refuse.
+void AskToClose(HWND main) {
+    ClickButton(main, kExitButton);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+// Watches the window until the first message box: whether it answers, its
+// buttons, and the progress bar's position once it is past the extraction's
+// part (the repack's hundred steps at the end of the bar's range).
+RepackWatch WatchRepack(QimbalRun& run, HWND main) {
+    RepackWatch watch;
+    HWND bar = ::GetDlgItem(main, kProgressBar);
+    bool askedToClose = false;
+    while (!run.HasEnded() && !run.FindBox()) {
+        DWORD_PTR position = 0, upper = 0;
+        bool answered = ::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position) &&
+                        ::SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 1000, &upper);
+        if (answered && upper > 100 && int(position) > int(upper) - 100 && int(position) < int(upper)) {
+            ++watch.samples;
+            DWORD_PTR ignored = 0;
+            if (!::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) ++watch.unanswered;
+            if (::IsWindowEnabled(::GetDlgItem(main, kInstallButton)) || ::IsWindowEnabled(::GetDlgItem(main, kExitButton)))
+                ++watch.buttonsEnabled;
+            if (int(position) != watch.lastRepackPosition) ++watch.positions;
+            if (watch.firstRepackPosition < 0) watch.firstRepackPosition = int(position);
+            watch.lastRepackPosition = int(position);
+            if (!askedToClose && watch.samples >= 3) {
+                AskToClose(main);
+                askedToClose = true;
+                ::Sleep(1000);
+                watch.closeRefused = ::IsWindow(main) && !run.HasEnded();
+            }
+        } else if (!answered) {
+            ++watch.unanswered;
+        }
+        ::Sleep(100);
+    }
+    return watch;
+}
+
+// A long repack (a large asset file): the window answers its messages
+// throughout, both buttons are disabled, closing it is refused, and the bar
+// moves with the repacker's progress texts. Then the installation ends as always.
+void LongRepack(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    QimbalRun run;
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    RepackWatch watch = WatchRepack(run, main);
+    report.Note(L"looked " + std::to_wstring(watch.samples) + L" times during the repack; the bar went from " +
+                std::to_wstring(watch.firstRepackPosition) + L" to " + std::to_wstring(watch.lastRepackPosition) +
+                L" through " + std::to_wstring(watch.positions) + L" positions");
+    report.Check(watch.samples >= 5, L"the repack was too short to watch, or the bar never entered its part");
+    report.Check(watch.unanswered == 0, std::to_wstring(watch.unanswered) + L" messages unanswered during the repack");
+    report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
+    report.Check(watch.positions >= 3, L"the bar did not move during the repack");
+    report.Check(watch.closeRefused, L"the window closed during the repack");
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+}
+
+// Tries to put another program where the installer extracted the repacker,
+// in every way Windows offers, as long as the installation runs: write over
+// it, rename another file over it, delete it and copy another in its place.
+// Every attempt must be refused while the installer holds the file (from its
+// write to its start), and whatever happens the other program never runs:
+// the asset file comes out patched by the real repacker, or the installation
+// fails and leaves the game as it was.
+void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    std::wstring variant = setup.work + L"\\Qimbal-swap.exe", error;
+    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    // The stand-in would end at once with success, having packed nothing.
+    std::wstring other = DriverFolder() + L"\\sleeper.exe", copy = setup.work + L"\\other.exe";
+    Bytes otherBytes;
+    if (!report.Check(ReadWholeFile(other, otherBytes), L"cannot read " + other)) return;
+    std::wstring repacker = Game(setup, kRepacker);
+    FolderSnapshot before = TakeSnapshot(setup.game);
+
+    QimbalRun run;
+    HWND main = run.StartWithWindow(variant, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    int seenFile = 0, swapped = 0;
+    while (!run.HasEnded() && !run.FindBox()) {
+        if (!Exists(repacker)) {
+            ::Sleep(1);
+            continue;
+        }
+        ++seenFile;
+        HANDLE writer = ::CreateFileW(repacker.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+        if (writer != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            ::WriteFile(writer, otherBytes.data(), DWORD(otherBytes.size()), &written, nullptr);
+            ::SetEndOfFile(writer);
+            ::CloseHandle(writer);
+            ++swapped;
+        }
+        ::CopyFileW(other.c_str(), copy.c_str(), FALSE);
+        if (::MoveFileExW(copy.c_str(), repacker.c_str(), MOVEFILE_REPLACE_EXISTING)) ++swapped;
+        if (::DeleteFileW(repacker.c_str()) && ::CopyFileW(other.c_str(), repacker.c_str(), FALSE)) ++swapped;
+    }
+    report.Note(L"found the extracted repacker " + std::to_wstring(seenFile) + L" times; " + std::to_wstring(swapped) +
+                L" attempts to replace it succeeded");
+    report.Check(seenFile > 0, L"never saw the extracted repacker");
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    if (swapped == 0 || (seen.size() == 1 && Matches(seen[0], kInstalled))) {
+        CheckBoxes(report, seen, {kInstalled});
+        CheckInstalled(setup, report);
+        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    } else {
+        CheckBoxes(report, seen, {kFailed});
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    }
+    ::DeleteFileW(copy.c_str());
+}
 }  // namespace
 
 const wchar_t* ScenarioNames() {
     return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
-           L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full";
+           L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
+           L"climbing-entry (--payload), long-repack, swapped-repacker (--payload)";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -434,6 +588,9 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"held-repacker") HeldRepacker(setup, report);
     else if (name == L"translator-folder") TranslatorFolder(setup, report);
     else if (name == L"disk-full") DiskFull(setup, report);
+    else if (name == L"climbing-entry") ClimbingEntry(setup, report);
+    else if (name == L"long-repack") LongRepack(setup, report);
+    else if (name == L"swapped-repacker") SwappedRepacker(setup, report);
     else return false;
     return true;
 }
