@@ -51,7 +51,7 @@ Payload EmbeddedPayload() {
 // The installation's progress on the window's progress bar and status
 // label: one step for each entry of the archive, then one for each percent of
 // the repack. While the repacker runs, the window answers its messages; its
-// commands are refused meanwhile (CQimbalDlg::IsBusy).
+// commands are refused meanwhile (CQimbalDlg::m_busy).
 class WindowProgress : public ExtractionProgress, public RepackerWatcher {
 public:
     WindowProgress(CWnd& window, CProgressCtrl& bar) : m_window(window), m_bar(bar), m_entries(0) {}
@@ -86,17 +86,25 @@ private:
     int m_entries;
 };
 
-// Both buttons disabled while this lives.
-class ButtonsDisabled {
+// While this lives the window is busy: both buttons disabled, and its
+// commands refused through the flag.
+class WindowBusy {
 public:
-    explicit ButtonsDisabled(CWnd& window) : m_window(window) { Enable(FALSE); }
-    ~ButtonsDisabled() { Enable(TRUE); }
+    WindowBusy(CWnd& window, bool& busy) : m_window(window), m_busy(busy) {
+        m_busy = true;
+        Enable(FALSE);
+    }
+    ~WindowBusy() {
+        Enable(TRUE);
+        m_busy = false;
+    }
 
 private:
     void Enable(BOOL enable) {
         for (int id : {IDC_INSTALL, IDC_EXIT}) ::EnableWindow(::GetDlgItem(m_window.m_hWnd, id), enable);
     }
     CWnd& m_window;
+    bool& m_busy;
 };
 
 // The status label's text as it was before the installation, back unless the
@@ -165,11 +173,8 @@ int CQimbalDlg::RunInstallation(Installation& installation) {
     if (prepared != InstallResult::Succeeded) return 1;
     WindowProgress progress(*this, m_progress);
     if (ExtractPayload(installation, progress) != 0) return 1;
-    ButtonsDisabled disabled(*this);
-    m_busy = true;
-    InstallResult completed = installation.Complete(progress);
-    m_busy = false;
-    return completed == InstallResult::Succeeded ? 0 : 1;
+    WindowBusy busy(*this, m_busy);
+    return installation.Complete(progress) == InstallResult::Succeeded ? 0 : 1;
 }
 
 // A failed move to the next entry has no message of its own; the install

@@ -3,6 +3,8 @@
 // them under: what its clean-up may delete, and nothing else.
 #include "CString.h"
 
+#include <windows.h>
+
 #include <vector>
 
 class WrittenPaths {

@@ -123,6 +123,16 @@ void CheckAssetsUntouched(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, Game(setup, L"Brinefall_Data\\Ostrak.exe"));
 }
 
+// Answers the run's boxes until it ends: the completion message alone, and
+// the folder installed with nothing else changed since before.
+void AnswerUntilInstalled(QimbalRun& run, const ScenarioSetup& setup, Report& report, const FolderSnapshot& before) {
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+}
+
 // Installed, and nothing else left behind: no kept original, no archive.
 void Install(const ScenarioSetup& setup, Report& report, Action action) {
     FolderSnapshot before = TakeSnapshot(setup.game);
@@ -407,13 +417,10 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
         ClickButton(main, kInstallButton);
-        seen.clear();
-        report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
-        CheckBoxes(report, seen, {kInstalled});
-        CheckInstalled(setup, report);
-        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+        AnswerUntilInstalled(run, setup, report, before);
     }
 }
+
 // An archive with an entry whose name climbs out of the game folder is a
 // damaged patch: refused before anything is written, with the damaged
 // archive's messages, and nothing appears outside the game folder.
@@ -496,11 +503,7 @@ void LongRepack(const ScenarioSetup& setup, Report& report) {
     report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
     report.Check(watch.positions >= 3, L"the bar did not move during the repack");
     report.Check(watch.closeRefused, L"the window closed during the repack");
-    std::vector<MessageBoxSeen> seen;
-    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
-    CheckBoxes(report, seen, {kInstalled});
-    CheckInstalled(setup, report);
-    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    AnswerUntilInstalled(run, setup, report, before);
 }
 
 // Tries to put another program where the installer extracted the repacker,

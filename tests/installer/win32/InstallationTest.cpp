@@ -180,7 +180,7 @@ std::string PayloadBytes(Payload kind, const GameFolder& game) {
 
 // The steps in the window's order, each stopping the installation unless it succeeds.
 InstallResult InstallAsTheWindowDoes(Installation& installation, const std::string& payload,
-                                     ExtractionProgress& progress) {
+                                     RecordedProgress& progress) {
     InstallResult result = installation.Prepare(payload.data(), DWORD(payload.size()));
     if (result != InstallResult::Succeeded) return result;
     result = installation.Extract(progress);
@@ -326,8 +326,11 @@ TEST(InstallationTest, NoArchiveFileIsWrittenAndTheRepackersProgressIsPassedOn) 
     InstallationRun run = RunInstallation(payload, L"0");
     EXPECT_EQ(run.result, InstallResult::Succeeded);
     EXPECT_TRUE(Attributes(game.Path(L"_cn_dat.bin")) & FILE_ATTRIBUTE_DIRECTORY);
-    // The stand-in prints the progress texts of a rebuild of four objects.
-    EXPECT_EQ(run.percents, (std::vector<int>{25, 50, 75, 100}));
+    // The stand-in prints the progress texts of a rebuild of four objects at
+    // once; what arrives together moves the bar to the last of them.
+    ASSERT_FALSE(run.percents.empty());
+    EXPECT_EQ(run.percents.back(), 100);
+    for (size_t i = 1; i < run.percents.size(); ++i) EXPECT_GT(run.percents[i], run.percents[i - 1]);
 }
 
 // While the extracted repacker is held, nobody can change it, put another

@@ -88,7 +88,9 @@ TEST_F(RepackerProcessTest, AProgramThatCannotStartIsNotASuccessAndTheWaitEndsAt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeldProgram program(exe);
-        if (c.notAProgram) ASSERT_TRUE(Hold(program, "this is not a program"));
+        if (c.notAProgram) {
+            ASSERT_TRUE(Hold(program, "this is not a program"));
+        }
         RepackerProcess repacker;
         RecordedWatcher watcher;
         EXPECT_FALSE(repacker.Start(program, L"0 0"));
