@@ -18,7 +18,10 @@ const wchar_t kInstallDone[] = L"汉化完成!";
 const wchar_t kCannotOpenArchive[] = L"打开文件错误";
 const wchar_t kCannotExtract[] = L"解压文件错误";
 const wchar_t kExtracting[] = L"汉化中...请稍候...!";
-const wchar_t kNotPutBack[] = L"以下游戏文件未能恢复, 原文件保留在同一目录下的同名 .qimbal-kept 文件中:\r\n";
+// A failed installation whose undoing did not finish: the files it could not
+// restore, and where their originals are.
+const wchar_t kNotPutBack[] = L"以下文件未能恢复原状:\r\n";
+const wchar_t kOriginalsKept[] = L"原文件(如有)保留在同一目录下的同名 .qimbal-kept 文件中。";
 
 CStringW CompletionText() {
     CStringW text;
@@ -160,7 +163,7 @@ int CQimbalDlg::InstallPatch() {
     if (!notBack.empty()) {
         CStringW text = kNotPutBack;
         for (const CStringW& file : notBack) text += file + L"\r\n";
-        MessageBox(text, kErrorCaption, MB_OK);
+        MessageBox(text + kOriginalsKept, kErrorCaption, MB_OK);
     }
     return 1;
 }

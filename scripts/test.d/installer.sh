@@ -6,7 +6,7 @@
 # (not an archive, a checksum mismatch, the archive unreadable at each entry, a
 # game file in use, a full disk followed by a second click, an entry whose
 # name climbs out of the game folder), a repacker that cannot start, a failed
-# repack, a long repack watched from outside (the window answers, its bar
+# repack, an original that cannot be put back (reported), a long repack watched from outside (the window answers, its bar
 # moves, closing is refused), attempts to replace the extracted repacker
 # before it starts, a repacker whose file stays held after it has ended, a
 # translator's folder of the replacement folder's name, and an installer that
@@ -115,6 +115,8 @@ rm -rf "$WORK/outside"; mkdir -p "$WORK/outside"
 run_scenario outside outside "$WORK/outside" "$EXPECT"
 make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
+make_game "$GAME" --broken-assets
+run_scenario put-back-refused put-back-refused "$GAME" "$EXPECT"
 
 # Payloads of the same patch data with a stand-in for the repacker: a file
 # that is no program, and a repacker whose file stays held after it has ended.

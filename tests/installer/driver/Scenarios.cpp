@@ -30,6 +30,7 @@ const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", false};
 const ExpectedBox kCannotOpen{L"错误", L"打开文件错误", false};
 const ExpectedBox kCannotExtract{L"错误", L"解压文件错误", false};
 const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!", false};
+const ExpectedBox kFontsNotPutBack{L"错误", L"以下文件未能恢复原状:\r\n.\\External\\Fonts.assetbundle\r\n", true};
 // The window's standard report of a file error, captioned with the program's name.
 const ExpectedBox kDiskFull{L"Qimbal", L"磁盘已满。", false};
 
@@ -564,13 +565,43 @@ void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     }
     ::DeleteFileW(copy.c_str());
 }
+// The repack fails (a damaged asset file), and the patch's font bundle,
+// already in place, is held open by another program (the game) when the
+// installation puts the original back: the put-back fails, and says so with
+// the file's name before the failure message; the original stays aside.
+void PutBackRefused(const ScenarioSetup& setup, Report& report) {
+    std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
+    Bytes patched, now;
+    if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), patched), L"cannot read the patch's fonts"))
+        return;
+    QimbalRun run;
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    while (held == INVALID_HANDLE_VALUE && !run.HasEnded() && !run.FindBox()) {
+        if (ReadWholeFile(fonts, now) && now == patched)
+            held = ::CreateFileW(fonts.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::Sleep(5);
+    }
+    std::vector<MessageBoxSeen> seen;
+    bool ended = run.AnswerBoxesUntilExit(seen);
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"never held the patch's font bundle") ||
+        !report.Check(ended, L"the program did not end"))
+        return;
+    CheckBoxes(report, seen, {kFontsNotPutBack, kFailed});
+    CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.patched"));
+    CheckSameBytes(report, fonts + L".qimbal-kept", Expect(setup, L"Fonts.assetbundle.original"));
+    CheckAssetsUntouched(setup, report);
+}
 }  // namespace
 
 const wchar_t* ScenarioNames() {
     return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
            L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
-           L"climbing-entry (--payload), long-repack, swapped-repacker (--payload)";
+           L"climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -594,6 +625,7 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"climbing-entry") ClimbingEntry(setup, report);
     else if (name == L"long-repack") LongRepack(setup, report);
     else if (name == L"swapped-repacker") SwappedRepacker(setup, report);
+    else if (name == L"put-back-refused") PutBackRefused(setup, report);
     else return false;
     return true;
 }
