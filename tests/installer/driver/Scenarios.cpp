@@ -437,9 +437,10 @@ void ClimbingEntry(const ScenarioSetup& setup, Report& report) {
 
 // What the driver saw of the window while the repacker ran.
 struct RepackWatch {
-    int samples = 0;           // looks at the window while the bar was in the repack's part
-    int unanswered = 0;        // of them, times the window did not answer a message within a second
-    int buttonsEnabled = 0;    // of them, times a button was enabled
+    int samples = 0;            // looks at the window while the bar was in the repack's part
+    int unanswered = 0;         // times the window did not answer a message within the hung-window limit
+    DWORD slowestAnswerMs = 0;  // the longest a message took to be answered
+    int buttonsEnabled = 0;     // of the samples, times a button was enabled
     int firstRepackPosition = -1, lastRepackPosition = -1, positions = 0;
     bool closeRefused = false;  // the window stayed after being asked to close
 };
@@ -452,6 +453,20 @@ void AskToClose(HWND main) {
     ::PostMessageW(main, WM_CLOSE, 0, 0);
 }
 
+// Windows calls a window "not responding" once it has not taken a message for five seconds.
+const UINT kHungWindowMs = 5000;
+
+// Sends a message the way Windows probes a window; false when it is not
+// answered within the hung-window limit.
+bool Answers(HWND window, UINT message, WPARAM wParam, DWORD_PTR& result, RepackWatch& watch) {
+    DWORD start = ::GetTickCount();
+    bool answered = ::SendMessageTimeoutW(window, message, wParam, 0, SMTO_ABORTIFHUNG, kHungWindowMs, &result) != 0;
+    DWORD took = ::GetTickCount() - start;
+    if (took > watch.slowestAnswerMs) watch.slowestAnswerMs = took;
+    if (!answered) ++watch.unanswered;
+    return answered;
+}
+
 // Watches the window until the first message box: whether it answers, its
 // buttons, and the progress bar's position once it is past the extraction's
 // part (the repack's hundred steps at the end of the bar's range).
@@ -459,29 +474,25 @@ RepackWatch WatchRepack(QimbalRun& run, HWND main) {
     RepackWatch watch;
     HWND bar = ::GetDlgItem(main, kProgressBar);
     bool askedToClose = false;
+    DWORD_PTR upper = 0;
     while (!run.HasEnded() && !run.FindBox()) {
-        DWORD_PTR position = 0, upper = 0;
-        bool answered = ::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position) &&
-                        ::SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 1000, &upper);
-        if (answered && upper > 100 && int(position) > int(upper) - 100 && int(position) < int(upper)) {
-            ++watch.samples;
+        DWORD_PTR position = 0;
+        if (upper <= 100) Answers(bar, PBM_GETRANGE, FALSE, upper, watch);
+        if (!Answers(bar, PBM_GETPOS, 0, position, watch) || upper <= 100) continue;
+        if (int(position) <= int(upper) - 100 || int(position) >= int(upper)) continue;
+        ++watch.samples;
+        if (::IsWindowEnabled(::GetDlgItem(main, kInstallButton)) || ::IsWindowEnabled(::GetDlgItem(main, kExitButton)))
+            ++watch.buttonsEnabled;
+        if (int(position) != watch.lastRepackPosition) ++watch.positions;
+        if (watch.firstRepackPosition < 0) watch.firstRepackPosition = int(position);
+        watch.lastRepackPosition = int(position);
+        if (!askedToClose && watch.samples >= 3) {
+            AskToClose(main);
+            askedToClose = true;
             DWORD_PTR ignored = 0;
-            if (!::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) ++watch.unanswered;
-            if (::IsWindowEnabled(::GetDlgItem(main, kInstallButton)) || ::IsWindowEnabled(::GetDlgItem(main, kExitButton)))
-                ++watch.buttonsEnabled;
-            if (int(position) != watch.lastRepackPosition) ++watch.positions;
-            if (watch.firstRepackPosition < 0) watch.firstRepackPosition = int(position);
-            watch.lastRepackPosition = int(position);
-            if (!askedToClose && watch.samples >= 3) {
-                AskToClose(main);
-                askedToClose = true;
-                ::Sleep(1000);
-                watch.closeRefused = ::IsWindow(main) && !run.HasEnded();
-            }
-        } else if (!answered) {
-            ++watch.unanswered;
+            Answers(main, WM_NULL, 0, ignored, watch);  // the requests are behind it in the queue
+            watch.closeRefused = ::IsWindow(main) && ::IsWindowVisible(main) && !run.HasEnded();
         }
-        ::Sleep(100);
     }
     return watch;
 }
@@ -498,7 +509,8 @@ void LongRepack(const ScenarioSetup& setup, Report& report) {
     RepackWatch watch = WatchRepack(run, main);
     report.Note(L"looked " + std::to_wstring(watch.samples) + L" times during the repack; the bar went from " +
                 std::to_wstring(watch.firstRepackPosition) + L" to " + std::to_wstring(watch.lastRepackPosition) +
-                L" through " + std::to_wstring(watch.positions) + L" positions");
+                L" through " + std::to_wstring(watch.positions) + L" positions; the slowest answer took " +
+                std::to_wstring(watch.slowestAnswerMs) + L" ms");
     report.Check(watch.samples >= 5, L"the repack was too short to watch, or the bar never entered its part");
     report.Check(watch.unanswered == 0, std::to_wstring(watch.unanswered) + L" messages unanswered during the repack");
     report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
@@ -507,64 +519,70 @@ void LongRepack(const ScenarioSetup& setup, Report& report) {
     AnswerUntilInstalled(run, setup, report, before);
 }
 
+// One way of putting another program in the repacker's place; true when it worked.
+bool WriteOver(const std::wstring& target, const std::wstring& other, const std::wstring&) {
+    Bytes bytes;
+    if (!ReadWholeFile(other, bytes)) return false;
+    HANDLE writer = ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool done = ::WriteFile(writer, bytes.data(), DWORD(bytes.size()), &written, nullptr) && ::SetEndOfFile(writer);
+    ::CloseHandle(writer);
+    return done;
+}
+bool RenameOver(const std::wstring& target, const std::wstring& other, const std::wstring& copy) {
+    return ::CopyFileW(other.c_str(), copy.c_str(), FALSE) &&
+           ::MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+bool DeleteAndCopy(const std::wstring& target, const std::wstring& other, const std::wstring&) {
+    return ::DeleteFileW(target.c_str()) && ::CopyFileW(other.c_str(), target.c_str(), FALSE);
+}
+
 // Tries to put another program where the installer extracted the repacker,
-// in every way Windows offers, as long as the installation runs: write over
+// in every way Windows offers, from the moment the file appears until the
+// repacker has started (its backup of the asset file appears): write over
 // it, rename another file over it, delete it and copy another in its place.
-// Every attempt must be refused while the installer holds the file (from its
-// write to its start), and whatever happens the other program never runs:
-// the asset file comes out patched by the real repacker, or the installation
-// fails and leaves the game as it was.
+// Every attempt must be refused while the installer holds the file, and the
+// real repacker runs: the asset file comes out patched.
 void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     Bytes payload;
     if (!ReadTestPayload(setup, report, payload)) return;
     std::wstring variant = setup.work + L"\\Qimbal-swap.exe", error;
     if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
-    // The stand-in would end at once with success, having packed nothing.
+    // The other program would end at once with success, having packed nothing.
     std::wstring other = DriverFolder() + L"\\sleeper.exe", copy = setup.work + L"\\other.exe";
-    Bytes otherBytes;
-    if (!report.Check(ReadWholeFile(other, otherBytes), L"cannot read " + other)) return;
-    std::wstring repacker = Game(setup, kRepacker);
+    std::wstring repacker = Game(setup, kRepacker), backup = Game(setup, kBackup);
+    struct Way {
+        const wchar_t* name;
+        bool (*attempt)(const std::wstring&, const std::wstring&, const std::wstring&);
+        int worked;
+    } ways[] = {{L"write over", WriteOver, 0}, {L"rename over", RenameOver, 0}, {L"delete and copy", DeleteAndCopy, 0}};
     FolderSnapshot before = TakeSnapshot(setup.game);
 
     QimbalRun run;
     HWND main = run.StartWithWindow(variant, setup.game, kTitle);
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
     ClickButton(main, kInstallButton);
-    int seenFile = 0, swapped = 0;
-    while (!run.HasEnded() && !run.FindBox()) {
+    int rounds = 0;
+    while (!Exists(backup) && !run.HasEnded() && !run.FindBox()) {
         if (!Exists(repacker)) {
             ::Sleep(1);
             continue;
         }
-        ++seenFile;
-        HANDLE writer = ::CreateFileW(repacker.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-        if (writer != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            ::WriteFile(writer, otherBytes.data(), DWORD(otherBytes.size()), &written, nullptr);
-            ::SetEndOfFile(writer);
-            ::CloseHandle(writer);
-            ++swapped;
-        }
-        ::CopyFileW(other.c_str(), copy.c_str(), FALSE);
-        if (::MoveFileExW(copy.c_str(), repacker.c_str(), MOVEFILE_REPLACE_EXISTING)) ++swapped;
-        if (::DeleteFileW(repacker.c_str()) && ::CopyFileW(other.c_str(), repacker.c_str(), FALSE)) ++swapped;
+        ++rounds;
+        for (Way& way : ways)
+            if (way.attempt(repacker, other, copy)) ++way.worked;
     }
-    report.Note(L"found the extracted repacker " + std::to_wstring(seenFile) + L" times; " + std::to_wstring(swapped) +
-                L" attempts to replace it succeeded");
-    report.Check(seenFile > 0, L"never saw the extracted repacker");
-    std::vector<MessageBoxSeen> seen;
-    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
-    if (swapped == 0 || (seen.size() == 1 && Matches(seen[0], kInstalled))) {
-        CheckBoxes(report, seen, {kInstalled});
-        CheckInstalled(setup, report);
-        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
-    } else {
-        CheckBoxes(report, seen, {kFailed});
-        CheckUnchanged(report, before, TakeSnapshot(setup.game));
-    }
+    std::wstring tally;
+    for (const Way& way : ways) tally += L"; " + std::wstring(way.name) + L": " + std::to_wstring(way.worked);
+    report.Note(L"tried to replace the extracted repacker in " + std::to_wstring(rounds) + L" rounds" + tally);
+    report.Check(rounds > 0, L"never saw the extracted repacker");
+    for (const Way& way : ways) report.Check(way.worked == 0, L"the extracted repacker was replaced: " + std::wstring(way.name));
     ::DeleteFileW(copy.c_str());
+    AnswerUntilInstalled(run, setup, report, before);
 }
+
 // The repack fails (a damaged asset file), and the patch's font bundle,
 // already in place, is held open by another program (the game) when the
 // installation puts the original back: the put-back fails, and says so with
