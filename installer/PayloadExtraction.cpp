@@ -103,8 +103,9 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
     targets.written.Add(created);
     if (!foldersMade) return false;
     if (entry.IsFolder()) {
-        bool madeNow = !created.empty() && ::lstrcmpiW(created.back() + L"\\", target) == 0;
-        if (madeNow) ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+        // Only a folder this installation made takes the recorded attributes.
+        if (targets.written.Contains(target.Left(target.GetLength() - 1)))
+            ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
         return true;
     }
     if (!targets.originals.KeepBeforeWriting(target)) return false;
@@ -134,6 +135,7 @@ InstallResult ExtractCurrentEntry(unzFile archive, int position, ExtractionTarge
     if (!WriteEntry(entry, data, targets)) return InstallResult::EntryNotExtracted;
     return InstallResult::Succeeded;
 }
+
 // Every name, before anything is written: an archive with a name that would
 // land outside the game folder (or anywhere else than its name says) is a
 // damaged patch. The walk meets a damaged directory as the extraction would.
