@@ -9,6 +9,8 @@ struct GameFixtureOptions {
     bool brokenAssets = false;
     // Every plain object padded to 512 KiB (about 200 MiB in all), so that
     // the repack lasts long enough to watch the installer's window during it.
+    // Not larger: the driver, a 32-bit program, holds snapshots of the game
+    // folder's bytes, the asset file and its backup both.
     bool largeAssets = false;
 };
 

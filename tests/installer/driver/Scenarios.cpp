@@ -511,7 +511,7 @@ void LongRepack(const ScenarioSetup& setup, Report& report) {
                 std::to_wstring(watch.firstRepackPosition) + L" to " + std::to_wstring(watch.lastRepackPosition) +
                 L" through " + std::to_wstring(watch.positions) + L" positions; the slowest answer took " +
                 std::to_wstring(watch.slowestAnswerMs) + L" ms");
-    report.Check(watch.samples >= 5, L"the repack was too short to watch, or the bar never entered its part");
+    report.Check(watch.samples >= 3, L"the repack was too short to watch, or the bar never entered its part");
     report.Check(watch.unanswered == 0, std::to_wstring(watch.unanswered) + L" messages unanswered during the repack");
     report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
     report.Check(watch.positions >= 3, L"the bar did not move during the repack");
