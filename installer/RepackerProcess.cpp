@@ -45,8 +45,10 @@ RepackerProcess::~RepackerProcess() {
     if (m_output) ::CloseHandle(m_output);
 }
 
-// The program is named by its full path and also opens the command line,
-// quoted, so that no other program of a similar name is found instead.
+// The program is named by its full path, and the command line opens with
+// that path quoted, so that Windows neither searches for the program nor
+// takes the part of a path before a space for another one. The file is let
+// go once the process exists (or has failed to), never before.
 bool RepackerProcess::Start(HeldProgram& program, const CStringW& arguments) {
     if (!program.IsHeld()) return false;
     CStringW exe = FullPath(program.Path()), folder = CurrentFolder();
