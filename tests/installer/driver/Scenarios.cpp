@@ -475,7 +475,12 @@ RepackWatch WatchRepack(QimbalRun& run, HWND main) {
     HWND bar = ::GetDlgItem(main, kProgressBar);
     bool askedToClose = false;
     DWORD_PTR upper = 0;
-    while (!run.HasEnded() && !run.FindBox()) {
+    // Looking for a message box walks every window, slowly under Wine: once a second is enough.
+    for (DWORD boxLooked = ::GetTickCount(); !run.HasEnded(); ) {
+        if (::GetTickCount() - boxLooked >= 1000) {
+            if (run.FindBox()) break;
+            boxLooked = ::GetTickCount();
+        }
         DWORD_PTR position = 0;
         if (upper <= 100) Answers(bar, PBM_GETRANGE, FALSE, upper, watch);
         if (!Answers(bar, PBM_GETPOS, 0, position, watch) || upper <= 100) continue;
