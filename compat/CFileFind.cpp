@@ -37,6 +37,6 @@ BOOL CFileFind::IsDots() const {
     return std::wcscmp(m_current.cFileName, L".") == 0 || std::wcscmp(m_current.cFileName, L"..") == 0;
 }
 
-BOOL CFileFind::IsDirectory() const {
-    return m_haveCurrent && (m_current.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+BOOL CFileFind::IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+
+BOOL CFileFind::MatchesMask(DWORD mask) const { return m_haveCurrent && (m_current.dwFileAttributes & mask) == mask; }

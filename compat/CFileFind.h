@@ -20,6 +20,8 @@ public:
     CStringW GetFileName() const;
     BOOL IsDots() const;
     BOOL IsDirectory() const;
+    // Whether the current match has every attribute of mask.
+    BOOL MatchesMask(DWORD mask) const;
 
 private:
     CFileFind(const CFileFind&) = delete;

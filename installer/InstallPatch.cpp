@@ -18,6 +18,10 @@ const wchar_t kInstallDone[] = L"汉化完成!";
 const wchar_t kCannotOpenArchive[] = L"打开文件错误";
 const wchar_t kCannotExtract[] = L"解压文件错误";
 const wchar_t kExtracting[] = L"汉化中...请稍候...!";
+// A failed installation whose undoing did not finish: the files it could not
+// restore, and where their originals are.
+const wchar_t kNotPutBack[] = L"以下文件未能恢复原状:\r\n";
+const wchar_t kOriginalsKept[] = L"原文件(如有)保留在同一目录下的同名 .qimbal-kept 文件中。";
 
 CStringW CompletionText() {
     CStringW text;
@@ -47,26 +51,88 @@ Payload EmbeddedPayload() {
     return Payload{bytes, size};
 }
 
-// The extraction's progress on the window's progress bar and status label.
-class WindowProgress : public ExtractionProgress {
+// The installation's progress on the window's progress bar and status
+// label: one step for each entry of the archive, then one for each percent of
+// the repack. While the repacker runs, the window answers its messages; its
+// commands are refused meanwhile (CQimbalDlg::m_busy).
+class WindowProgress : public ExtractionProgress, public RepackerWatcher {
 public:
-    WindowProgress(CWnd& window, CProgressCtrl& bar) : m_window(window), m_bar(bar) {}
+    WindowProgress(CWnd& window, CProgressCtrl& bar) : m_window(window), m_bar(bar), m_entries(0) {}
 
     void ExtractionStarts(int entryCount) override {
-        m_bar.SetRange(0, static_cast<short>(entryCount));
+        m_entries = entryCount;
+        m_bar.SetRange(0, static_cast<short>(entryCount + kRepackSteps));
         m_bar.SetStep(1);
         m_bar.ShowWindow(SW_SHOWNORMAL);
         m_window.SetDlgItemText(IDC_STATUS, kExtracting);
     }
     void EntryReached(int position) override { m_bar.SetPos(position); }
+    void RepackerAdvanced(int percent) override { m_bar.SetPos(m_entries + percent); }
+    void WhileRepackerRuns() override {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {  // for the loop that runs after this one
+                ::PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            if (::IsDialogMessageW(m_window.m_hWnd, &message)) continue;
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+
+private:
+    static const int kRepackSteps = 100;
+
+    CWnd& m_window;
+    CProgressCtrl& m_bar;
+    int m_entries;
+};
+
+// While this lives the window is busy: both buttons disabled, and its
+// commands refused through the flag.
+class WindowBusy {
+public:
+    WindowBusy(CWnd& window, bool& busy) : m_window(window), m_busy(busy) {
+        m_busy = true;
+        Enable(FALSE);
+    }
+    ~WindowBusy() {
+        Enable(TRUE);
+        m_busy = false;
+    }
+
+private:
+    void Enable(BOOL enable) {
+        for (int id : {IDC_INSTALL, IDC_EXIT}) ::EnableWindow(::GetDlgItem(m_window.m_hWnd, id), enable);
+    }
+    CWnd& m_window;
+    bool& m_busy;
+};
+
+// The status label's text as it was before the installation, back unless the
+// installation succeeds (a file error that leaves the command included).
+class StatusRestored {
+public:
+    explicit StatusRestored(CWnd& window) : m_window(window), m_kept(false) {
+        wchar_t text[256] = {};
+        ::GetDlgItemTextW(m_window.m_hWnd, IDC_STATUS, text, 256);
+        m_text = text;
+    }
+    ~StatusRestored() {
+        if (!m_kept) m_window.SetDlgItemText(IDC_STATUS, m_text);
+    }
+    void Keep() { m_kept = true; }
 
 private:
     CWnd& m_window;
-    CProgressCtrl& m_bar;
+    CStringW m_text;
+    bool m_kept;
 };
 }  // namespace
 
 void CQimbalDlg::OnBnClickedInstall() {
+    if (m_busy) return;
     if (InstallPatch() != 0) MessageBox(kInstallFailed, kErrorCaption, MB_OK);
     OpenMakerWebPage();
     OnCancel();
@@ -74,35 +140,53 @@ void CQimbalDlg::OnBnClickedInstall() {
 
 // Ends the dialog first, then installs; the dialog's result stays IDOK.
 void CQimbalDlg::OnBnClickedOk() {
+    if (m_busy) return;
     OnOK();
     if (InstallPatch() != 0) MessageBox(kInstallFailed, kErrorCaption, MB_OK);
     OpenMakerWebPage();
 }
 
-// A stopped installation is undone when the installation object goes, after
-// the messages here; the failure message of the install command follows that.
-// A stopped repacker run has no message of its own.
+// A stopped installation is undone after the messages here, and before the
+// failure message of the install command; an original that could not go back
+// is named in between. A file error leaves it to the installation object,
+// which undoes it as it goes. A stopped repacker run has no message of its own.
 int CQimbalDlg::InstallPatch() {
+    StatusRestored status(*this);
     Installation installation;
+    if (RunInstallation(installation) == 0) {
+        status.Keep();
+        SetDlgItemText(IDC_STATUS, kInstallDone);
+        MessageBox(CompletionText(), kMakerCaption, MB_OK);
+        return 0;
+    }
+    std::vector<CStringW> notBack = installation.RollBack();
+    if (!notBack.empty()) {
+        CStringW text = kNotPutBack;
+        for (const CStringW& file : notBack) text += file + L"\r\n";
+        MessageBox(text + kOriginalsKept, kErrorCaption, MB_OK);
+    }
+    return 1;
+}
+
+// The steps with the messages of their own failures; 0 when all succeeded.
+int CQimbalDlg::RunInstallation(Installation& installation) {
     Payload payload = EmbeddedPayload();
     InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
     if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
     if (prepared == InstallResult::AnotherInstallationRuns) MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
     if (prepared != InstallResult::Succeeded) return 1;
-    if (ExtractPayload(installation) != 0) return 1;
-    if (installation.Complete() != InstallResult::Succeeded) return 1;
-
-    SetDlgItemText(IDC_STATUS, kInstallDone);
-    MessageBox(CompletionText(), kMakerCaption, MB_OK);
-    return 0;
+    WindowProgress progress(*this, m_progress);
+    if (ExtractPayload(installation, progress) != 0) return 1;
+    WindowBusy busy(*this, m_busy);
+    return installation.Complete(progress) == InstallResult::Succeeded ? 0 : 1;
 }
 
 // A failed move to the next entry has no message of its own; the install
 // command reports it.
-int CQimbalDlg::ExtractPayload(Installation& installation) {
-    WindowProgress progress(*this, m_progress);
+int CQimbalDlg::ExtractPayload(Installation& installation, ExtractionProgress& progress) {
     InstallResult extracted = installation.Extract(progress);
     if (extracted == InstallResult::ArchiveUnreadable) MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
-    if (extracted == InstallResult::EntryNotExtracted) MessageBox(kCannotExtract, kErrorCaption, MB_OK);
+    if (extracted == InstallResult::EntryNotExtracted || extracted == InstallResult::EntryNameRefused)
+        MessageBox(kCannotExtract, kErrorCaption, MB_OK);
     return extracted == InstallResult::Succeeded ? 0 : 1;
 }

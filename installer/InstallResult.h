@@ -7,9 +7,11 @@ enum class InstallResult {
     NotGameFolder,              // the game folder's marker cannot be opened
     AnotherInstallationRuns,    // another installer holds the game folder's lock
     ReplacementFolderInTheWay,  // a folder under the replacement folder's name cannot be set aside
-    ArchiveUnreadable,          // the archive file cannot be opened or its directory read
+    ArchiveUnreadable,          // the archive cannot be opened or its directory read
+    EntryNameRefused,           // an entry's name would be written outside the game folder or under another name
     EntryNotExtracted,          // an entry cannot be read whole, fails its checksum, or cannot be written
     NextEntryUnreachable,       // the archive cannot move on to its next entry
+    RepackerChanged,            // the extracted repacker's file is no longer what the archive holds
     RepackerNotStarted,         // the extracted repacker did not start
     RepackFailed,               // the repacker ran and reported a failure
 };

@@ -4,45 +4,62 @@
 // it succeeds: Prepare, Extract, Complete. Nothing here shows a message; the
 // window maps the results to its messages.
 //
-// Every failure after the payload is written leaves the game files as they
+// Every failure after the extraction has begun leaves the game files as they
 // were: what the extraction replaced goes back and what it created goes. That
-// happens when the object goes, so the window shows its messages first. The
-// two keepers are declared in this order so that, on every way out (a file
-// error included), the extraction's own files are undone before the folder
-// that stood in their way comes back; the lock is let go of last.
+// happens at RollBack, or when the object goes, so the window shows its
+// messages first. The keepers are declared in this order so that, on every
+// way out (a file error included), the repacker's file is let go first, then
+// the extraction's own files are undone, then the folder that stood in their
+// way comes back; the game folder's lock is let go of last.
 #include "ExtractionProgress.h"
 #include "FolderSetAside.h"
+#include "HeldProgram.h"
 #include "InstallResult.h"
 #include "InstallationLock.h"
 #include "KeptOriginals.h"
+#include "RepackerProcess.h"
+#include "WrittenPaths.h"
 
 #include <windows.h>
+
+#include <cstdint>
+#include <vector>
 
 class Installation {
 public:
     Installation();
 
     // Checks for the game folder's marker, takes the game folder's lock
-    // (another installation running there changes nothing), writes the payload (the archive's
-    // bytes) to the hidden archive file and sets aside a folder that stands
-    // under the replacement folder's name. A file error while the archive
-    // file is written is raised (CFileException*).
+    // (another installation running there changes nothing), takes a copy of
+    // the payload (the archive's bytes) and sets aside a folder that stands
+    // under the replacement folder's name.
     InstallResult Prepare(const void* payload, DWORD size);
-    // Unpacks the archive file into the game folder. On a failure the archive
-    // file stays for inspection. A file error while an entry is written is raised.
+    // Unpacks the archive into the game folder, the repacker's file held
+    // from its write on. A file error while an entry is written is raised.
     InstallResult Extract(ExtractionProgress& progress);
-    // Deletes the archive file, runs the repacker over the asset file, then
-    // removes the repacker and the replacement folder. On success the
+    // Runs the repacker over the asset file, then removes the repacker and
+    // what the extraction wrote into the replacement folder. On success the
     // extraction's changes are kept and the set-aside folder goes back.
-    InstallResult Complete();
+    InstallResult Complete(RepackerWatcher& watcher);
+    // Undoes a stopped installation at once; the originals that could not be
+    // put back (each stays beside its file, KeptOriginals::AsidePath). Called
+    // again, or by the destructor, it does nothing more.
+    std::vector<CStringW> RollBack();
+    // What the clean-up found in the replacement folder that the
+    // installation did not write, and left there.
+    const std::vector<CStringW>& LeftInReplacementFolder() const { return m_left; }
 
 private:
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
-    InstallResult RunRepacker();
+    InstallResult RunRepacker(RepackerWatcher& watcher);
 
     InstallationLock m_lock;
+    std::vector<uint8_t> m_archive;
+    WrittenPaths m_written;
+    std::vector<CStringW> m_left;
     FolderSetAside m_earlierFolder;  // never packed, never removed
     KeptOriginals m_originals;
+    HeldProgram m_repacker;
 };

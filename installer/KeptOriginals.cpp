@@ -91,19 +91,26 @@ void KeptOriginals::Commit() {
         if (file.hasOriginal) DeleteFileRetried(file.aside);
 }
 
-void KeptOriginals::RollBack() {
-    if (m_settled) return;  // a second rollback would delete the originals just put back
+std::vector<CStringW> KeptOriginals::RollBack() {
+    std::vector<CStringW> notBack;
+    if (m_settled) return notBack;  // a second rollback would delete the originals just put back
     m_settled = true;
-    for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) PutBack(*file);
+    for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
+        if (!PutBack(*file)) notBack.push_back(file->target);
     // Only empty folders go: anything another program put there stays, and so does its folder.
     for (auto folder = m_createdFolders.rbegin(); folder != m_createdFolders.rend(); ++folder)
         ::RemoveDirectoryW(*folder);
+    return notBack;
 }
 
-// When the written file cannot be deleted, the original stays aside, where
-// the next installation finds it.
-void KeptOriginals::PutBack(const WrittenFile& file) {
-    if (!DeleteFileRetried(file.target) || !file.hasOriginal) return;
-    if (::MoveFileExW(file.aside, file.target, 0))
-        ::SetFileAttributesW(file.target, file.originalAttributes);
+// The original goes back over the written file in one step, so that no moment
+// leaves the game without the file; the written file's attributes (hidden,
+// read-only) would refuse the replacement. When the original cannot go back,
+// it stays aside, where the next installation finds it.
+bool KeptOriginals::PutBack(const WrittenFile& file) {
+    if (!file.hasOriginal) return DeleteFileRetried(file.target);
+    ::SetFileAttributesW(file.target, FILE_ATTRIBUTE_NORMAL);
+    if (!::MoveFileExW(file.aside, file.target, MOVEFILE_REPLACE_EXISTING)) return false;
+    ::SetFileAttributesW(file.target, file.originalAttributes);
+    return true;
 }

@@ -34,9 +34,11 @@ public:
 
     // The installation succeeded: the kept originals are deleted.
     void Commit();
-    // The installation failed: new files are deleted, originals renamed back,
-    // folders the extraction made removed (when empty), newest first.
-    void RollBack();
+    // The installation failed: new files are deleted, originals renamed back
+    // over the written files, folders the extraction made removed (when
+    // empty), newest first. Returns the files whose original could not go
+    // back (or that could not be deleted); their originals stay aside.
+    std::vector<CStringW> RollBack();
 
     // The name of the aside for target; number 2 and up for the names that
     // follow it when earlier asides are in the way.
@@ -56,7 +58,7 @@ private:
     bool IsNoted(const CStringW& target) const;
     static int NewestAside(const CStringW& target);
     bool AdoptLeftoverAside(const CStringW& target, const CStringW& aside);
-    void PutBack(const WrittenFile& file);
+    bool PutBack(const WrittenFile& file);
 
     std::vector<WrittenFile> m_files;
     std::vector<CStringW> m_createdFolders;

@@ -1,10 +1,15 @@
-// The extraction: each entry read whole, checked, and written over the game
-// folder with the originals kept; the window learns of it through the progress.
+// The extraction: the names checked first, then each entry read whole,
+// checked, and written over the game folder with the originals kept; the
+// window learns of it through the progress.
 #include "PayloadExtraction.h"
 
 #include "CFile.h"
 #include "CreateFolders.h"
+#include "EntryName.h"
+#include "HeldProgram.h"
 #include "KeptOriginals.h"
+#include "MemoryZipIo.h"
+#include "WrittenPaths.h"
 
 #include <windows.h>
 
@@ -16,12 +21,12 @@ namespace {
 const DWORD kFolderBit = 0x10;
 const uLong kNameBufferSize = 260;
 
-// The archive file, open for reading; closed when this goes, on every path out
-// of the extraction (a file error included), so that a later attempt in the
-// same window can delete and write the archive file again.
+// The archive, open for reading in memory; closed when this goes, on every
+// path out of the extraction (a file error included). No file of it exists
+// that anyone could swap between its write and its read.
 class OpenArchive {
 public:
-    explicit OpenArchive(const char* path) : m_archive(unzOpen64(path)) {}
+    explicit OpenArchive(std::vector<uint8_t>& bytes) : m_io(bytes), m_archive(unzOpen2_64(nullptr, m_io.Functions())) {}
     ~OpenArchive() {
         if (m_archive) unzClose(m_archive);
     }
@@ -31,6 +36,7 @@ private:
     OpenArchive(const OpenArchive&) = delete;
     OpenArchive& operator=(const OpenArchive&) = delete;
 
+    MemoryZipIo m_io;
     unzFile m_archive;
 };
 
@@ -86,18 +92,29 @@ CStringW TargetPath(const char* entryName) {
 // installation removes them again); an existing file is put aside before it is
 // replaced. The attributes are reset first so that hidden files of an earlier
 // installation can be overwritten, and applied only once the file is written.
-// False when a folder or the file cannot be made, or the original cannot be
-// kept; a failed write raises a file error.
-bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data, KeptOriginals& originals) {
+// A folder that was there keeps its own attributes. False when a folder or the
+// file cannot be made, or the original cannot be kept; a failed write raises
+// a file error.
+bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data, ExtractionTargets& targets) {
     CStringW target = TargetPath(entry.name);
     std::vector<CStringW> created;
     bool foldersMade = CreateFoldersUpToLastBackslash(target, created);
-    originals.NoteCreatedFolders(created);
+    targets.originals.NoteCreatedFolders(created);
+    targets.written.Add(created);
     if (!foldersMade) return false;
+    if (entry.IsFolder()) {
+        // Only a folder this installation made takes the recorded attributes.
+        if (targets.written.Contains(target.Left(target.GetLength() - 1)))
+            ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+        return true;
+    }
     EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
-    if (!entry.IsFolder() && !originals.KeepBeforeWriting(target, content)) return false;
+    if (!targets.originals.KeepBeforeWriting(target, content)) return false;
+    targets.written.Add(target);
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
-    if (!entry.IsFolder()) {
+    if (targets.program.IsFor(target)) {
+        if (!targets.program.WriteAndHold(data.data(), entry.Size(), static_cast<uint32_t>(entry.info.crc))) return false;
+    } else {
         CFile file;
         if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite)) return false;
         file.Write(data.data(), entry.Size());
@@ -108,7 +125,7 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
 }
 
 // The progress moves on once the entry is opened, before it is read and written.
-InstallResult ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& originals,
+InstallResult ExtractCurrentEntry(unzFile archive, int position, ExtractionTargets& targets,
                                   ExtractionProgress& progress) {
     ArchiveEntry entry;
     if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
@@ -116,20 +133,37 @@ InstallResult ExtractCurrentEntry(unzFile archive, int position, KeptOriginals& 
     progress.EntryReached(position);
     std::vector<unsigned char> data;
     if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return InstallResult::EntryNotExtracted;
-    if (!WriteEntry(entry, data, originals)) return InstallResult::EntryNotExtracted;
+    if (!WriteEntry(entry, data, targets)) return InstallResult::EntryNotExtracted;
     return InstallResult::Succeeded;
+}
+
+// Every name, before anything is written: an archive with a name that would
+// land outside the game folder (or anywhere else than its name says) is a
+// damaged patch. The walk meets a damaged directory as the extraction would.
+InstallResult CheckEveryName(unzFile archive, int count) {
+    if (count == 0) return InstallResult::Succeeded;
+    for (int i = 0; i < count; ++i) {
+        ArchiveEntry entry;
+        if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
+        std::string reason;
+        if (!CheckEntryName(entry.name, reason)) return InstallResult::EntryNameRefused;
+        if (i < count - 1 && unzGoToNextFile(archive) != UNZ_OK) return InstallResult::NextEntryUnreachable;
+    }
+    return unzGoToFirstFile(archive) == UNZ_OK ? InstallResult::Succeeded : InstallResult::ArchiveUnreadable;
 }
 }  // namespace
 
-InstallResult ExtractArchive(const char* archivePath, KeptOriginals& originals, ExtractionProgress& progress) {
-    OpenArchive archive(archivePath);
+InstallResult ExtractArchive(std::vector<uint8_t>& archiveBytes, ExtractionTargets targets, ExtractionProgress& progress) {
+    OpenArchive archive(archiveBytes);
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return InstallResult::ArchiveUnreadable;
+    if (!archive.Get() || unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return InstallResult::ArchiveUnreadable;
     int count = static_cast<int>(global.number_entry);
+    InstallResult named = CheckEveryName(archive.Get(), count);
+    if (named != InstallResult::Succeeded) return named;
     progress.ExtractionStarts(count);
 
     for (int i = 0; i < count; ++i) {
-        InstallResult extracted = ExtractCurrentEntry(archive.Get(), i + 1, originals, progress);
+        InstallResult extracted = ExtractCurrentEntry(archive.Get(), i + 1, targets, progress);
         if (extracted != InstallResult::Succeeded) return extracted;
         if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }

@@ -1,13 +1,27 @@
 #pragma once
-// Extraction of the payload archive into the current folder, in archive
-// order, with the attributes the archive records for each entry. Every file
+// Extraction of the payload archive, read from memory, into the current
+// folder, in archive order, with the attributes the archive records for each
+// entry. Every entry's name is checked before anything is written. Every file
 // it replaces or creates is noted in the originals, so that a stopped
-// installation can undo it.
+// installation can undo it, and in the written paths, which are all that the
+// clean-up may delete. The entry of the held program is written through it.
 #include "ExtractionProgress.h"
 #include "InstallResult.h"
 
+#include <cstdint>
+#include <vector>
+
+class HeldProgram;
 class KeptOriginals;
+class WrittenPaths;
+
+// What the extraction changes and keeps track of.
+struct ExtractionTargets {
+    KeptOriginals& originals;
+    WrittenPaths& written;
+    HeldProgram& program;
+};
 
 // Succeeded when every entry was extracted. A file that is opened but cannot
 // be written raises a file error (CFileException*), left to the caller.
-InstallResult ExtractArchive(const char* archivePath, KeptOriginals& originals, ExtractionProgress& progress);
+InstallResult ExtractArchive(std::vector<uint8_t>& archive, ExtractionTargets targets, ExtractionProgress& progress);

@@ -55,6 +55,7 @@ void CQimbalDlg::OpenMakerWebPage() {
 }
 
 void CQimbalDlg::OnBnClickedExit() {
+    if (m_busy) return;
     OpenMakerWebPage();
     OnCancel();
 }

@@ -4,6 +4,7 @@
 #include "Gui.h"
 #include "resource.h"
 
+class ExtractionProgress;
 class Installation;
 
 class CQimbalDlg : public CDialogEx {
@@ -15,9 +16,9 @@ public:
 
     // The whole installation; 0 when the patch was installed, 1 when it stopped.
     int InstallPatch();
-    // Unpacks the archive file into the current folder, with the progress on
-    // the window and a message for a failure; 0 on success, 1 on failure.
-    int ExtractPayload(Installation& installation);
+    // Unpacks the archive into the current folder, with the progress on the
+    // window and a message for a failure; 0 on success, 1 on failure.
+    int ExtractPayload(Installation& installation, ExtractionProgress& progress);
     void OpenMakerWebPage();
 
 protected:
@@ -34,5 +35,11 @@ protected:
     CProgressCtrl m_progress;
 
 private:
+    int RunInstallation(Installation& installation);
+
+    // True while the repacker runs: the window answers its messages, but
+    // every command (the buttons, Enter, Esc, closing) is refused.
+    bool m_busy = false;
+
     DECLARE_MESSAGE_MAP()
 };

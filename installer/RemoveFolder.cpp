@@ -2,22 +2,66 @@
 
 #include "CFileFind.h"
 
-bool RemoveFolder(CStringW path) {
+#include <windows.h>
+
+std::vector<FolderFileSystem::Entry> SystemFolderFileSystem::List(const CStringW& folder) {
+    std::vector<Entry> entries;
     CStringW pattern;
-    pattern.Format(L"%s\\*.*", path.GetString());
+    pattern.Format(L"%s\\*.*", folder.GetString());
     CFileFind finder;
     BOOL more = finder.FindFile(pattern);
     while (more) {
         more = finder.FindNextFile();
         if (finder.IsDots()) continue;
-        CStringW entry;
-        entry.Format(L"%s\\%s", path.GetString(), finder.GetFileName().GetString());
-        // Attributes stay as they are: a read-only file is kept, and with it every folder above it.
-        if (finder.IsDirectory())
-            RemoveFolder(entry);
-        else
-            ::DeleteFileW(entry);
+        entries.push_back(
+            Entry{finder.GetFileName(), finder.IsDirectory() != 0, finder.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     }
     finder.Close();
-    return ::RemoveDirectoryW(path) != 0;
+    return entries;
+}
+
+bool SystemFolderFileSystem::Exists(const CStringW& path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool SystemFolderFileSystem::IsReparsePoint(const CStringW& path) {
+    DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool SystemFolderFileSystem::DeleteOneFile(const CStringW& path) { return ::DeleteFileW(path) != 0; }
+bool SystemFolderFileSystem::RemoveEmptyFolder(const CStringW& path) { return ::RemoveDirectoryW(path) != 0; }
+
+namespace {
+// Removes one entry that the installation wrote; false when it stays.
+bool RemoveEntry(const CStringW& path, const FolderFileSystem::Entry& entry, const WrittenPaths& written,
+                 std::vector<CStringW>& left, FolderFileSystem& fileSystem) {
+    if (entry.isFolder) return RemoveFolder(path, written, left, fileSystem);
+    if (fileSystem.DeleteOneFile(path)) return true;
+    left.push_back(path);
+    return false;
+}
+}  // namespace
+
+// Attributes stay as they are: a read-only file is kept, and with it every
+// folder above it. A reparse point is neither entered nor deleted.
+bool RemoveFolder(const CStringW& path, const WrittenPaths& written, std::vector<CStringW>& left,
+                  FolderFileSystem& fileSystem) {
+    if (!fileSystem.Exists(path)) return false;
+    if (fileSystem.IsReparsePoint(path) || !written.Contains(path)) {
+        left.push_back(path);
+        return false;
+    }
+    for (const FolderFileSystem::Entry& entry : fileSystem.List(path)) {
+        CStringW entryPath;
+        entryPath.Format(L"%s\\%s", path.GetString(), entry.name.GetString());
+        if (entry.isReparsePoint || !written.Contains(entryPath))
+            left.push_back(entryPath);
+        else
+            RemoveEntry(entryPath, entry, written, left, fileSystem);
+    }
+    return fileSystem.RemoveEmptyFolder(path);
+}
+
+bool RemoveFolder(const CStringW& path, const WrittenPaths& written, std::vector<CStringW>& left) {
+    SystemFolderFileSystem system;
+    return RemoveFolder(path, written, left, system);
 }

@@ -1,19 +1,36 @@
 #pragma once
-// The repacker run by the installation: started hidden, then awaited. Its
-// process handle tells when the run is over and how it ended; only then is
-// its executable removed from the game folder.
+// The repacker run by the installation: started from the file the
+// installation holds (HeldProgram), by its full path, with a quoted command
+// line, the game folder as its current folder and no window; then awaited on
+// its process handle while its standard output, read through a pipe, tells
+// how far the rebuild is. The wait has no time limit: only the process says
+// when the run is over.
+#include "HeldProgram.h"
+#include "RepackProgressText.h"
+
 #include <windows.h>
+
+// Whoever shows the run: told each new percentage the repacker prints, and
+// called again and again while it runs, often enough to answer a window's
+// messages.
+class RepackerWatcher {
+public:
+    virtual ~RepackerWatcher() {}
+    virtual void RepackerAdvanced(int percent) = 0;
+    virtual void WhileRepackerRuns() = 0;
+};
 
 class RepackerProcess {
 public:
-    RepackerProcess() : m_process(nullptr), m_exitCode(0) {}
+    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0) {}
     ~RepackerProcess();
 
-    // Starts exe with the parameters, hidden, in the current folder. False
-    // when it did not start, or started in a way that gives no handle to watch.
-    bool Start(LPCWSTR exe, LPCWSTR parameters);
-    // Returns once the run is over, looking every 200 ms; at once when nothing was started.
-    void WaitUntilEnded();
+    // Starts the held program with the arguments in the current folder and
+    // then lets go of the file (the running image keeps it). False when the
+    // file is not held or the program did not start.
+    bool Start(HeldProgram& program, const CStringW& arguments);
+    // Returns once the run is over; at once when nothing was started.
+    void WaitUntilEnded(RepackerWatcher& watcher);
     // True when the repacker was started and ended with exit code 0.
     bool Succeeded() const { return m_process != nullptr && m_exitCode == 0; }
 
@@ -21,6 +38,10 @@ private:
     RepackerProcess(const RepackerProcess&) = delete;
     RepackerProcess& operator=(const RepackerProcess&) = delete;
 
+    bool ReadOutput(RepackerWatcher& watcher);
+
     HANDLE m_process;
+    HANDLE m_output;  // the pipe's reading end
+    RepackProgressReader m_progress;
     DWORD m_exitCode;
 };

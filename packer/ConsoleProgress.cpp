@@ -1,6 +1,7 @@
 #include "ConsoleProgress.h"
 
 #include "Console.h"
+#include "RepackProgressText.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -17,7 +18,7 @@ void ConsoleProgress::ObjectDone(uint32_t done, uint32_t total) {
     if (percent <= m_lastPercent) return;
     m_lastPercent = percent;
     char text[32];
-    std::snprintf(text, sizeof text, "更新中\t%2d%%\r", static_cast<int>(percent));
+    std::snprintf(text, sizeof text, kRepackProgressFormat, static_cast<int>(percent));
     ConsoleWriteText(text);
     ConsoleFlush();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The rebuild's progress on the console: "更新中\t%2d%%" and a carriage
-// return, each time the whole percentage of objects done goes up.
+// The rebuild's progress on the console (base/RepackProgressText.h), each
+// time the whole percentage of objects done goes up.
 #include "Repack.h"
 
 class ConsoleProgress : public RepackProgress {

@@ -14,6 +14,9 @@ PACKAGES=(
   liblzma-dev xz-utils
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
+  # Wine's own fonts, Marlett among them: the symbols of a message box's
+  # title bar (the close button) in the Wine prefix of the demo and the tests.
+  fonts-wine
   dpkg-dev
   strace unzip
   # The 64-bit server serves the 32-bit loader too (natively, where the loader

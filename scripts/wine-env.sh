@@ -31,6 +31,13 @@ ensure_wine_prefix() {
     timeout 600 "$OSTRAK_WINE" wineboot -i >/dev/null 2>&1 || true
     timeout 120 wineserver -w || true
   fi
+  # Wine draws the symbols on title-bar buttons (a message box's close button)
+  # with the Marlett font. Debian ships it in fonts-wine (scripts/setup.sh),
+  # outside the folders Wine reads its fonts from; the prefix gets a copy.
+  local marlett=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$marlett" "$fonts/"
+  fi
 }
 
 # A server that stays up between programs spares each program the server's

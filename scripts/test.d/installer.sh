@@ -4,14 +4,18 @@
 # installation (button, Enter key, OK command), reinstallation, a start outside
 # the game folder, a second instance, the exit commands, failed extractions
 # (not an archive, a checksum mismatch, the archive unreadable at each entry, a
-# game file in use, a full disk followed by a second click), a repacker that
-# cannot start, a failed repack, a repacker whose file stays held after it has
-# ended, a translator's folder of the replacement folder's name, a game update
-# after an installation, a failed reinstallation (a damaged backup; no room for
-# a third copy of the asset file), a stale aside of the font bundle, two
-# installers interleaved in one game folder, and an installer that
-# qimbal-pack made from another patch. After every failure each game file must
-# be as it was. Checks the message boxes, the game folder and
+# game file in use, a full disk followed by a second click, an entry whose
+# name climbs out of the game folder), a repacker that cannot start, a failed
+# repack, an original that cannot be put back (reported), a long repack
+# watched from outside (the window answers, its bar moves, closing is
+# refused), attempts to replace the extracted repacker before it starts, a
+# repacker whose file stays held after it has ended, a translator's folder of
+# the replacement folder's name, a game update after an installation, a failed
+# reinstallation (a damaged backup; no room for a third copy of the asset
+# file), a stale aside of the font bundle, two installers interleaved in one
+# game folder, and an installer that qimbal-pack made from another patch.
+# After every failure each game file must be as it was. Checks the message
+# boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
 # completion message.
 #
@@ -67,7 +71,7 @@ source scripts/qimbal-wine-lib.sh
 BROWSER_LOG=$WORK/browser.log
 apply_wine_settings "$BROWSER_LOG"
 
-make_game() {  # folder [--broken-assets | --update | --large-assets]
+make_game() {  # folder [--broken-assets | --update | --large-assets | --long-repack]
   rm -rf "$1"
   "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }
@@ -124,6 +128,8 @@ rm -rf "$WORK/outside"; mkdir -p "$WORK/outside"
 run_scenario outside outside "$WORK/outside" "$EXPECT"
 make_game "$GAME" --broken-assets; make_expected "$GAME" "$EXPECT"
 run_scenario failed-repack failed-repack "$GAME" "$EXPECT"
+make_game "$GAME" --broken-assets
+run_scenario put-back-refused put-back-refused "$GAME" "$EXPECT"
 
 # Payloads of the same patch data with a stand-in for the repacker: a file
 # that is no program, and a repacker whose file stays held after it has ended.
@@ -143,12 +149,47 @@ PAGES=2 run_scenario two-installers two-installers "$GAME" "$EXPECT" --payload "
 make_game "$GAME"
 PAGES=2 run_scenario stale-aside stale-aside "$GAME" "$EXPECT"
 
+# Crafted payloads of the shipped patch, which qimbal-pack would refuse to
+# make: one whose last entry climbs out of the game folder; one with the
+# repacker right after its folder and a large filler after it, so that the
+# repacker's file stands in the folder for a while before it starts.
+"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/Ostrak.exe" "$WORK/shipped.zip"
+python3 - "$WORK/shipped.zip" "$WORK/climbing.zip" "$WORK/swap.zip" <<'PY'
+import sys, zipfile
+shipped, climbing, swap = sys.argv[1:]
+with zipfile.ZipFile(shipped) as source:
+    entries = [(info, source.read(info)) for info in source.infolist()]
+def write(path, items):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for info, data in items:
+            out.writestr(info, data)
+def file_info(name):
+    info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+    info.create_system = 0
+    info.external_attr = 0x20
+    info.compress_type = zipfile.ZIP_DEFLATED
+    return info
+write(climbing, entries + [(file_info("Brinefall_Data/../../escaped.txt"), b"written outside the game folder\r\n")])
+repacker = [e for e in entries if e[0].filename == "Brinefall_Data/Ostrak.exe"]
+rest = [e for e in entries if e[0].filename != "Brinefall_Data/Ostrak.exe"]
+at = [e[0].filename for e in rest].index("Brinefall_Data/") + 1
+filler = (file_info("Brinefall_Data/resources.assets_unpak/filler.bin"), bytes(64 << 20))
+write(swap, rest[:at] + repacker + rest[at:] + [filler])
+PY
+make_game "$GAME"; make_expected "$GAME" "$EXPECT"
+run_scenario climbing-entry climbing-entry "$GAME" "$EXPECT" --payload "$(winpath "$WORK/climbing.zip")"
+run_scenario swapped-repacker swapped-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/swap.zip")"
+
+# A large asset file, so that the repack lasts long enough to watch the window.
+make_game "$GAME" --long-repack; make_expected "$GAME" "$EXPECT"
+run_scenario long-repack long-repack "$GAME" "$EXPECT"
+make_game "$GAME"; make_expected "$GAME" "$EXPECT"
+
 # Over an earlier installation, with a translator's folder beside the asset
 # file: installed once more, then failing at each entry of the archive in turn.
 make_game "$GAME"
 run_scenario install-before-translator install "$GAME" "$EXPECT"
 run_scenario translator-folder translator-folder "$GAME" "$EXPECT"
-"$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/Ostrak.exe" "$WORK/shipped.zip"
 entries=$(unzip -Z1 "$WORK/shipped.zip" | wc -l)
 PAGES=$entries run_scenario failed-entry failed-entry "$GAME" "$EXPECT"
 

@@ -13,6 +13,11 @@ struct GameFixtureOptions {
     // Objects of some kilobytes each, so that the asset file outweighs the
     // payload: a disk can then hold the payload but not another copy of it.
     bool largeAssets = false;
+    // Every plain object padded to 512 KiB (about 200 MiB in all), so that
+    // the repack lasts long enough to watch the installer's window during it.
+    // Not larger: the driver, a 32-bit program, holds snapshots of the game
+    // folder's bytes, the asset file and its backup both.
+    bool longRepack = false;
 };
 
 // Returns false and the reason when a file cannot be written.

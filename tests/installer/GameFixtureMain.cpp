@@ -1,6 +1,7 @@
-// ostrak-installer-fixture <folder> [--broken-assets | --update | --large-assets]:
+// ostrak-installer-fixture <folder> [--broken-assets | --update | --large-assets | --long-repack]:
 // writes a game folder for the installer's tests; --update, the game's next
-// version; --large-assets, an asset file of some megabytes.
+// version; --large-assets, an asset file of some megabytes; --long-repack,
+// one of about 200 MiB.
 #include "GameFixture.h"
 
 #include <cstdio>
@@ -14,8 +15,10 @@ int main(int argc, char* argv[]) {
         options.update = true;
     else if (argc == 3 && std::strcmp(argv[2], "--large-assets") == 0)
         options.largeAssets = true;
+    else if (argc == 3 && std::strcmp(argv[2], "--long-repack") == 0)
+        options.longRepack = true;
     else if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder> [--broken-assets | --update | --large-assets]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [--broken-assets | --update | --large-assets | --long-repack]\n", argv[0]);
         return 2;
     }
     std::string error;

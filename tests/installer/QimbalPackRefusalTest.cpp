@@ -207,6 +207,18 @@ TEST(EntryNameTest, AcceptsOnlyNamesTheInstallerExtractsInsideTheGameFolder) {
         {"table?.xml", false},
         {"tab\tle.xml", false},
         {"\xE6\xB1\x89.xml", false},  // UTF-8, which the player's code page would read otherwise
+        {"a//b", false},
+        {"./a", false},
+        {"a./b", false},
+        {"a/b ", false},
+        {"CON", false},
+        {"External/nul.txt", false},
+        {"com1 .xml", false},
+        {"Lpt9/x", false},
+        {"CONOUT$", false},
+        {"CONSOLE.xml", true},
+        {"com10", true},
+        {"x:stream", false},
     };
     for (const auto& c : cases) {
         std::string reason;

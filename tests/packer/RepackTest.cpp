@@ -4,6 +4,8 @@
 #include "RuleHarness.h"
 #include "TestSupport.h"
 
+#include "RepackProgressText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,11 +193,15 @@ std::ostream& operator<<(std::ostream& out, const ProgressCase& c) { return out 
 
 class Progress : public testing::TestWithParam<ProgressCase> {};
 
+RebuildResult RebuildOfObjects(size_t objects) {
+    SerializedFileBuilder builder;
+    for (size_t i = 0; i < objects; ++i) builder.AddObject(21, Bytes(1, uint8_t(i)));
+    return Rebuild(builder.Build().bytes);
+}
+
 TEST_P(Progress, PrintsEachNewPercentageOnce) {
     const ProgressCase& c = GetParam();
-    SerializedFileBuilder builder;
-    for (size_t i = 0; i < c.objects; ++i) builder.AddObject(21, Bytes(1, uint8_t(i)));
-    RebuildResult run = Rebuild(builder.Build().bytes);
+    RebuildResult run = RebuildOfObjects(c.objects);
     ASSERT_EQ(run.result, 0) << run.error;
     EXPECT_EQ(ProgressFigures(run.console), c.figures);
     EXPECT_EQ(WithoutProgress(run.console), "");
@@ -224,6 +230,24 @@ const ProgressCase kProgress[] = {
     // The first object is 0.5%: nothing; the second prints " 1", padded to two places.
     {200, Figures(1, 100)},
 };
+
+// The installer reads these texts back from the repacker's output pipe, in
+// whatever pieces the pipe delivers, among the result line and any other text.
+TEST_P(Progress, TheInstallersReaderReadsBackEveryFigure) {
+    const ProgressCase& c = GetParam();
+    RebuildResult run = RebuildOfObjects(c.objects);
+    ASSERT_EQ(run.result, 0) << run.error;
+    std::string output = run.console + "done: resources.assets\r\n";
+    RepackProgressReader reader;
+    std::vector<std::string> read;
+    for (size_t at = 0; at < output.size(); at += 3) {
+        if (!reader.Add(output.data() + at, std::min<size_t>(3, output.size() - at))) continue;
+        char figure[8];
+        std::snprintf(figure, sizeof figure, "%2d", reader.Percent());
+        read.push_back(figure);
+    }
+    EXPECT_EQ(read, c.figures);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, Progress, testing::ValuesIn(kProgress));
 

@@ -41,6 +41,8 @@ public:
     // program ends or stays busy beyond the patience.
     bool AnswerBoxesUntilIdle(std::vector<MessageBoxSeen>& seen);
     HWND MainWindow() const { return m_main; }
+    // A message box of the run, or null.
+    HWND FindBox() const { return FindMessageBox(); }
     bool HasEnded() const;
     DWORD ExitCode() const;
     DWORD ProcessId() const { return m_process.dwProcessId; }
@@ -62,6 +64,8 @@ private:
     bool m_retried = false;
 };
 
+// The folder of the driver program, where the build puts the test programs.
+std::wstring DriverFolder();
 // A top-level window of the process with exactly that caption, or null.
 HWND FindProcessWindow(DWORD processId, const std::wstring& caption);
 std::wstring WindowText(HWND window);

@@ -11,8 +11,10 @@ namespace {
 const wchar_t kTitle[] = L"《Marovia》V1.0汉化补丁";
 const wchar_t kOtherVersionTitle[] = L"《Marovia》V1.1汉化补丁";
 const int kInstallButton = 1000, kExitButton = 1001, kProgressBar = 1003, kStatusLabel = 1004;
+const wchar_t kStatusAtStart[] = L"汉化安装中... 请稍等...";  // the template's text
 const size_t kTextsEntryIndex = 5;  // 382_Texts.xml in the payload
-const wchar_t kArchive[] = L"_cn_dat.bin";  // relative to the game folder, as in snapshots
+// The archive file an earlier installer wrote, relative to the game folder; none is written now.
+const wchar_t kArchive[] = L"_cn_dat.bin";
 const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
 const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
 const wchar_t kReplacementFolder[] = L"Brinefall_Data\\resources.assets_unpak";
@@ -30,6 +32,7 @@ const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", false};
 const ExpectedBox kCannotOpen{L"错误", L"打开文件错误", false};
 const ExpectedBox kCannotExtract{L"错误", L"解压文件错误", false};
 const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!", false};
+const ExpectedBox kFontsNotPutBack{L"错误", L"以下文件未能恢复原状:\r\n.\\External\\Fonts.assetbundle\r\n", true};
 // The window's standard report of a file error, captioned with the program's name.
 const ExpectedBox kDiskFull{L"Qimbal", L"磁盘已满。", false};
 
@@ -123,6 +126,16 @@ void CheckAssetsUntouched(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, Game(setup, L"Brinefall_Data\\Ostrak.exe"));
 }
 
+// Answers the run's boxes until it ends: the completion message alone, and
+// the folder installed with nothing else changed since before.
+void AnswerUntilInstalled(QimbalRun& run, const ScenarioSetup& setup, Report& report, const FolderSnapshot& before) {
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+}
+
 // Installed, and nothing else left behind: no kept original, no archive.
 void Install(const ScenarioSetup& setup, Report& report, Action action) {
     FolderSnapshot before = TakeSnapshot(setup.game);
@@ -201,10 +214,10 @@ void ForeignWindow(const ScenarioSetup& setup, Report& report) {
     ::DestroyWindow(foreign);
 }
 
-// A failed installation with another payload: every game file as before; the
-// archive may stay, for inspection, when the extraction failed.
+// A failed installation with another payload: every game file as before, and
+// no archive file written.
 void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload, const std::wstring& name,
-                const std::vector<ExpectedBox>& boxes, bool archiveKept = true) {
+                const std::vector<ExpectedBox>& boxes) {
     std::wstring variant = setup.work + L"\\" + name;
     std::wstring error;
     if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
@@ -212,8 +225,8 @@ void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload
     std::vector<MessageBoxSeen> seen;
     if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
     CheckBoxes(report, seen, boxes);
-    if (archiveKept) CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
-    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+    CheckMissing(report, Game(setup, kArchive));
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
 void ArchiveNotAZip(const ScenarioSetup& setup, Report& report) {
@@ -268,10 +281,10 @@ void FileInUse(const ScenarioSetup& setup, Report& report) {
     if (!ended) return;
     CheckBoxes(report, seen, {kCannotExtract, kFailed});
     CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
-    CheckHasAttributes(report, Game(setup, kArchive), FILE_ATTRIBUTE_HIDDEN);
+    CheckMissing(report, Game(setup, kArchive));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
     CheckAssetsUntouched(setup, report);
-    CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
 // The repacker fails on the damaged asset file and restores it; the
@@ -306,7 +319,7 @@ bool WriteTestVariant(const ScenarioSetup& setup, Report& report, const wchar_t*
 void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
     Bytes payload;
     if (!ReadTestPayload(setup, report, payload)) return;
-    RunVariant(setup, report, payload, L"Qimbal-noprogram.exe", {kFailed}, false);
+    RunVariant(setup, report, payload, L"Qimbal-noprogram.exe", {kFailed});
     CheckMissing(report, Game(setup, kArchive));
     CheckMissing(report, Game(setup, kRepacker));
 }
@@ -465,19 +478,21 @@ bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG
 // A full disk makes a write fail with a file error, which the window reports
 // and survives. The game files are as before, and once there is room again a
 // second click in the same window installs: nothing of the failed attempt
-// (an archive file left open) stands in its way. First while the archive file
-// is written, on the unpatched game; then while the first extracted file is,
-// over that installation.
+// stands in its way. First while the first extracted file (the font bundle)
+// is written, on the unpatched game; then while the first text table is,
+// over that installation. The archive itself takes no room: it is read from
+// the program.
 void DiskFull(const ScenarioSetup& setup, Report& report) {
-    Bytes payload = ReadPayload(setup.qimbal);
-    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal)) return;
-    const ULONGLONG archive = payload.size(), page = 4096;
+    Bytes fonts;
+    if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), fonts), L"cannot read the patch's fonts"))
+        return;
+    const ULONGLONG page = 4096, fontsOnDisk = (fonts.size() + page - 1) / page * page;
     struct Case {
         const wchar_t* what;
         ULONGLONG free;
     } cases[] = {
-        {L"writing the archive file", archive / 2},
-        {L"writing the first extracted file", (archive + page - 1) / page * page},
+        {L"writing the first extracted file", fontsOnDisk / 2},
+        {L"writing the first text table", fontsOnDisk + 2 * page},
     };
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     for (const Case& c : cases) {
@@ -497,14 +512,12 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             !report.Check(idle, L"the window did not come back after the file error"))
             return;
         CheckBoxes(report, seen, {kDiskFull});
-        CheckUnchanged(report, before, TakeSnapshot(setup.game), {kArchive});
+        std::wstring status = WindowText(::GetDlgItem(main, kStatusLabel));
+        report.Check(status == kStatusAtStart, L"the status line reads " + status + L" after the failure");
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
         ClickButton(main, kInstallButton);
-        seen.clear();
-        report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
-        CheckBoxes(report, seen, {kInstalled});
-        CheckInstalled(setup, report);
-        CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+        AnswerUntilInstalled(run, setup, report, before);
     }
 }
 
@@ -518,13 +531,11 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal) ||
         !report.Check(ReadWholeFile(Game(setup, L"Brinefall_Data\\resources.assets"), asset), L"cannot read the asset file"))
         return;
-    // Room for the archive file and every entry, each rounded up to whole
-    // pages, and a quarter of a rebuild; the archive file goes before the pack.
+    // Room for every entry, each rounded up to whole pages, and a quarter of
+    // a rebuild.
     const ULONGLONG page = 4096, entries = CountEntries(payload);
     const ULONGLONG extracted = UncompressedTotal(payload) + (entries + 1) * page;
-    const ULONGLONG free = payload.size() + extracted + asset.size() / 4;
-    if (!report.Check(free - extracted < asset.size(), L"the asset file is too small to need more room than the payload"))
-        return;
+    const ULONGLONG free = extracted + asset.size() / 4;
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     report.SetContext(L"no room for the third copy");
     FolderSnapshot before = TakeSnapshot(setup.game);
@@ -539,13 +550,211 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     report.SetContext(L"room again");
     Install(setup, report, Action::InstallButton);
 }
+
+// An archive with an entry whose name climbs out of the game folder is a
+// damaged patch: refused before anything is written, with the damaged
+// archive's messages, and nothing appears outside the game folder.
+void ClimbingEntry(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    std::wstring outside = setup.game + L"\\..\\escaped.txt";
+    ::DeleteFileW(outside.c_str());
+    RunVariant(setup, report, payload, L"Qimbal-climbing.exe", {kCannotExtract, kFailed});
+    CheckMissing(report, outside);
+    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
+}
+
+// What the driver saw of the window while the repacker ran.
+struct RepackWatch {
+    int samples = 0;            // looks at the window while the bar was in the repack's part
+    int unanswered = 0;         // times the window did not answer a message within the hung-window limit
+    DWORD slowestAnswerMs = 0;  // the longest a message took to be answered
+    int buttonsEnabled = 0;     // of the samples, times a button was enabled
+    int firstRepackPosition = -1, lastRepackPosition = -1, positions = 0;
+    bool closeRefused = false;  // the window stayed after being asked to close
+};
+
+// Asks the window to close in every way a player can (the exit button, Esc,
+// the close command), all of which a busy window must refuse.
+void AskToClose(HWND main) {
+    ClickButton(main, kExitButton);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+// Windows calls a window "not responding" once it has not taken a message for five seconds.
+const UINT kHungWindowMs = 5000;
+
+// Sends a message the way Windows probes a window; false when it is not
+// answered within the hung-window limit.
+bool Answers(HWND window, UINT message, WPARAM wParam, DWORD_PTR& result, RepackWatch& watch) {
+    DWORD start = ::GetTickCount();
+    bool answered = ::SendMessageTimeoutW(window, message, wParam, 0, SMTO_ABORTIFHUNG, kHungWindowMs, &result) != 0;
+    DWORD took = ::GetTickCount() - start;
+    if (took > watch.slowestAnswerMs) watch.slowestAnswerMs = took;
+    if (!answered) ++watch.unanswered;
+    return answered;
+}
+
+// Watches the window until the first message box: whether it answers, its
+// buttons, and the progress bar's position once it is past the extraction's
+// part (the repack's hundred steps at the end of the bar's range).
+RepackWatch WatchRepack(QimbalRun& run, HWND main) {
+    RepackWatch watch;
+    HWND bar = ::GetDlgItem(main, kProgressBar);
+    bool askedToClose = false;
+    DWORD_PTR upper = 0;
+    // Looking for a message box walks every window, slowly under Wine: once a second is enough.
+    for (DWORD boxLooked = ::GetTickCount(); !run.HasEnded(); ) {
+        if (::GetTickCount() - boxLooked >= 1000) {
+            if (run.FindBox()) break;
+            boxLooked = ::GetTickCount();
+        }
+        DWORD_PTR position = 0;
+        if (upper <= 100) Answers(bar, PBM_GETRANGE, FALSE, upper, watch);
+        if (!Answers(bar, PBM_GETPOS, 0, position, watch) || upper <= 100) continue;
+        if (int(position) <= int(upper) - 100 || int(position) >= int(upper)) continue;
+        ++watch.samples;
+        if (::IsWindowEnabled(::GetDlgItem(main, kInstallButton)) || ::IsWindowEnabled(::GetDlgItem(main, kExitButton)))
+            ++watch.buttonsEnabled;
+        if (int(position) != watch.lastRepackPosition) ++watch.positions;
+        if (watch.firstRepackPosition < 0) watch.firstRepackPosition = int(position);
+        watch.lastRepackPosition = int(position);
+        if (!askedToClose && watch.samples >= 3) {
+            AskToClose(main);
+            askedToClose = true;
+            DWORD_PTR ignored = 0;
+            Answers(main, WM_NULL, 0, ignored, watch);  // the requests are behind it in the queue
+            watch.closeRefused = ::IsWindow(main) && ::IsWindowVisible(main) && !run.HasEnded();
+        }
+    }
+    return watch;
+}
+
+// A long repack (a large asset file): the window answers its messages
+// throughout, both buttons are disabled, closing it is refused, and the bar
+// moves with the repacker's progress texts. Then the installation ends as always.
+void LongRepack(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    QimbalRun run;
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    RepackWatch watch = WatchRepack(run, main);
+    report.Note(L"looked " + std::to_wstring(watch.samples) + L" times during the repack; the bar went from " +
+                std::to_wstring(watch.firstRepackPosition) + L" to " + std::to_wstring(watch.lastRepackPosition) +
+                L" through " + std::to_wstring(watch.positions) + L" positions; the slowest answer took " +
+                std::to_wstring(watch.slowestAnswerMs) + L" ms");
+    report.Check(watch.samples >= 3, L"the repack was too short to watch, or the bar never entered its part");
+    report.Check(watch.unanswered == 0, std::to_wstring(watch.unanswered) + L" messages unanswered during the repack");
+    report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
+    report.Check(watch.positions >= 3, L"the bar did not move during the repack");
+    report.Check(watch.closeRefused, L"the window closed during the repack");
+    AnswerUntilInstalled(run, setup, report, before);
+}
+
+// One way of putting another program in the repacker's place; true when it worked.
+bool WriteOver(const std::wstring& target, const std::wstring& other, const std::wstring&) {
+    Bytes bytes;
+    if (!ReadWholeFile(other, bytes)) return false;
+    HANDLE writer = ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool done = ::WriteFile(writer, bytes.data(), DWORD(bytes.size()), &written, nullptr) && ::SetEndOfFile(writer);
+    ::CloseHandle(writer);
+    return done;
+}
+bool RenameOver(const std::wstring& target, const std::wstring& other, const std::wstring& copy) {
+    return ::CopyFileW(other.c_str(), copy.c_str(), FALSE) &&
+           ::MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+bool DeleteAndCopy(const std::wstring& target, const std::wstring& other, const std::wstring&) {
+    return ::DeleteFileW(target.c_str()) && ::CopyFileW(other.c_str(), target.c_str(), FALSE);
+}
+
+// Tries to put another program where the installer extracted the repacker,
+// in every way Windows offers, from the moment the file appears until the
+// repacker has started (its backup of the asset file appears): write over
+// it, rename another file over it, delete it and copy another in its place.
+// Every attempt must be refused while the installer holds the file, and the
+// real repacker runs: the asset file comes out patched.
+void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    std::wstring variant = setup.work + L"\\Qimbal-swap.exe", error;
+    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
+    // The other program would end at once with success, having packed nothing.
+    std::wstring other = DriverFolder() + L"\\sleeper.exe", copy = setup.work + L"\\other.exe";
+    std::wstring repacker = Game(setup, kRepacker), backup = Game(setup, kBackup);
+    struct Way {
+        const wchar_t* name;
+        bool (*attempt)(const std::wstring&, const std::wstring&, const std::wstring&);
+        int worked;
+    } ways[] = {{L"write over", WriteOver, 0}, {L"rename over", RenameOver, 0}, {L"delete and copy", DeleteAndCopy, 0}};
+    FolderSnapshot before = TakeSnapshot(setup.game);
+
+    QimbalRun run;
+    HWND main = run.StartWithWindow(variant, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    int rounds = 0;
+    while (!Exists(backup) && !run.HasEnded() && !run.FindBox()) {
+        if (!Exists(repacker)) {
+            ::Sleep(1);
+            continue;
+        }
+        ++rounds;
+        for (Way& way : ways)
+            if (way.attempt(repacker, other, copy)) ++way.worked;
+    }
+    std::wstring tally;
+    for (const Way& way : ways) tally += L"; " + std::wstring(way.name) + L": " + std::to_wstring(way.worked);
+    report.Note(L"tried to replace the extracted repacker in " + std::to_wstring(rounds) + L" rounds" + tally);
+    report.Check(rounds > 0, L"never saw the extracted repacker");
+    for (const Way& way : ways) report.Check(way.worked == 0, L"the extracted repacker was replaced: " + std::wstring(way.name));
+    ::DeleteFileW(copy.c_str());
+    AnswerUntilInstalled(run, setup, report, before);
+}
+
+// The repack fails (a damaged asset file), and the patch's font bundle,
+// already in place, is held open by another program (the game) when the
+// installation puts the original back: the put-back fails, and says so with
+// the file's name before the failure message; the original stays aside.
+void PutBackRefused(const ScenarioSetup& setup, Report& report) {
+    std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
+    Bytes patched, now;
+    if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), patched), L"cannot read the patch's fonts"))
+        return;
+    QimbalRun run;
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    while (held == INVALID_HANDLE_VALUE && !run.HasEnded() && !run.FindBox()) {
+        if (ReadWholeFile(fonts, now) && now == patched)
+            held = ::CreateFileW(fonts.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::Sleep(5);
+    }
+    std::vector<MessageBoxSeen> seen;
+    bool ended = run.AnswerBoxesUntilExit(seen);
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"never held the patch's font bundle") ||
+        !report.Check(ended, L"the program did not end"))
+        return;
+    CheckBoxes(report, seen, {kFontsNotPutBack, kFailed});
+    CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.patched"));
+    CheckSameBytes(report, fonts + L".qimbal-kept", Expect(setup, L"Fonts.assetbundle.original"));
+    CheckAssetsUntouched(setup, report);
+}
 }  // namespace
 
 const wchar_t* ScenarioNames() {
     return L"install, install-enter, ok-command, outside, exit, escape, second-instance, foreign-window, "
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
            L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
-           L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload)";
+           L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
+           L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -571,6 +780,10 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"reinstall-disk-full") ReinstallDiskFull(setup, report);
     else if (name == L"stale-aside") StaleAside(setup, report);
     else if (name == L"two-installers") TwoInstallers(setup, report);
+    else if (name == L"climbing-entry") ClimbingEntry(setup, report);
+    else if (name == L"long-repack") LongRepack(setup, report);
+    else if (name == L"swapped-repacker") SwappedRepacker(setup, report);
+    else if (name == L"put-back-refused") PutBackRefused(setup, report);
     else return false;
     return true;
 }

@@ -1,9 +1,11 @@
 // ostrak-import-check <program> [--side-by-side <dll>]...
 // Lists the DLLs in the program's import and delay-load tables and checks each
-// against ImportPolicy.h. Exits 0 when every one is allowed, 1 when one is not
-// or the program cannot be read, 2 on a usage error.
+// against ImportPolicy.h, and checks that the program embeds a manifest that
+// asks for the invoker's rights (ProgramManifest.h). Exits 0 when all holds,
+// 1 when not or the program cannot be read, 2 on a usage error.
 #include "ImportPolicy.h"
 #include "ProgramImports.h"
+#include "ProgramManifest.h"
 #include "WholeFile.h"
 
 #include <cstdio>
@@ -19,6 +21,17 @@ bool CheckAll(const std::vector<std::string>& names, const char* table, const st
         allowed = allowed && ok;
     }
     return allowed;
+}
+
+bool CheckManifest(const Bytes& bytes) {
+    std::string manifest, error;
+    bool embedded = ReadEmbeddedManifest(bytes, manifest, error);
+    bool asInvoker = embedded && RequestsAsInvoker(manifest);
+    if (!embedded)
+        std::printf("  manifest      NOT EMBEDDED: %s; Windows would read one planted beside the program\n", error.c_str());
+    else
+        std::printf("  manifest      embedded, %s\n", asInvoker ? "asInvoker" : "NOT asInvoker");
+    return asInvoker;
 }
 }  // namespace
 
@@ -51,6 +64,7 @@ int main(int argc, char* argv[]) {
     std::printf("%s\n", argv[1]);
     bool allowed = CheckAll(imports.imported, "import", sideBySide);
     allowed = CheckAll(imports.delayLoaded, "delay-load", sideBySide) && allowed;
+    allowed = CheckManifest(bytes) && allowed;
     std::printf("%s\n", allowed ? "PASS" : "FAIL");
     return allowed ? 0 : 1;
 }

@@ -2,10 +2,13 @@
 // checked against, on small programs built here byte by byte.
 #include "ImportPolicy.h"
 #include "ProgramImports.h"
+#include "ProgramManifest.h"
 
 #include "WholeFile.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 const uint32_t kPeOffset = 0x40, kSectionRva = 0x1000, kSectionOffset = 0x200, kSectionSize = 0x200;
@@ -172,5 +175,45 @@ TEST(ImportPolicyTest, OnlyDllsAlwaysTakenFromTheSystemFolderAndSideBySideOnes) 
         {"kernel32.dll.evil", none, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsAllowedImport(c.name, c.sideBySide), c.allowed) << c.name;
+}
+// Only an element that says asInvoker passes; elevation, a missing level or
+// a second, contradicting element do not.
+TEST(ProgramManifestTest, AcceptsOnlyAManifestThatAsksForTheInvokersRights) {
+    const std::string start = "<assembly><trustInfo><security><requestedPrivileges>";
+    const std::string end = "</requestedPrivileges></security></trustInfo></assembly>";
+    const struct {
+        const char* element;
+        bool accepted;
+    } cases[] = {
+        {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", true},
+        {"<requestedExecutionLevel uiAccess='false' level = 'asInvoker' />", true},
+        {"<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>", false},
+        {"<requestedExecutionLevel level=\"highestAvailable\"/>", false},
+        {"<requestedExecutionLevel uiAccess=\"false\"/>", false},
+        {"<requestedExecutionLevel xlevel=\"asInvoker\" level=\"requireAdministrator\"/>", false},
+        {"<requestedExecutionLevel level=\"asInvoker\"/><requestedExecutionLevel level=\"requireAdministrator\"/>",
+         false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RequestsAsInvoker(start + c.element + end), c.accepted) << c.element;
+}
+
+// Programs linked by the mingw linker as the Windows build links ours: one
+// with the installer's resources, manifest included, and one with none.
+TEST(ProgramManifestTest, ReadsTheManifestAProgramEmbedsAndTellsAProgramWithout) {
+    const std::string fixtures = OSTRAK_PACK_FIXTURES;
+    Bytes installer, bare;
+    try {
+        installer = ReadFileBytes(fixtures + "/installer.exe");
+        bare = ReadFileBytes(fixtures + "/bare.exe");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no linked programs in " << fixtures;
+    }
+    std::string manifest, error;
+    ASSERT_TRUE(ReadEmbeddedManifest(installer, manifest, error)) << error;
+    EXPECT_TRUE(RequestsAsInvoker(manifest));
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_FALSE(ReadEmbeddedManifest(bare, manifest, error));
+    EXPECT_NE(error.find("manifest"), std::string::npos) << error;
 }
 }  // namespace

@@ -18,9 +18,10 @@
 
 // Failures name the result, not its number.
 void PrintTo(InstallResult result, std::ostream* out) {
-    static const char* const kNames[] = {"Succeeded", "NotGameFolder", "ReplacementFolderInTheWay",
-                                         "ArchiveUnreadable", "EntryNotExtracted", "NextEntryUnreachable",
-                                         "RepackerNotStarted", "RepackFailed"};
+    static const char* const kNames[] = {"Succeeded",          "NotGameFolder",     "ReplacementFolderInTheWay",
+                                         "ArchiveUnreadable",  "EntryNameRefused",  "EntryNotExtracted",
+                                         "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
+                                         "RepackFailed"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -39,12 +40,15 @@ std::string Narrow(const CStringW& text) {
     return narrow;
 }
 
-// What the extraction reported, one line a call.
-class RecordedProgress : public ExtractionProgress {
+// What the extraction reported, one line a call; the repack's percentages apart.
+class RecordedProgress : public ExtractionProgress, public RepackerWatcher {
 public:
     void ExtractionStarts(int entryCount) override { calls.push_back("starts with " + std::to_string(entryCount)); }
     void EntryReached(int position) override { calls.push_back("entry " + std::to_string(position)); }
+    void RepackerAdvanced(int percent) override { percents.push_back(percent); }
+    void WhileRepackerRuns() override {}
     std::vector<std::string> calls;
+    std::vector<int> percents;
 };
 
 std::vector<std::string> ProgressUpTo(int entries, int reached) {
@@ -143,7 +147,7 @@ std::string ZipBytes(const std::vector<ArchiveEntry>& entries, const CStringW& p
     return ReadTextFile(path);
 }
 
-enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram };
+enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram, ClimbingOut };
 
 std::string PayloadBytes(Payload kind, const GameFolder& game) {
     std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
@@ -156,6 +160,12 @@ std::string PayloadBytes(Payload kind, const GameFolder& game) {
         return "";
     case Payload::RepackerNotAProgram:
         return ZipBytes(ShippedLayout("this is not a program"), path);
+    case Payload::ClimbingOut: {
+        // Last, so that every entry before it would have been written were names not checked first.
+        std::vector<ArchiveEntry> entries = ShippedLayout(standIn);
+        entries.push_back({"Brinefall_Data/../../escaped.txt", "written outside the game folder", kArchived});
+        return ZipBytes(entries, path);
+    }
     case Payload::DamagedText: {
         // The stored checksum no longer matches, which only the end of the entry's read reveals.
         std::string bytes = ZipBytes(ShippedLayout(standIn), path);
@@ -170,18 +180,19 @@ std::string PayloadBytes(Payload kind, const GameFolder& game) {
 
 // The steps in the window's order, each stopping the installation unless it succeeds.
 InstallResult InstallAsTheWindowDoes(Installation& installation, const std::string& payload,
-                                     ExtractionProgress& progress) {
+                                     RecordedProgress& progress) {
     InstallResult result = installation.Prepare(payload.data(), DWORD(payload.size()));
     if (result != InstallResult::Succeeded) return result;
     result = installation.Extract(progress);
     if (result != InstallResult::Succeeded) return result;
-    return installation.Complete();
+    return installation.Complete(progress);
 }
 
 // What runs the installation, and what it saw, once the installation object is gone.
 struct InstallationRun {
     InstallResult result;
     std::vector<std::string> progress;
+    std::vector<int> percents;
 };
 
 InstallationRun RunInstallation(const std::string& payload, const wchar_t* repackerExit) {
@@ -193,12 +204,17 @@ InstallationRun RunInstallation(const std::string& payload, const wchar_t* repac
         result = InstallAsTheWindowDoes(installation, payload, progress);
     }
     ::SetEnvironmentVariableW(kExitVariable, nullptr);
-    return InstallationRun{result, progress.calls};
+    return InstallationRun{result, progress.calls, progress.percents};
 }
 
 void RemoveMarker(const GameFolder& game) { ::DeleteFileW(game.Path(L"External\\Langs.enc")); }
 void PutFolderWhereTheRepackerGoes(const GameFolder& game) {
     ::CreateDirectoryW(game.Path(L"Brinefall_Data\\Ostrak.exe"), nullptr);
+}
+// The game's folders carry attributes of their own, which the folder entries of the archive must not reset.
+void MarkGameFoldersHidden(const GameFolder& game) {
+    for (const wchar_t* folder : {L"External", L"Brinefall_Data"})
+        ::SetFileAttributesW(game.Path(folder), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
 }
 void PutEarlierReplacementFolder(const GameFolder& game) {
     CStringW folder = game.Path(L"Brinefall_Data\\resources.assets_unpak");
@@ -230,25 +246,26 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
         bool fontsHeldOpen;  // the game holds its font bundle open, sharing only reading
         InstallResult result;
         int entriesReached;  // kNotStarted: the extraction never started
-        bool archiveFileLeft;
     } cases[] = {
         {"not the game folder", RemoveMarker, Payload::Shipped, L"0", false, InstallResult::NotGameFolder,
-         kNotStarted, false},
+         kNotStarted},
         {"an earlier replacement folder that cannot be set aside", PutEarlierReplacementFolderWithEveryAsideTaken,
-         Payload::Shipped, L"0", false, InstallResult::ReplacementFolderInTheWay, kNotStarted, true},
+         Payload::Shipped, L"0", false, InstallResult::ReplacementFolderInTheWay, kNotStarted},
         {"an archive that is not a ZIP", nullptr, Payload::NotAZip, L"0", false, InstallResult::ArchiveUnreadable,
-         kNotStarted, true},
-        {"an empty payload", nullptr, Payload::Empty, L"0", false, InstallResult::ArchiveUnreadable, kNotStarted, true},
+         kNotStarted},
+        {"an empty payload", nullptr, Payload::Empty, L"0", false, InstallResult::ArchiveUnreadable, kNotStarted},
+        {"an entry climbing out of the game folder", nullptr, Payload::ClimbingOut, L"0", false,
+         InstallResult::EntryNameRefused, kNotStarted},
         {"an entry failing its checksum", nullptr, Payload::DamagedText, L"0", false, InstallResult::EntryNotExtracted,
-         5, true},
-        {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::EntryNotExtracted, 2, true},
+         5},
+        {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::EntryNotExtracted, 2},
         {"a folder where the repacker goes", PutFolderWhereTheRepackerGoes, Payload::Shipped, L"0", false,
-         InstallResult::EntryNotExtracted, 6, true},
+         InstallResult::EntryNotExtracted, 6},
         {"a repacker that cannot start", nullptr, Payload::RepackerNotAProgram, L"0", false,
-         InstallResult::RepackerNotStarted, kShippedEntries, false},
-        {"a failed pack", nullptr, Payload::Shipped, L"1", false, InstallResult::RepackFailed, kShippedEntries, false},
+         InstallResult::RepackerNotStarted, kShippedEntries},
+        {"a failed pack", nullptr, Payload::Shipped, L"1", false, InstallResult::RepackFailed, kShippedEntries},
         {"a failed pack with an earlier replacement folder", PutEarlierReplacementFolder, Payload::Shipped, L"1", false,
-         InstallResult::RepackFailed, kShippedEntries, false},
+         InstallResult::RepackFailed, kShippedEntries},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,16 +284,9 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
 
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, c.entriesReached));
-        Snapshot after = game.Files();
-        if (c.archiveFileLeft) {
-            // Kept for inspection, hidden, as the payload was. Whether Wine adds
-            // the archive bit to it varies, so only the hidden bit is asked for.
-            EXPECT_TRUE(Attributes(game.Path(L"_cn_dat.bin")) & FILE_ATTRIBUTE_HIDDEN);
-            const std::string& archive = after["_cn_dat.bin"];
-            EXPECT_EQ(archive.substr(archive.find(' ') + 1), payload);
-            after.erase("_cn_dat.bin");
-        }
-        EXPECT_EQ(after, before);
+        // No archive file, and nothing outside the game folder.
+        EXPECT_EQ(game.Files(), before);
+        EXPECT_FALSE(Exists(game.Beside(L"escaped.txt")));
     }
 }
 
@@ -287,6 +297,7 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
     } cases[] = {
         {"a game folder as shipped", nullptr},
         {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder},
+        {"game folders with attributes of their own, kept", MarkGameFoldersHidden},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,21 +337,47 @@ TEST(InstallationTest, AnotherInstallationHoldingTheFoldersLockChangesNothing) {
     EXPECT_EQ(game.Files(), before);
 }
 
-// A file error is not the steps' to report: it leaves them, and the
-// installation object undoes what was done as it goes.
-TEST(InstallationTest, AnArchiveFileThatCannotBeWrittenRaisesAFileErrorAndChangesNothing) {
+// The archive is read where the program holds it: no archive file is
+// written, so a folder under the name the archive file once had is nothing
+// in the way, and nothing is left beside the game files.
+TEST(InstallationTest, NoArchiveFileIsWrittenAndTheRepackersProgressIsPassedOn) {
     GameFolder game;
     ::CreateDirectoryW(game.Path(L"_cn_dat.bin"), nullptr);
     std::string payload = PayloadBytes(Payload::Shipped, game);
-    Snapshot before = game.Files();
-    bool raised = false;
-    try {
-        RunInstallation(payload, L"0");
-    } catch (CFileException* error) {
-        raised = true;
-        error->Delete();
-    }
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(game.Files(), before);
+    InstallationRun run = RunInstallation(payload, L"0");
+    EXPECT_EQ(run.result, InstallResult::Succeeded);
+    EXPECT_TRUE(Attributes(game.Path(L"_cn_dat.bin")) & FILE_ATTRIBUTE_DIRECTORY);
+    // The stand-in prints the progress texts of a rebuild of four objects at
+    // once; what arrives together moves the bar to the last of them.
+    ASSERT_FALSE(run.percents.empty());
+    EXPECT_EQ(run.percents.back(), 100);
+    for (size_t i = 1; i < run.percents.size(); ++i) EXPECT_GT(run.percents[i], run.percents[i - 1]);
+}
+
+// While the extracted repacker is held, nobody can change it, put another
+// file in its place or take it away; reading it stays possible.
+TEST(InstallationTest, TheExtractedRepackerCannotBeSwappedBeforeItStarts) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    CStringW repacker = game.Path(L"Brinefall_Data\\Ostrak.exe"), other = game.Beside(L"other.exe");
+    WriteTextFile(other, "another program");
+    RecordedProgress progress;
+    Installation installation;
+    ASSERT_EQ(installation.Prepare(payload.data(), DWORD(payload.size())), InstallResult::Succeeded);
+    ASSERT_EQ(installation.Extract(progress), InstallResult::Succeeded);
+
+    HANDLE writer = ::CreateFileW(repacker, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "opened for writing";
+    if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+    EXPECT_FALSE(::MoveFileExW(other, repacker, MOVEFILE_REPLACE_EXISTING)) << "replaced";
+    EXPECT_FALSE(::MoveFileExW(repacker, game.Beside(L"moved.exe"), 0)) << "moved away";
+    EXPECT_FALSE(::DeleteFileW(repacker)) << "deleted";
+    HANDLE reader = ::CreateFileW(repacker, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "not readable";
+    if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
+
+    EXPECT_EQ(installation.Complete(progress), InstallResult::Succeeded);
+    EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets")), "rebuilt");
 }
 }  // namespace

@@ -118,6 +118,43 @@ TEST(KeptOriginalsTest, AnOriginalHeldByAnotherProgramIsNotReplaced) {
     EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
 }
 
+// The original goes back over the written file in one step, also over a
+// written file that is read-only and hidden. When it cannot go back (the
+// game holds the written file open), the rollback says which file, and the
+// original stays aside, where the next installation finds it.
+TEST(KeptOriginalsTest, TheOriginalGoesBackInOneStepOrTheFailureIsReported) {
+    struct Case {
+        const char* what;
+        bool writtenHeld;
+    } cases[] = {{"a read-only hidden written file", false}, {"a written file held open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder game;
+        CStringW target = game / L"Fonts.assetbundle";
+        WriteTextFile(target, "original");
+        std::vector<CStringW> notBack;
+        {
+            KeptOriginals originals;
+            ExtractOver(originals, target, "new");
+            ::SetFileAttributesW(target, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+            HANDLE held = c.writtenHeld ? ::CreateFileW(target, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                                        nullptr)
+                                        : INVALID_HANDLE_VALUE;
+            notBack = originals.RollBack();
+            if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+        }
+        if (c.writtenHeld) {
+            ASSERT_EQ(notBack.size(), 1u);
+            EXPECT_STREQ(notBack[0].GetString(), target.GetString());
+            EXPECT_EQ(ReadTextFile(KeptOriginals::AsidePath(target)), "original");
+        } else {
+            EXPECT_TRUE(notBack.empty());
+            EXPECT_EQ(ReadTextFile(target), "original");
+            EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
+        }
+    }
+}
+
 // Folders the extraction made go on a failure when they are empty again; a
 // folder in the way of a file is nothing to keep and stays as it is.
 TEST(KeptOriginalsTest, AFailureRemovesTheFoldersItMadeButNothingItDidNotWrite) {

@@ -6,8 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
+// top and every folder and file below it, as an installation that wrote them all would list them.
+void CollectTree(const CStringW& top, std::vector<CStringW>& paths) {
+    paths.push_back(top);
+    WIN32_FIND_DATAW data;
+    HANDLE search = ::FindFirstFileW(top + L"\\*", &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<CStringW> folders;
+    do {
+        CStringW name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            folders.push_back(top + L"\\" + name);
+        else
+            paths.push_back(top + L"\\" + name);
+    } while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+    for (const CStringW& folder : folders) CollectTree(folder, paths);
+}
+
+WrittenPaths AllUnder(const CStringW& top) {
+    std::vector<CStringW> paths;
+    CollectTree(top, paths);
+    WrittenPaths written;
+    written.Add(paths);
+    return written;
+}
+
+bool RemoveAll(const CStringW& top) {
+    std::vector<CStringW> left;
+    return RemoveFolder(top, AllUnder(top), left);
+}
+
 TEST(CFileFindTest, VisitsEveryNameOnceAndSaysWhichIsTheLast) {
     ScratchFolder scratch;
     WriteTextFile(scratch / L"a.xml", "a");
@@ -51,7 +84,7 @@ TEST(RemoveFolderTest, RemovesTheExtractedReplacementFolderWithItsHiddenFiles) {
     }
     ::SetFileAttributesW(folder, FILE_ATTRIBUTE_HIDDEN);
 
-    EXPECT_TRUE(RemoveFolder(folder));
+    EXPECT_TRUE(RemoveAll(folder));
     EXPECT_FALSE(Exists(folder));
 }
 
@@ -65,13 +98,13 @@ TEST(RemoveFolderTest, EmptiesNestedFoldersFromTheDeepestLevelUp) {
     WriteTextFile(top + L"\\a\\mid.txt", "mid");
     WriteTextFile(top + L"\\top.txt", "top");
 
-    EXPECT_TRUE(RemoveFolder(top));
+    EXPECT_TRUE(RemoveAll(top));
     EXPECT_FALSE(Exists(top));
 }
 
 TEST(RemoveFolderTest, AMissingFolderIsNotRemoved) {
     ScratchFolder scratch;
-    EXPECT_FALSE(RemoveFolder(scratch / L"missing"));
+    EXPECT_FALSE(RemoveAll(scratch / L"missing"));
 }
 
 // A read-only file stays, and with it its folder and every folder above it;
@@ -87,9 +120,86 @@ TEST(RemoveFolderTest, AReadOnlyFileKeepsItsFoldersAndTheRestIsRemoved) {
     WriteTextFile(top + L"\\free.txt", "free");
     ::SetFileAttributesW(top + L"\\kept\\locked.txt", FILE_ATTRIBUTE_READONLY);
 
-    EXPECT_FALSE(RemoveFolder(top));
+    EXPECT_FALSE(RemoveAll(top));
     EXPECT_TRUE(Exists(top + L"\\kept\\locked.txt"));
     EXPECT_FALSE(Exists(top + L"\\gone"));
     EXPECT_FALSE(Exists(top + L"\\free.txt"));
+}
+// Only what the installation wrote goes; whatever another program put into
+// the folder meanwhile stays, and so do the folders that hold it. Every path
+// that stays is named.
+TEST(RemoveFolderTest, DeletesOnlyWhatTheInstallationWroteAndNamesTheRest) {
+    ScratchFolder scratch;
+    CStringW top = scratch / L"resources.assets_unpak";
+    ::CreateDirectoryW(top, nullptr);
+    ::CreateDirectoryW(top + L"\\sub", nullptr);
+    WriteTextFile(top + L"\\372_common.xml", "ours");
+    WriteTextFile(top + L"\\sub\\ours.xml", "ours");
+    WrittenPaths written = AllUnder(top);
+    WriteTextFile(top + L"\\theirs.txt", "put there while the repacker ran");
+    ::CreateDirectoryW(top + L"\\their-folder", nullptr);
+    WriteTextFile(top + L"\\sub\\theirs.txt", "theirs");
+
+    std::vector<CStringW> left;
+    EXPECT_FALSE(RemoveFolder(top, written, left));
+    EXPECT_FALSE(Exists(top + L"\\372_common.xml"));
+    EXPECT_FALSE(Exists(top + L"\\sub\\ours.xml"));
+    EXPECT_EQ(ReadTextFile(top + L"\\theirs.txt"), "put there while the repacker ran");
+    EXPECT_EQ(ReadTextFile(top + L"\\sub\\theirs.txt"), "theirs");
+    EXPECT_TRUE(Exists(top + L"\\their-folder"));
+    std::set<std::wstring> named;
+    for (const CStringW& path : left) named.insert(path.GetString());
+    EXPECT_EQ(named, (std::set<std::wstring>{(top + L"\\theirs.txt").GetString(), (top + L"\\their-folder").GetString(),
+                                            (top + L"\\sub\\theirs.txt").GetString()}));
+}
+
+// The system's file calls, with the folders named here reported as reparse
+// points (junctions), as Windows would report a junction planted in the
+// replacement folder. Wine cannot make junctions; the folders here are
+// ordinary ones, so whatever the removal did to their contents shows.
+class JunctionsStandIn : public SystemFolderFileSystem {
+public:
+    explicit JunctionsStandIn(std::vector<CStringW> junctions) : m_junctions(junctions) {}
+    std::vector<Entry> List(const CStringW& folder) override {
+        std::vector<Entry> entries = SystemFolderFileSystem::List(folder);
+        for (Entry& entry : entries) entry.isReparsePoint = IsJunction(folder + L"\\" + entry.name);
+        return entries;
+    }
+    bool IsReparsePoint(const CStringW& path) override { return IsJunction(path); }
+
+private:
+    bool IsJunction(const CStringW& path) const {
+        for (const CStringW& junction : m_junctions)
+            if (::lstrcmpiW(junction, path) == 0) return true;
+        return false;
+    }
+    std::vector<CStringW> m_junctions;
+};
+
+// A junction is never entered, whether it stands inside the folder or in
+// place of the folder itself, even when it carries a name the installation
+// wrote: what it points to keeps every file.
+TEST(RemoveFolderTest, NeverFollowsAReparsePoint) {
+    struct Case {
+        const char* what;
+        const wchar_t* junction;  // relative to the folder, empty for the folder itself
+    } cases[] = {{"a junction inside", L"\\sub"}, {"a junction in place of the folder", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        CStringW top = scratch / L"resources.assets_unpak";
+        ::CreateDirectoryW(top, nullptr);
+        ::CreateDirectoryW(top + L"\\sub", nullptr);
+        WriteTextFile(top + L"\\372_common.xml", "ours");
+        WriteTextFile(top + L"\\sub\\372_common.xml", "the target's own file of that name");
+        WrittenPaths written = AllUnder(top);  // even the junction's contents carry names the installation wrote
+        JunctionsStandIn fileSystem({top + c.junction});
+
+        std::vector<CStringW> left;
+        EXPECT_FALSE(RemoveFolder(top, written, left, fileSystem));
+        EXPECT_EQ(ReadTextFile(top + L"\\sub\\372_common.xml"), "the target's own file of that name");
+        ASSERT_FALSE(left.empty());
+        EXPECT_STREQ(left.front().GetString(), (top + c.junction).GetString());
+    }
 }
 }  // namespace

@@ -1,48 +1,91 @@
-// Starting the repacker and waiting for its end, with a stand-in program that
-// sleeps and exits with a chosen code; then removing its executable.
+// Starting the repacker from the file the installation holds and waiting for
+// its end, with a stand-in program that sleeps, prints the repacker's progress
+// texts and exits with a chosen code; then removing its executable.
 #include "DeleteFileRetried.h"
+#include "HeldProgram.h"
 #include "RepackerProcess.h"
 #include "StepsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
 
 namespace {
+// What the wait passed on: the percentages, and how often it let the window run.
+class RecordedWatcher : public RepackerWatcher {
+public:
+    void RepackerAdvanced(int percent) override { percents.push_back(percent); }
+    void WhileRepackerRuns() override { ++turns; }
+    std::vector<int> percents;
+    int turns = 0;
+};
+
 class RepackerProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         exe = scratch / L"Ostrak.exe";
-        ASSERT_TRUE(::CopyFileW(ProgramFolder() + L"\\sleeper.exe", exe, FALSE)) << "sleeper.exe beside the tests";
+        sleeper = ReadTextFile(ProgramFolder() + L"\\sleeper.exe");
+        ASSERT_NE(sleeper, "(missing)") << "sleeper.exe beside the tests";
+    }
+    // Writes the program as the extraction does, with the archive's CRC-32 of its bytes.
+    bool Hold(HeldProgram& program, const std::string& bytes) {
+        uint32_t crc = ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+        return program.WriteAndHold(bytes.data(), UINT(bytes.size()), crc);
     }
 
     ScratchFolder scratch;
     CStringW exe;
+    std::string sleeper;
 };
 
-TEST_F(RepackerProcessTest, WaitsUntilTheRunEndsAndTakesItsResult) {
+TEST_F(RepackerProcessTest, WaitsUntilTheRunEndsTakesItsResultAndPassesItsProgressOn) {
     struct Case {
-        const wchar_t* parameters;
+        const wchar_t* arguments;
         bool succeeded;
-    } cases[] = {{L"600 0", true}, {L"600 1", false}};
+    } cases[] = {{L"1000 0", true}, {L"1000 1", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.parameters);
+        SCOPED_TRACE(c.arguments);
+        HeldProgram program(exe);
+        ASSERT_TRUE(Hold(program, sleeper));
         RepackerProcess repacker;
-        ASSERT_TRUE(repacker.Start(exe, c.parameters));
+        RecordedWatcher watcher;
+        ASSERT_TRUE(repacker.Start(program, c.arguments));
+        EXPECT_FALSE(program.IsHeld()) << "let go once started";
         DWORD started = ::GetTickCount();
-        repacker.WaitUntilEnded();
-        EXPECT_GE(::GetTickCount() - started, 500u);
+        repacker.WaitUntilEnded(watcher);
+        DWORD took = ::GetTickCount() - started;
+        EXPECT_GE(took, 900u);
         EXPECT_EQ(repacker.Succeeded(), c.succeeded);
+        // Ten texts a tenth of the run apart: each passed on as it arrives,
+        // though on a busy machine two may arrive together (the later counts).
+        ASSERT_FALSE(watcher.percents.empty());
+        EXPECT_EQ(watcher.percents.back(), 100);
+        EXPECT_GE(watcher.percents.size(), 5u);
+        for (size_t i = 0; i < watcher.percents.size(); ++i) {
+            EXPECT_EQ(watcher.percents[i] % 10, 0);
+            if (i > 0) {
+                EXPECT_GT(watcher.percents[i], watcher.percents[i - 1]);
+            }
+        }
+        // The window gets its turn at least every look interval (100 ms), with room for a slow machine.
+        EXPECT_GE(watcher.turns, int(took / 100 / 2));
+        ASSERT_TRUE(DeleteFileRetried(exe));
     }
 }
 
 // The executable can be moved away while it runs; the wait must still last
 // until the run is over.
 TEST_F(RepackerProcessTest, AnExecutableMovedAwayStillEndsTheWaitOnlyWithTheRun) {
+    HeldProgram program(exe);
+    ASSERT_TRUE(Hold(program, sleeper));
     RepackerProcess repacker;
-    ASSERT_TRUE(repacker.Start(exe, L"1500 0"));
+    RecordedWatcher watcher;
+    ASSERT_TRUE(repacker.Start(program, L"1500 0"));
     ::Sleep(200);
     ASSERT_TRUE(::MoveFileW(exe, scratch / L"moved.exe"));
     DWORD moved = ::GetTickCount();
-    repacker.WaitUntilEnded();
+    repacker.WaitUntilEnded(watcher);
     EXPECT_GE(::GetTickCount() - moved, 1000u);
     EXPECT_TRUE(repacker.Succeeded());
 }
@@ -51,18 +94,40 @@ TEST_F(RepackerProcessTest, AProgramThatCannotStartIsNotASuccessAndTheWaitEndsAt
     struct Case {
         const char* what;
         bool notAProgram;
-    } cases[] = {{"missing", false}, {"not a program", true}};
+    } cases[] = {{"never written", false}, {"not a program", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ::DeleteFileW(exe);
-        if (c.notAProgram) WriteTextFile(exe, "this is not a program");
+        HeldProgram program(exe);
+        if (c.notAProgram) {
+            ASSERT_TRUE(Hold(program, "this is not a program"));
+        }
         RepackerProcess repacker;
-        EXPECT_FALSE(repacker.Start(exe, L"0 0"));
+        RecordedWatcher watcher;
+        EXPECT_FALSE(repacker.Start(program, L"0 0"));
         DWORD started = ::GetTickCount();
-        repacker.WaitUntilEnded();
+        repacker.WaitUntilEnded(watcher);
         EXPECT_LT(::GetTickCount() - started, 1000u);
         EXPECT_FALSE(repacker.Succeeded());
+        program.Release();
+        ::DeleteFileW(exe);
     }
+}
+
+// The hold shares reading only; the CRC check tells bytes that are not the
+// archive's, which is what a change slipped in while the hold passed from
+// the writing handle to the reading one would look like.
+TEST_F(RepackerProcessTest, TheHeldFileIsCheckedAgainstTheArchivesChecksum) {
+    HeldProgram program(exe);
+    ASSERT_TRUE(program.WriteAndHold(sleeper.data(), UINT(sleeper.size()), 0x12345678));
+    EXPECT_FALSE(program.IsUnchanged());
+    ASSERT_TRUE(Hold(program, sleeper));
+    EXPECT_TRUE(program.IsUnchanged());
+    EXPECT_EQ(ReadTextFile(exe), sleeper);
+    HANDLE writer = ::CreateFileW(exe, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+    program.Release();
+    EXPECT_TRUE(::DeleteFileW(exe)) << "let go";
 }
 
 // After the run the executable is deleted: at once when nothing holds it, also
@@ -82,11 +147,13 @@ TEST_F(RepackerProcessTest, TheExecutableGoesAfterTheRunOrIsLeftAfterBoundedAtte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(::CopyFileW(ProgramFolder() + L"\\sleeper.exe", exe, FALSE));
+        HeldProgram program(exe);
+        ASSERT_TRUE(Hold(program, sleeper));
         ::SetFileAttributesW(exe, c.attributes);
         RepackerProcess repacker;
-        ASSERT_TRUE(repacker.Start(exe, L"100 0"));
-        repacker.WaitUntilEnded();
+        RecordedWatcher watcher;
+        ASSERT_TRUE(repacker.Start(program, L"100 0"));
+        repacker.WaitUntilEnded(watcher);
         HANDLE holder = c.held ? ::CreateFileW(exe, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
                                : INVALID_HANDLE_VALUE;
         ASSERT_EQ(holder != INVALID_HANDLE_VALUE, c.held);
@@ -107,6 +174,7 @@ TEST_F(RepackerProcessTest, TheExecutableGoesAfterTheRunOrIsLeftAfterBoundedAtte
         EXPECT_TRUE(repacker.Succeeded());
         if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
         ::SetFileAttributesW(exe, FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(exe);
     }
 }
 }  // namespace

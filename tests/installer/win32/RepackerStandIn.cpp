@@ -2,8 +2,11 @@
 // installation runs it: "-in <asset file>". It checks what the real repacker
 // needs (its arguments, the replacement folder still in place), then ends with
 // the code in the environment variable QIMBAL_STAND_IN_EXIT (0 when unset).
-// On 0 it rewrites the asset file, as a rebuild does; on any other code it
-// leaves it alone, as a failed pack restores it.
+// On 0 it prints the progress texts of a rebuild of four objects and
+// rewrites the asset file, as a rebuild does; on any other code it leaves it
+// alone, as a failed pack restores it.
+#include "RepackProgressText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,10 @@ int main(int argc, char* argv[]) {
     const char* code = std::getenv("QIMBAL_STAND_IN_EXIT");
     int exitCode = code ? std::atoi(code) : 0;
     if (exitCode != 0) return exitCode;
+    for (int percent = 25; percent <= 100; percent += 25) {
+        std::printf(kRepackProgressFormat, percent);
+        std::fflush(stdout);
+    }
     std::FILE* rebuilt = std::fopen(asset.c_str(), "wb");
     if (!rebuilt) return kCannotWrite;
     std::fputs("rebuilt", rebuilt);
