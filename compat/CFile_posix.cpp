@@ -84,12 +84,16 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     return TRUE;
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
-    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
+namespace {
+// Reads until count bytes or the end of the file: at the file's position, or
+// at offset when one is given, which leaves the position where it was.
+UINT ReadFully(int fd, void* buffer, UINT count, const ULONGLONG* offset) {
+    if (fd < 0) ThrowFileException(CFileException::invalidFile);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     UINT done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, out + done, count - done);
+        ssize_t n = offset ? ::pread(fd, out + done, count - done, static_cast<off_t>(*offset + done))
+                           : ::read(fd, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowFileException(CauseFromErrno(errno));
@@ -99,22 +103,11 @@ UINT CFile::Read(void* buffer, UINT count) {
     }
     return done;
 }
+}  // namespace
 
-UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) {
-    if (m_fd < 0) ThrowFileException(CFileException::invalidFile);
-    unsigned char* out = static_cast<unsigned char*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowFileException(CauseFromErrno(errno));
-        }
-        if (n == 0) break;
-        done += static_cast<UINT>(n);
-    }
-    return done;
-}
+UINT CFile::Read(void* buffer, UINT count) { return ReadFully(m_fd, buffer, count, nullptr); }
+
+UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) { return ReadFully(m_fd, buffer, count, &offset); }
 
 void CFile::Write(const void* buffer, UINT count) {
     if (m_fd < 0) ThrowFileException(CFileException::invalidFile);

@@ -1,30 +1,16 @@
 // What the rebuild holds in memory, seen from a process whose address space is
 // limited: a rule that loads more of an object than it writes back fails there.
+#include "AddressSpaceLimit.h"
 #include "ConsoleProgress.h"
 #include "Repack.h"
 #include "RuleHarness.h"
 
 #include <gtest/gtest.h>
 
-// The sanitizers reserve address space of their own, and Windows has no such
-// limit to set.
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-#include <sys/resource.h>
-
-#include <cstdio>
+#ifdef OSTRAK_HAS_ADDRESS_SPACE_LIMIT
 #include <cstdlib>
 
 namespace {
-size_t MappedBytes() {
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    return size_t(pages) * 4096;
-}
-
 // Rebuilds the backup with a replacement folder in a process that may map
 // only headroom bytes more, and exits with the rebuild's result.
 void RebuildWithHeadroom(const std::string& folder, size_t headroom) {
@@ -39,9 +25,7 @@ void RebuildWithHeadroom(const std::string& folder, size_t headroom) {
     ConsoleProgress progress;
     RepackWalk walk(backup, asset, replacement, RepackPaths{backupPath.c_str(), assetPath.c_str(), unpak.c_str()}, disk,
                     progress);
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max = MappedBytes() + headroom;
-    if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(4);
+    if (!LimitAddressSpace(headroom)) std::exit(4);
     std::exit(walk.Run());
 }
 }  // namespace
