@@ -8,12 +8,13 @@ InstallationLock::~InstallationLock() {
     if (m_file != INVALID_HANDLE_VALUE) ::CloseHandle(m_file);
 }
 
-// The handle may be inherited: a repacker started with inherited handles then
-// keeps the folder locked until it ends, even if the installer is ended first.
+// The handle is the installer's alone. The repacker is started with the
+// handles it inherits (its output pipe): were the lock among them, the file
+// would outlive the installation by as long as the system takes to close a
+// finished child's handles, and a quick next installation would find it held.
 bool InstallationLock::Take() {
     if (m_file != INVALID_HANDLE_VALUE) return true;
-    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
-    m_file = ::CreateFileW(kLockPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, &inheritable, OPEN_ALWAYS,
+    m_file = ::CreateFileW(kLockPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     return m_file != INVALID_HANDLE_VALUE;
 }
