@@ -4,9 +4,9 @@ include_guard(GLOBAL)
 
 function(ostrak_embed_console_manifest target)
   if(WIN32)
-    set(rc ${PROJECT_SOURCE_DIR}/cmake/manifest/ConsoleProgram.rc)
+    set(rc ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/manifest/ConsoleProgram.rc)
     set_source_files_properties(${rc} PROPERTIES
-      OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/manifest/ConsoleProgram.manifest)
+      OBJECT_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/manifest/ConsoleProgram.manifest)
     target_sources(${target} PRIVATE ${rc})
   endif()
 endfunction()
