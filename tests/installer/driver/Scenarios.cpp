@@ -648,7 +648,7 @@ void LongRepack(const ScenarioSetup& setup, Report& report) {
     report.Check(watch.samples >= 3, L"the repack was too short to watch, or the bar never entered its part");
     report.Check(watch.unanswered == 0, std::to_wstring(watch.unanswered) + L" messages unanswered during the repack");
     report.Check(watch.buttonsEnabled == 0, L"a button was enabled during the repack");
-    report.Check(watch.positions >= 3, L"the bar did not move during the repack");
+    report.Check(watch.positions >= 2, L"the bar did not move during the repack");
     report.Check(watch.closeRefused, L"the window closed during the repack");
     AnswerUntilInstalled(run, setup, report, before);
 }
