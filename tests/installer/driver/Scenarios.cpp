@@ -678,7 +678,8 @@ bool DeleteAndCopy(const std::wstring& target, const std::wstring& other, const 
 // repacker has started (its backup of the asset file appears): write over
 // it, rename another file over it, delete it and copy another in its place.
 // Every attempt must be refused while the installer holds the file, and the
-// real repacker runs: the asset file comes out patched.
+// real repacker runs: the asset file comes out patched. One that gets in
+// before the file is held must make the installation fail, the game as it was.
 void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     Bytes payload;
     if (!ReadTestPayload(setup, report, payload)) return;
@@ -712,9 +713,19 @@ void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     for (const Way& way : ways) tally += L"; " + std::wstring(way.name) + L": " + std::to_wstring(way.worked);
     report.Note(L"tried to replace the extracted repacker in " + std::to_wstring(rounds) + L" rounds" + tally);
     report.Check(rounds > 0, L"never saw the extracted repacker");
-    for (const Way& way : ways) report.Check(way.worked == 0, L"the extracted repacker was replaced: " + std::wstring(way.name));
     ::DeleteFileW(copy.c_str());
-    AnswerUntilInstalled(run, setup, report, before);
+    bool replaced = false;
+    for (const Way& way : ways) replaced = replaced || way.worked > 0;
+    if (!replaced) return AnswerUntilInstalled(run, setup, report, before);
+    // The installer hands the written file from its writing handle to the one
+    // that holds it; a write that slips in at that moment must be refused:
+    // the installation fails, nothing runs, and the game is as it was.
+    report.Note(L"a replacement went through before the file was held; the installer must refuse it");
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    for (const MessageBoxSeen& box : seen) report.Note(L"message box \"" + box.caption + L"\": " + Visible(box.text));
+    report.Check(!seen.empty() && Matches(seen.back(), kFailed), L"the installation did not fail");
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
 // The repack fails (a damaged asset file), and the patch's font bundle,
