@@ -122,7 +122,7 @@ bool RepackWalk::WalkObjects() {
     for (uint32_t index = 0; index < count; ++index) {
         ObjectContext ctx;
         if (!StartObject(index, ctx)) return false;
-        m_state.nextObjectStart = NextObjectStart(m_state.metadata.File(), index);
+        m_state.index = index;
         bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
         if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
@@ -387,6 +387,7 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
     return WriteOutput(m_state.zeroBlock, padding);
 }
 
+// Looked up only when the window does not hold the padding, not for every object.
 bool RepackWalk::NextObjectContinuesRun(uint32_t padding) const {
-    return m_state.nextObjectStart == m_state.pending.End() + padding;
+    return NextObjectStart(m_state.metadata.File(), m_state.index) == m_state.pending.End() + padding;
 }

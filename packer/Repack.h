@@ -41,7 +41,7 @@ struct RepackState {
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
-    uint64_t nextObjectStart = 0;  // backup offset of the next object in the table; none after the last
+    uint32_t index = 0;  // the object the walk is at
 };
 
 // One object as the walk hands it to its rule. The rule reads the stored
