@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -66,7 +67,45 @@ std::string CharacterFault(const std::string& name) {
     }
     return std::string();
 }
+
+// The name as Windows compares it: ASCII case folded, a folder's closing
+// slash dropped.
+std::string Folded(const std::string& name) {
+    std::string folded = name;
+    if (!folded.empty() && folded.back() == '/') folded.pop_back();
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+std::string Twins(const std::string& a, const std::string& b) {
+    if (a == b) return "the name \"" + a + "\" comes twice; the second would overwrite the first";
+    return "\"" + a + "\" and \"" + b + "\" differ only in case; Windows takes them for one file";
+}
 }  // namespace
+
+bool CheckEntryNamesApart(const std::vector<std::string>& names, std::string& reason) {
+    std::map<std::string, const std::string*> entries;  // folded name -> the first entry of it
+    std::map<std::string, const std::string*> folders;  // folded folder a name lies in -> that name
+    for (const std::string& name : names) {
+        auto placed = entries.emplace(Folded(name), &name);
+        if (!placed.second) {
+            reason = Twins(*placed.first->second, name);
+            return false;
+        }
+        for (size_t slash = name.find('/'); slash != std::string::npos && slash + 1 < name.size();
+             slash = name.find('/', slash + 1))
+            folders.emplace(Folded(name.substr(0, slash)), &name);
+    }
+    for (const std::string& name : names) {
+        if (name.empty() || name.back() == '/') continue;
+        auto folder = folders.find(Folded(name));
+        if (folder != folders.end()) {
+            reason = "\"" + name + "\" is a file, and \"" + *folder->second + "\" needs a folder of that name";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool CheckEntryName(const std::string& name, std::string& reason) {
     if (name.empty()) {

@@ -138,17 +138,21 @@ InstallResult ExtractCurrentEntry(unzFile archive, int position, ExtractionTarge
 }
 
 // Every name, before anything is written: an archive with a name that would
-// land outside the game folder (or anywhere else than its name says) is a
-// damaged patch. The walk meets a damaged directory as the extraction would.
+// land outside the game folder (or anywhere else than its name says), or two
+// names that land on one file, is a damaged patch. The walk meets a damaged directory as the extraction would.
 InstallResult CheckEveryName(unzFile archive, int count) {
     if (count == 0) return InstallResult::Succeeded;
+    std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         ArchiveEntry entry;
         if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
         std::string reason;
         if (!CheckEntryName(entry.name, reason)) return InstallResult::EntryNameRefused;
+        names.push_back(entry.name);
         if (i < count - 1 && unzGoToNextFile(archive) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }
+    std::string reason;
+    if (!CheckEntryNamesApart(names, reason)) return InstallResult::EntryNameRefused;
     return unzGoToFirstFile(archive) == UNZ_OK ? InstallResult::Succeeded : InstallResult::ArchiveUnreadable;
 }
 }  // namespace

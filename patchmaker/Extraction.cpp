@@ -24,14 +24,19 @@ bool CheckTarget(const fs::path& folder, std::string& error) {
 }
 
 bool CheckNames(const std::vector<ArchiveEntry>& entries, std::string& error) {
+    std::vector<std::string> names;
     for (const ArchiveEntry& entry : entries) {
         std::string reason;
         if (!CheckEntryName(entry.name, reason)) {
             error = "entry \"" + entry.name + "\": " + reason;
             return false;
         }
+        names.push_back(entry.name);
     }
-    return true;
+    std::string reason;
+    if (CheckEntryNamesApart(names, reason)) return true;
+    error = "the archive: " + reason;
+    return false;
 }
 
 bool WriteEntry(const ArchiveEntry& entry, const fs::path& folder, std::string& error) {

@@ -84,6 +84,16 @@ bool ListPatchFiles(const fs::path& folder, std::vector<std::string>& files, std
     return true;
 }
 
+// A file system that keeps case apart can hold twins the game folder cannot.
+bool CheckEntriesApart(const fs::path& folder, const std::vector<PayloadEntry>& entries, std::string& error) {
+    std::vector<std::string> names;
+    for (const PayloadEntry& entry : entries) names.push_back(entry.name);
+    std::string reason;
+    if (CheckEntryNamesApart(names, reason)) return true;
+    error = Shown(folder) + ": " + reason;
+    return false;
+}
+
 bool CheckRepacker(const fs::path& repacker, std::string& error) {
     std::error_code failure;
     if (!fs::is_regular_file(repacker, failure)) {
@@ -126,7 +136,7 @@ bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entri
     for (const std::string& name : files)
         if (name != kFontBundle) entries.push_back({name, EntrySource::PatchData, kDosArchive | kDosHidden});
     entries.push_back({kRepacker, EntrySource::Repacker, kDosArchive | kDosHidden});
-    return true;
+    return CheckEntriesApart(sources.patchDataFolder, entries, error);
 }
 
 const char* PatchReplacementFolder() { return kReplacementFolder; }

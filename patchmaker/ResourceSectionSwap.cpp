@@ -152,14 +152,16 @@ bool Swap::Run(const ResourceNode& resources, std::string& error) {
         return false;
     }
 
-    std::vector<uint8_t> section = WriteResourceSection(resources, m_old.virtualAddress);
-    uint64_t usedSize = section.size();
+    // The limits first: the section is allocated only once it is known to fit.
+    uint64_t usedSize = ResourceSectionSize(resources);
     uint64_t storedSize = AlignUp(usedSize, m_image.FileAlignment());
     uint64_t newNextRva = AlignUp(m_old.virtualAddress + usedSize, m_image.SectionAlignment());
     if (newNextRva > 0xFFFFFFFFu || m_image.Bytes().size() - m_old.rawSize + storedSize > 0xFFFFFFFFu) {
         error = "the program would grow past 4 GiB";
         return false;
     }
+    std::vector<uint8_t> section;
+    if (!WriteResourceSection(resources, m_old.virtualAddress, section, error)) return false;
     section.resize(storedSize, 0);
 
     int64_t rvaShift = 0;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <new>
 #include <set>
 
 namespace {
@@ -122,13 +123,15 @@ bool TreeReader::ReadLeaf(uint32_t offset, ResourceNode& leaf, std::string& erro
     return true;
 }
 
-// Offsets of every part of the section, assigned in writing order.
+// Offsets of every part of the section, assigned in writing order, counted in
+// 64 bits: a large payload must be refused, never wrapped.
 struct SectionPlan {
     std::vector<const ResourceNode*> directories;  // breadth first
     std::vector<const ResourceNode*> leaves;       // in the order their entries appear
     std::vector<const ResourceNode*> named;        // entries with string ids, same order
-    std::map<const ResourceNode*, uint32_t> directoryAt, leafAt, nameAt, dataAt;
-    uint32_t size = 0;
+    std::map<const ResourceNode*, uint64_t> directoryAt, leafAt, nameAt, dataAt;
+    uint64_t tableSize = 0;  // directories, data entries and names, before the data
+    uint64_t size = 0;
 };
 
 // Entries with string ids come first in a directory, as the format requires.
@@ -156,24 +159,51 @@ SectionPlan PlanSection(const ResourceNode& root) {
     }
     uint64_t at = 0;
     for (const ResourceNode* directory : plan.directories) {
-        plan.directoryAt[directory] = uint32_t(at);
+        plan.directoryAt[directory] = at;
         at += kDirectoryHeaderSize + directory->children.size() * kEntrySize;
     }
     for (const ResourceNode* leaf : plan.leaves) {
-        plan.leafAt[leaf] = uint32_t(at);
+        plan.leafAt[leaf] = at;
         at += kDataEntrySize;
     }
     for (const ResourceNode* node : plan.named) {
-        plan.nameAt[node] = uint32_t(at);
+        plan.nameAt[node] = at;
         at += 2 + node->id.name.size() * 2;
     }
+    plan.tableSize = at;
     for (const ResourceNode* leaf : plan.leaves) {
         at = AlignUp(at, 8);
-        plan.dataAt[leaf] = uint32_t(at);
+        plan.dataAt[leaf] = at;
         at += leaf->data.size();
     }
-    plan.size = uint32_t(at);
+    plan.size = at;
     return plan;
+}
+
+// What the format's fields cannot hold: a directory's two counts are 16 bits,
+// the offsets of directories and names lose their top bit to the flag that
+// marks them, and a data entry holds its data's address in 32 bits.
+bool CheckPlanFits(const SectionPlan& plan, uint32_t sectionRva, std::string& error) {
+    for (const ResourceNode* directory : plan.directories) {
+        size_t named = 0;
+        for (const ResourceNode& child : directory->children) named += child.id.isNumber ? 0 : 1;
+        if (named > 0xFFFF || directory->children.size() - named > 0xFFFF) {
+            error = "a resource directory would hold " + std::to_string(directory->children.size()) +
+                    " entries; a directory counts at most 65535 of each kind";
+            return false;
+        }
+    }
+    if (plan.tableSize >= kHighBit) {
+        error = "the resource table would be " + std::to_string(plan.tableSize) +
+                " bytes; its offsets hold less than 2 GiB";
+        return false;
+    }
+    if (uint64_t(sectionRva) + plan.size > 0xFFFFFFFFu) {
+        error = "the resource section would be " + std::to_string(plan.size) +
+                " bytes, which reaches past the 4 GiB a program's addresses hold";
+        return false;
+    }
+    return true;
 }
 
 void PutU16(std::vector<uint8_t>& out, uint64_t at, uint16_t value) {
@@ -195,8 +225,9 @@ void WriteDirectory(const SectionPlan& plan, const ResourceNode& directory, std:
     PutU16(out, at + 14, uint16_t(directory.children.size() - namedCount));
     at += kDirectoryHeaderSize;
     for (const ResourceNode* child : OrderedChildren(directory)) {
-        PutU32(out, at, child->id.isNumber ? child->id.number : kHighBit | plan.nameAt.at(child));
-        PutU32(out, at + 4, child->isDirectory ? kHighBit | plan.directoryAt.at(child) : plan.leafAt.at(child));
+        PutU32(out, at, child->id.isNumber ? child->id.number : kHighBit | uint32_t(plan.nameAt.at(child)));
+        PutU32(out, at + 4,
+               child->isDirectory ? kHighBit | uint32_t(plan.directoryAt.at(child)) : uint32_t(plan.leafAt.at(child)));
         at += kEntrySize;
     }
 }
@@ -241,13 +272,22 @@ bool ReadResourceTree(const PeImage& image, ResourceNode& root, std::string& err
     return TreeReader(image, directory.rva).ReadDirectory(0, 0, root, error);
 }
 
-std::vector<uint8_t> WriteResourceSection(const ResourceNode& root, uint32_t sectionRva) {
+uint64_t ResourceSectionSize(const ResourceNode& root) { return PlanSection(root).size; }
+
+bool WriteResourceSection(const ResourceNode& root, uint32_t sectionRva, std::vector<uint8_t>& out,
+                          std::string& error) {
     SectionPlan plan = PlanSection(root);
-    std::vector<uint8_t> out(plan.size, 0);
+    if (!CheckPlanFits(plan, sectionRva, error)) return false;
+    try {
+        out.assign(size_t(plan.size), 0);
+    } catch (const std::bad_alloc&) {
+        error = "no memory for a resource section of " + std::to_string(plan.size) + " bytes";
+        return false;
+    }
     for (const ResourceNode* directory : plan.directories) WriteDirectory(plan, *directory, out);
     for (const ResourceNode* leaf : plan.leaves) {
         uint64_t at = plan.leafAt.at(leaf);
-        PutU32(out, at, sectionRva + plan.dataAt.at(leaf));
+        PutU32(out, at, uint32_t(sectionRva + plan.dataAt.at(leaf)));
         PutU32(out, at + 4, uint32_t(leaf->data.size()));
         PutU32(out, at + 8, leaf->codePage);
         PutU32(out, at + 12, leaf->reserved);
@@ -258,5 +298,5 @@ std::vector<uint8_t> WriteResourceSection(const ResourceNode& root, uint32_t sec
         PutU16(out, at, uint16_t(node->id.name.size()));
         for (size_t i = 0; i < node->id.name.size(); ++i) PutU16(out, at + 2 + i * 2, uint16_t(node->id.name[i]));
     }
-    return out;
+    return true;
 }

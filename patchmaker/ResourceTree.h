@@ -45,7 +45,15 @@ struct ResourceNode {
 // when an offset, a string or a data range reaches outside the image.
 bool ReadResourceTree(const PeImage& image, ResourceNode& root, std::string& error);
 
+// The number of bytes WriteResourceSection writes for tree, counted in 64 bits
+// so that a size no section can have is seen before anything is allocated.
+uint64_t ResourceSectionSize(const ResourceNode& root);
+
 // The bytes of a resource section holding tree, for a section loaded at
 // sectionRva: directories first (breadth first), then the data entries, the
-// name strings and the data, each data block aligned to 8 bytes.
-std::vector<uint8_t> WriteResourceSection(const ResourceNode& root, uint32_t sectionRva);
+// name strings and the data, each data block aligned to 8 bytes. False and
+// the reason, before anything is allocated, when the format's fields cannot
+// hold the tree (a directory of more than 65535 entries of a kind, a section
+// reaching past 4 GiB of addresses); also when there is no memory for it.
+bool WriteResourceSection(const ResourceNode& root, uint32_t sectionRva, std::vector<uint8_t>& out,
+                          std::string& error);

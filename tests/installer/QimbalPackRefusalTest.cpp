@@ -51,6 +51,14 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
         {"a name with a backslash",
          [&] { WriteFileBytes(patch + kReplacements + "..\\up.xml", {'x'}); return packWithPatch(); }, "up.xml",
          "'\\'"},
+        {"case-only twins",
+         [&] { WriteFileBytes(patch + kReplacements + "372_Common.xml", {'x'}); return packWithPatch(); },
+         "372_Common.xml\" and \"Brinefall_Data/resources.assets_unpak/372_common.xml", "differ only in case"},
+        {"a name ending in a dot",
+         [&] { WriteFileBytes(patch + kReplacements + "9_a.xml.", {'x'}); return packWithPatch(); }, "9_a.xml.",
+         "ends with a dot or a space"},
+        {"a device name", [&] { WriteFileBytes(patch + kReplacements + "COM1.xml", {'x'}); return packWithPatch(); },
+         "COM1.xml", "names a Windows device"},
         {"a file of 4 GiB",
          [&] {
              std::string big = patch + kReplacements + "400_big.xml";
@@ -224,6 +232,35 @@ TEST(EntryNameTest, AcceptsOnlyNamesTheInstallerExtractsInsideTheGameFolder) {
         std::string reason;
         EXPECT_EQ(CheckEntryName(c.name, reason), c.accepted) << c.name;
         EXPECT_EQ(reason.empty(), c.accepted) << c.name;
+    }
+}
+
+TEST(EntryNameTest, RefusesNamesThatLandOnOneFileWithBothNames) {
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        const char* first;  // both named in the reason; none when accepted
+        const char* second;
+    } cases[] = {
+        {"the shipped layout", {"External/", "External/Fonts.assetbundle", "Brinefall_Data/", "Brinefall_Data/Ostrak.exe"},
+         nullptr, nullptr},
+        {"folders that differ in case only as parents", {"A/x.xml", "a/y.xml"}, nullptr, nullptr},
+        {"a name and the folder entry it lies in", {"a/", "a/b"}, nullptr, nullptr},
+        {"case-only twins", {"u/372_common.xml", "u/372_Common.xml"}, "u/372_common.xml", "u/372_Common.xml"},
+        {"twins in a parent", {"U/x.xml", "u/X.XML"}, "U/x.xml", "u/X.XML"},
+        {"one name twice", {"a.xml", "b.xml", "a.xml"}, "a.xml", "a.xml"},
+        {"two folder entries", {"Data/", "data/"}, "Data/", "data/"},
+        {"a folder entry and a file", {"x/", "X"}, "x/", "X"},
+        {"a file where another needs a folder", {"x", "X/y.xml"}, "x", "X/y.xml"},
+        {"a folder needed before the file comes", {"Y/z/w.xml", "y/Z"}, "y/Z", "Y/z/w.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string reason;
+        EXPECT_EQ(CheckEntryNamesApart(c.names, reason), c.first == nullptr);
+        if (!c.first) continue;
+        EXPECT_NE(reason.find(std::string("\"") + c.first + "\""), std::string::npos) << reason;
+        EXPECT_NE(reason.find(std::string("\"") + c.second + "\""), std::string::npos) << reason;
     }
 }
 }  // namespace

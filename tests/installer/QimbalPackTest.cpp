@@ -221,7 +221,7 @@ Bytes ArchiveWithEntries(const std::vector<std::string>& names) {
     return archive;
 }
 
-TEST_F(PackTest, ExtractRefusesNamesThatLeaveTheFolderAndFoldersThatHoldFiles) {
+TEST_F(PackTest, ExtractRefusesNamesThatLeaveTheFolderOrLandOnOneFileAndFoldersThatHoldFiles) {
     PeImage image = ReadImage(installer);
     std::string error;
     ASSERT_TRUE(ReplacePayloadResource(image, ArchiveWithEntries({"fine.txt", "../escaped.txt"}), error)) << error;
@@ -234,6 +234,17 @@ TEST_F(PackTest, ExtractRefusesNamesThatLeaveTheFolderAndFoldersThatHoldFiles) {
     EXPECT_NE(err.find("'..'"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(work + "/escaped.txt"));
     EXPECT_TRUE(fs::is_empty(work + "/into"));  // checked before anything is written
+
+    // Twins would leave one file where the archive holds two.
+    const std::vector<std::string> twins[] = {{"same.txt", "same.txt"}, {"Case.txt", "case.txt"}};
+    for (const std::vector<std::string>& names : twins) {
+        ASSERT_TRUE(ReplacePayloadResource(image, ArchiveWithEntries(names), error)) << error;
+        WriteFileBytes(crafted, image.Bytes());
+        EXPECT_EQ(Run({"--extract", crafted, work + "/into"}), 1);
+        EXPECT_NE(err.find("\"" + names[0] + "\""), std::string::npos) << err;
+        EXPECT_NE(err.find(names[0] == names[1] ? "comes twice" : "differ only in case"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_empty(work + "/into"));
+    }
 
     ASSERT_EQ(PackInto(output), 0) << err;
     WriteFileBytes(work + "/into/mine.txt", {'m'});

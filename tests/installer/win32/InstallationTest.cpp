@@ -147,7 +147,7 @@ std::string ZipBytes(const std::vector<ArchiveEntry>& entries, const CStringW& p
     return ReadTextFile(path);
 }
 
-enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram, ClimbingOut };
+enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram, ClimbingOut, CaseTwin };
 
 std::string PayloadBytes(Payload kind, const GameFolder& game) {
     std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
@@ -164,6 +164,12 @@ std::string PayloadBytes(Payload kind, const GameFolder& game) {
         // Last, so that every entry before it would have been written were names not checked first.
         std::vector<ArchiveEntry> entries = ShippedLayout(standIn);
         entries.push_back({"Brinefall_Data/../../escaped.txt", "written outside the game folder", kArchived});
+        return ZipBytes(entries, path);
+    }
+    case Payload::CaseTwin: {
+        // Windows would write it over the text before it: the patch would lose one of them.
+        std::vector<ArchiveEntry> entries = ShippedLayout(standIn);
+        entries.push_back({"Brinefall_Data/resources.assets_unpak/372_Common.xml", "a twin", kHiddenArchived});
         return ZipBytes(entries, path);
     }
     case Payload::DamagedText: {
@@ -255,6 +261,8 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
          kNotStarted},
         {"an empty payload", nullptr, Payload::Empty, L"0", false, InstallResult::ArchiveUnreadable, kNotStarted},
         {"an entry climbing out of the game folder", nullptr, Payload::ClimbingOut, L"0", false,
+         InstallResult::EntryNameRefused, kNotStarted},
+        {"two entries whose names differ only in case", nullptr, Payload::CaseTwin, L"0", false,
          InstallResult::EntryNameRefused, kNotStarted},
         {"an entry failing its checksum", nullptr, Payload::DamagedText, L"0", false, InstallResult::EntryNotExtracted,
          5},
