@@ -1,9 +1,11 @@
-// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled]: writes a
-// serialized asset file of exactly that size with that many objects of mixed
-// classes and sizes, laid out as the engine writes it, for timing the rebuild.
-// The file is written object by object: a file of 3 GiB needs no more memory
-// than its largest object. "shuffled" then deals the objects' places out to
-// the table's entries in random order: a table out of storage order.
+// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled|text]:
+// writes a serialized asset file of exactly that size with that many objects
+// of mixed classes and sizes, laid out as the engine writes it, for timing the
+// rebuild. The file is written object by object: a file of 3 GiB needs no more
+// memory than its largest object. "shuffled" then deals the objects' places
+// out to the table's entries in random order: a table out of storage order.
+// "text" makes object 5 a text asset named bench_5 that takes up the file but
+// for 64 bytes an object around it: the rebuild's memory with one huge object.
 #include "CFile.h"
 #include "MetadataImage.h"
 #include "ObjectClasses.h"
@@ -57,6 +59,27 @@ std::vector<uint32_t> ObjectSizes(uint32_t count, uint64_t dataBytes) {
     return sizes;
 }
 
+const uint32_t kBigTextIndex = 5;  // of class 49, a text asset
+const uint32_t kSmallObject = 64;
+const char kBigTextName[] = "bench_5";
+
+// The text asset's own size for a text of length bytes: the name, the text
+// and an empty path name, each with its length.
+uint64_t TextAssetSize(uint64_t length) { return AlignedString(kBigTextName).size() + 4 + RoundUp(length, 4) + 4; }
+
+// Small objects around one text asset that takes up the rest; the last object
+// takes up what is left over.
+std::vector<uint32_t> BigTextSizes(uint32_t count, uint64_t dataBytes, uint64_t& textLength) {
+    uint64_t around = uint64_t(kSmallObject) * (count - 1);
+    textLength = (dataBytes - around - TextAssetSize(0) - 8) & ~uint64_t(7);
+    std::vector<uint32_t> sizes(count, kSmallObject);
+    sizes[kBigTextIndex] = uint32_t(TextAssetSize(textLength));
+    uint64_t used = 0;
+    for (uint32_t i = 0; i + 1 < count; ++i) used += RoundUp(sizes[i], 8);
+    sizes[count - 1] = uint32_t(dataBytes - used);
+    return sizes;
+}
+
 // An object of exactly size bytes; named classes start with their name.
 Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random) {
     Bytes data;
@@ -68,15 +91,20 @@ Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& rand
     return data;
 }
 
-uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes) {
+uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes,
+                        bool bigText) {
     SerializedFileBuilder types;
     types.DataOffset(uint32_t(dataOffset));
     StreamedAssetFile file(types);
-    std::vector<uint32_t> sizes = ObjectSizes(count, dataBytes);
+    uint64_t textLength = 0;
+    std::vector<uint32_t> sizes = bigText ? BigTextSizes(count, dataBytes, textLength) : ObjectSizes(count, dataBytes);
     for (uint32_t i = 0; i < count; ++i) file.PlanObject(kClasses[i % kClassCount], sizes[i]);
     file.Open(path);
     Xorshift random(0x9E3779B9u);
-    for (uint32_t i = 0; i < count; ++i) file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (bigText && i == kBigTextIndex) file.WriteObject(TextAssetData(kBigTextName, std::string(textLength, 'a')));
+        else file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random));
+    }
     return file.Close();
 }
 // Each entry keeps its path id and class; only where its bytes lie changes,
@@ -100,20 +128,22 @@ void ShuffleTable(const std::string& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool shuffled = argc == 5 && std::string(argv[4]) == "shuffled";
-    if (argc != 4 && !shuffled) {
-        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled]\n", argv[0]);
+    const std::string layout = argc == 5 ? argv[4] : "";
+    const bool shuffled = layout == "shuffled", bigText = layout == "text";
+    if (argc != 4 && !shuffled && !bigText) {
+        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled|text]\n", argv[0]);
         return 2;
     }
     uint32_t count = uint32_t(std::strtoul(argv[2], nullptr, 10));
     uint64_t target = uint64_t(std::strtoull(argv[3], nullptr, 10)) << 20;
     uint64_t dataOffset = RoundUp(kMetadataFixedBytes + 20ull * count, kDataAlignment);
-    if (count == 0 || target <= dataOffset + 8ull * count || target > 0xFFFFFFFFull) {
+    uint64_t fewest = bigText ? dataOffset + kSmallObject * (count + 1ull) + TextAssetSize(0) + 8 : dataOffset + 8ull * count;
+    if (count == 0 || (bigText && count <= kBigTextIndex + 1) || target <= fewest || target > 0xFFFFFFFFull) {
         std::fprintf(stderr, "ostrak-bench-assets: %u objects cannot make a file of %s MiB\n", count, argv[3]);
         return 2;
     }
     try {
-        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset);
+        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset, bigText);
         if (shuffled) ShuffleTable(argv[1]);
         std::printf("%s: %u objects, %llu bytes\n", argv[1], count, static_cast<unsigned long long>(size));
     } catch (const std::exception& e) {

@@ -7,14 +7,17 @@
 # the timed size, `ostrak --check` of a small patch (a whole object, a text
 # asset, a shader) may take at most the time of one `cat` of the file. Then
 # a file whose table is out of storage order (256 MiB, 50,000 objects), whose
-# median rebuild may take at most 1.5 times cp's.
+# median rebuild may take at most 1.5 times cp's. Last, a file whose text
+# asset takes up 900 MiB, replaced by a text of 5 bytes: the rebuild's peak
+# memory may be at most 64 MiB there too.
 # Prints the median times, their ratio and the peak memory, each goal with
 # "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
 # BENCH_RUNS (9: single runs here vary by 10%; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
 # 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
-# (1); BENCH_SHUFFLED_MIB (256; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (50000); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
+# (1); BENCH_SHUFFLED_MIB (256; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (50000);
+# BENCH_TEXT_MIB (900; 0 leaves it out); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
 # ostrak and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +31,7 @@ LARGE_RUNS="${BENCH_LARGE_RUNS:-1}"
 SHUFFLED_MIB="${BENCH_SHUFFLED_MIB:-256}"
 SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-50000}"
 SHUFFLED_RATIO_GOAL=1.5
+TEXT_MIB="${BENCH_TEXT_MIB:-900}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=1.10
 CHECK_RATIO_GOAL=1.00
@@ -153,10 +157,41 @@ bench_check() {  # assets runs
   echo "ratio check/cat: $ratio (goal <= $CHECK_RATIO_GOAL: $(verdict "$ratio <= $CHECK_RATIO_GOAL")); check peak memory $(awk -v k="$(max "${check_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
 }
 
+# One text asset that takes up the file, replaced by a short text: the rule
+# reads the stored object's lengths and copies the fields after the text, so
+# memory does not grow with the stored text.
+bench_big_text() {  # size_mib runs
+  local size_mib=$1 runs=$2 run times=() rss=()
+  need_space "$PARENT" $((size_mib * 3 + 64))
+  work=$(mktemp -d "$PARENT/ostrak-bench.XXXXXX")
+  local assets="$work/resources.assets"
+  "$OSTRAK_BIN/ostrak-bench-assets" "$assets" 1000 "$size_mib" text >/dev/null
+  mkdir -p "$assets"_unpak
+  printf 'short' > "$assets"_unpak/5_bench_5.xml
+  for _ in $(seq "$runs"); do
+    sync
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
+    times+=("${run% *}")
+    rss+=("${run#* }")
+  done
+  local before after peak_mib
+  before=$(stat -c %s "$assets"_bak)
+  after=$(stat -c %s "$assets")
+  peak_mib=$(awk -v k="$(max "${rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+  echo "== file: $before bytes ($size_mib MiB), a text asset of nearly all of it replaced by 5 bytes; $runs runs, the first making the backup"
+  echo "ostrak -in    median $(fmt_s "$(median "${times[@]}")") s   runs: $(fmt_list "${times[@]}")"
+  echo "rebuilt file: $after bytes"
+  echo "ostrak peak resident memory: $peak_mib MiB (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
+  [ "$after" -lt $((1 << 20)) ] || all_identical=no
+  rm -rf "$work"
+  work=""
+}
+
 echo "rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"
 echo "load average at start: $(load_average)"
 bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
 [ "$LARGE_MIB" -eq 0 ] || bench_size "$LARGE_MIB" "$LARGE_OBJECTS" "$LARGE_RUNS" reference
 [ "$SHUFFLED_MIB" -eq 0 ] || bench_size "$SHUFFLED_MIB" "$SHUFFLED_OBJECTS" "$RUNS" shuffled
+[ "$TEXT_MIB" -eq 0 ] || bench_big_text "$TEXT_MIB" 3
 echo "load average at end: $(load_average)"
 [ "$all_identical" = yes ]
