@@ -54,6 +54,11 @@ public:
     // Hands everything written so far to the disk itself, not only to the
     // system's cache; raises as Write does.
     virtual void Flush();
+    // Asks the system to start handing what was written so far to the disk,
+    // without waiting for it: a Flush at the end then waits for less. Only a
+    // hint: where the system has no such call, or the file object is not a
+    // file on disk, it does nothing.
+    void StartWriteBack();
     virtual void Close();
     // Closes without raising, for use on error paths.
     virtual void Abort();

@@ -162,6 +162,8 @@ ULONGLONG CFile::GetLength() const {
     return static_cast<ULONGLONG>(size.QuadPart);
 }
 
+void CFile::StartWriteBack() {}
+
 void CFile::Flush() {
     if (!IsOpen()) ThrowFileException(CFileException::invalidFile);
     if (!FlushFileBuffers(m_handle)) ThrowFileException(CFileException::genericException);

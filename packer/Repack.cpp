@@ -125,6 +125,7 @@ bool RepackWalk::WalkObjects() {
         m_state.index = index;
         bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        StartWriteBackAsItGrows();
         if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
         m_progress.ObjectDone(index + 1, count);
     }
@@ -303,6 +304,16 @@ bool RepackWalk::CopySmallPending(const PendingCopy& copy) {
     if (!ReadFileAt(m_backupFile, copy.start, length, bytes, cause)) return Fail(FileRole::Backup, cause);
     m_output.Write(bytes, length);
     return true;
+}
+
+// The rebuild goes to disk in full before it replaces the asset file. Left to
+// the end, that wait comes after the walk; started as the file grows, the disk
+// works while the walk does.
+void RepackWalk::StartWriteBackAsItGrows() {
+    const uint64_t kStep = 16u << 20;
+    if (m_recorder || m_state.outputOffset - m_writeBackStartedAt < kStep) return;
+    m_writeBackStartedAt = m_state.outputOffset;
+    m_assetFile.StartWriteBack();
 }
 
 void RepackWalk::WriteHeldPending() {

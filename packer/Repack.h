@@ -145,6 +145,8 @@ private:
     bool NextObjectContinuesRun(uint32_t padding) const;
     static const uint32_t kSmallCopy = 16u << 10;
     bool CopySmallPending(const PendingCopy& copy);
+    // Starts the disk's work on what is written, every so often.
+    void StartWriteBackAsItGrows();
 
     // Writes length stored bytes of the object from its offset on, a part at a time.
     bool WriteStoredBytes(const ObjectContext& ctx, uint32_t offset, uint32_t length);
@@ -189,4 +191,5 @@ private:
     RepackState m_state;
     RepackPaths m_paths;
     Failure m_failure;
+    uint64_t m_writeBackStartedAt = 0;  // the output offset at the last hint
 };
