@@ -4,6 +4,7 @@
 #include "CheckReport.h"
 #include "PatchCheck.h"
 #include "Extraction.h"
+#include "PayloadLimits.h"
 #include "PayloadResource.h"
 #include "PayloadWriter.h"
 #include "ProgramKind.h"
@@ -127,6 +128,10 @@ bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payl
         !CheckOutput(line, installerPath, repackerPath, error) ||
         !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error))
         return false;
+    if (!CheckPayloadSize(payload.size(), error)) {
+        error = Shown(line.patchFolder) + ": " + error;
+        return false;
+    }
     if (!ReplacePayloadResource(installer, payload, error)) {
         error = Shown(installerPath) + ": " + error;
         return false;

@@ -2,6 +2,7 @@
 // before it writes anything; and the names the installer cannot extract.
 #include "EntryName.h"
 #include "PackFixture.h"
+#include "PayloadLimits.h"
 #include "WholeFile.h"
 
 #include <cstring>
@@ -58,7 +59,15 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
              fs::resize_file(big, uint64_t(1) << 32);  // sparse: nothing is read before the refusal
              return packWithPatch();
          },
-         "400_big.xml", "4 GiB or more"},
+         "400_big.xml", "holds at most 4294967294 bytes"},
+        // The ZIP writer would add its 64-bit extension for this one.
+        {"a file of 4 GiB less one byte",
+         [&] {
+             std::string big = patch + "/External/Fonts.assetbundle";
+             fs::resize_file(big, kLargestEntry + 1);
+             return packWithPatch();
+         },
+         "Fonts.assetbundle", "4294967295 bytes;"},
         {"a file the payload has no place for", [&] { WriteFileBytes(patch + "/readme.txt", {'x'}); return packWithPatch(); },
          "readme.txt", "no place"},
         {"a missing repacker", [&] { return pack(installer, work + "/none/Ostrak.exe"); }, "none/Ostrak.exe", "missing"},
@@ -152,6 +161,38 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
             EXPECT_TRUE(ReadFileBytes(args[2]) == outputBefore);
         }
         EXPECT_FALSE(fs::exists(args[2] + ".part"));
+    }
+}
+
+// The figures qimbal-pack refuses above, at and around each limit; the
+// reason gives the size and the limit.
+TEST(PayloadLimitsTest, RefusesAboveEachLimitWithTheFigure) {
+    const struct {
+        const char* what;
+        bool (*check)(uint64_t, std::string&);
+        uint64_t size;
+        bool accepted;
+    } cases[] = {
+        {"an empty payload", CheckPayloadSize, 0, true},
+        {"a payload of the limit", CheckPayloadSize, kLargestPayload, true},
+        {"a payload a byte over the limit", CheckPayloadSize, kLargestPayload + 1, false},
+        {"a payload of 2 GiB", CheckPayloadSize, uint64_t(2) << 30, false},
+        {"a payload of 4 GiB and more", CheckPayloadSize, (uint64_t(1) << 32) + 5, false},
+        {"an empty file", CheckEntrySize, 0, true},
+        {"a file of the limit", CheckEntrySize, kLargestEntry, true},
+        {"a file a byte over the limit", CheckEntrySize, kLargestEntry + 1, false},
+        {"a file of 4 GiB", CheckEntrySize, uint64_t(1) << 32, false},
+        {"a file of 64 GiB", CheckEntrySize, uint64_t(64) << 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(c.check(c.size, error), c.accepted);
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        if (c.accepted) continue;
+        EXPECT_NE(error.find(std::to_string(c.size) + " bytes"), std::string::npos) << error;
+        uint64_t limit = c.check == CheckPayloadSize ? kLargestPayload : kLargestEntry;
+        EXPECT_NE(error.find("at most " + std::to_string(limit) + " bytes"), std::string::npos) << error;
     }
 }
 
