@@ -1,6 +1,7 @@
 #include "MemoryZipIo.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 MemoryZipIo& Io(voidpf opaque) { return *static_cast<MemoryZipIo*>(opaque); }
@@ -50,7 +51,12 @@ uLong MemoryZipIo::Read(void* buffer, uLong size) {
 
 uLong MemoryZipIo::Write(const void* buffer, uLong size) {
     if (!m_growable) return 0;
-    if (m_position + size > m_growable->size()) m_growable->resize(size_t(m_position + size));
+    // A failed write, which minizip reports; nothing may be thrown through its C code.
+    try {
+        if (m_position + size > m_growable->size()) m_growable->resize(size_t(m_position + size));
+    } catch (const std::exception&) {
+        return 0;
+    }
     std::memcpy(m_growable->data() + m_position, buffer, size);
     m_position += size;
     return size;
