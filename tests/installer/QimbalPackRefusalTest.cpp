@@ -1,13 +1,17 @@
 // What qimbal-pack refuses, each with the file and the cause and exit code 1,
 // before it writes anything; and the names the installer cannot extract.
+#include "AddressSpaceLimit.h"
 #include "EntryName.h"
+#include "PackCommands.h"
 #include "PackFixture.h"
 #include "PayloadLimits.h"
 #include "WholeFile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -195,6 +199,52 @@ TEST(PayloadLimitsTest, RefusesAboveEachLimitWithTheFigure) {
         EXPECT_NE(error.find("at most " + std::to_string(limit) + " bytes"), std::string::npos) << error;
     }
 }
+
+#ifdef OSTRAK_HAS_ADDRESS_SPACE_LIMIT
+// Bytes that deflate cannot shrink, so that the payload is as large as they are.
+Bytes Noise(size_t size) {
+    Bytes bytes(size);
+    uint32_t state = 2463534242u;
+    for (uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = uint8_t(state);
+    }
+    return bytes;
+}
+
+// qimbal-pack in a process that may map only headroom bytes more, its
+// messages on the process's own standard error; exits with its exit code.
+void PackWithHeadroom(const std::vector<std::string>& args, size_t headroom) {
+    std::vector<fs::path> paths(args.begin(), args.end());
+    if (!LimitAddressSpace(headroom)) std::exit(4);
+    std::exit(RunQimbalPack(paths, std::cout, std::cerr));
+}
+
+bool Refused(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 1; }
+
+class PackMemoryDeathTest : public PackTest {};
+
+// The payload and the new program are built whole in memory, where a 32-bit
+// qimbal-pack.exe runs out below the payload's limit. Wherever the memory
+// runs out, that is a refusal with the reason and nothing written; never a
+// crash (an exception thrown through minizip's C code would be one).
+TEST_F(PackMemoryDeathTest, RunningOutOfMemoryAnywhereIsARefusal) {
+    testing::FLAGS_gtest_death_test_style = "fast";  // a fork: the parent then looks at the output folder
+    WriteFileBytes(patch + "/External/Fonts.assetbundle", Noise(24u << 20));
+    const std::vector<std::string> args{patch, "-o", output, "--installer", installer, "--repacker", repacker};
+    for (size_t mib : {2, 16, 32, 48, 64, 80, 96}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB of headroom");
+        EXPECT_EXIT(PackWithHeadroom(args, mib << 20), Refused, "qimbal-pack: .*(memory|cannot add)");
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(output + ".part"));
+    }
+    // With room, the same patch packs: the refusals were for memory alone.
+    EXPECT_EXIT(PackWithHeadroom(args, size_t(512) << 20), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::exists(output));
+}
+#endif
 
 // Cut short anywhere in its headers or sections, an installer is refused with
 // a reason; nothing is read past its end.
