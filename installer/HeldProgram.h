@@ -25,7 +25,7 @@ public:
     // extraction to write in pieces; the handle shares reading only. False
     // when it cannot be created.
     bool OpenForWriting(CFile& file);
-    // Closes file, written whole through OpenForWriting, and holds the
+    // Closes file (opened by OpenForWriting, and written whole) and holds the
     // program from then on; crc is what the archive records for its bytes.
     // False when it cannot be held.
     bool HoldWritten(CFile& file, uint32_t crc);

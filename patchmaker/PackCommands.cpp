@@ -178,7 +178,8 @@ bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::
 }
 
 std::string NoMemory(const PackCommandLine& line) {
-    return Shown(line.patchFolder) + ": not enough memory to build the new installer, whose payload is built whole in memory";
+    return Shown(line.patchFolder) +
+           ": not enough memory to build the new installer, whose payload is built whole in memory";
 }
 
 // The payload and the new program are built whole in memory, which a 32-bit
