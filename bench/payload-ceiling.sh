@@ -44,6 +44,8 @@ image_size() {  # program
   od -An -tu4 -j$((pe + 24 + 56)) -N4 "$1" | tr -d ' '
 }
 
+make_game() { rm -rf "$1"; "$NATIVE_BIN/ostrak-installer-fixture" "$1"; }
+
 printf '%8s %12s %12s %8s %10s %8s\n' MiB payload image window installed seconds
 for mib in "$@"; do
   patch=$WORK/patch
@@ -57,7 +59,6 @@ for mib in "$@"; do
   fi
   payload=$(sed -n 's/.*with a payload of \([0-9]*\) bytes.*/\1/p' <<<"$out")
   rm -f "$patch/Brinefall_Data/resources.assets_unpak/999_filler.bin"
-  make_game() { rm -rf "$1"; "$NATIVE_BIN/ostrak-installer-fixture" "$1"; }
   make_game "$WORK/game"; make_expected "$WORK/game" "$WORK/expect"
   started=$SECONDS
   installed=no
