@@ -54,7 +54,7 @@ for mib in "$@"; do
   head -c $((mib << 20)) /dev/urandom > "$patch/Brinefall_Data/resources.assets_unpak/999_filler.bin"
   if ! out=$("$NATIVE_BIN/qimbal-pack" "$patch" -o "$WORK/Qimbal-big.exe" --installer "$INSTALLER" \
              --repacker "$WIN_BIN/Ostrak.exe" 2>&1); then
-    printf '%8s  qimbal-pack: %s\n' "$mib" "$out"
+    printf '%8s  %s\n' "$mib" "$out"
     continue
   fi
   payload=$(sed -n 's/.*with a payload of \([0-9]*\) bytes.*/\1/p' <<<"$out")
