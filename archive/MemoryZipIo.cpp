@@ -1,6 +1,7 @@
 #include "MemoryZipIo.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 MemoryZipIo& Io(voidpf opaque) { return *static_cast<MemoryZipIo*>(opaque); }
@@ -18,7 +19,17 @@ int ZCALLBACK CloseStream(voidpf, voidpf) { return 0; }
 int ZCALLBACK StreamError(voidpf, voidpf) { return 0; }
 }  // namespace
 
-MemoryZipIo::MemoryZipIo(std::vector<uint8_t>& bytes) : m_bytes(bytes), m_position(0), m_functions() {
+MemoryZipIo::MemoryZipIo(std::vector<uint8_t>& bytes)
+    : m_growable(&bytes), m_view(nullptr), m_viewSize(0), m_position(0), m_functions() {
+    SetFunctions();
+}
+
+MemoryZipIo::MemoryZipIo(const uint8_t* bytes, size_t size)
+    : m_growable(nullptr), m_view(bytes), m_viewSize(bytes ? size : 0), m_position(0), m_functions() {
+    SetFunctions();
+}
+
+void MemoryZipIo::SetFunctions() {
     m_functions.zopen64_file = OpenStream;
     m_functions.zread_file = ReadStream;
     m_functions.zwrite_file = WriteStream;
@@ -30,17 +41,23 @@ MemoryZipIo::MemoryZipIo(std::vector<uint8_t>& bytes) : m_bytes(bytes), m_positi
 }
 
 uLong MemoryZipIo::Read(void* buffer, uLong size) {
-    if (m_position >= m_bytes.size()) return 0;
-    uint64_t available = m_bytes.size() - m_position;
+    if (m_position >= Size()) return 0;
+    uint64_t available = Size() - m_position;
     uLong count = available < size ? uLong(available) : size;
-    std::memcpy(buffer, m_bytes.data() + m_position, count);
+    std::memcpy(buffer, Data() + m_position, count);
     m_position += count;
     return count;
 }
 
 uLong MemoryZipIo::Write(const void* buffer, uLong size) {
-    if (m_position + size > m_bytes.size()) m_bytes.resize(size_t(m_position + size));
-    std::memcpy(m_bytes.data() + m_position, buffer, size);
+    if (!m_growable) return 0;
+    // A failed write, which minizip reports; nothing may be thrown through its C code.
+    try {
+        if (m_position + size > m_growable->size()) m_growable->resize(size_t(m_position + size));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    std::memcpy(m_growable->data() + m_position, buffer, size);
     m_position += size;
     return size;
 }
@@ -50,11 +67,11 @@ long MemoryZipIo::Seek(ZPOS64_T offset, int origin) {
     switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
     case ZLIB_FILEFUNC_SEEK_CUR: base = m_position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = m_bytes.size(); break;
+    case ZLIB_FILEFUNC_SEEK_END: base = Size(); break;
     default: return -1;
     }
     uint64_t target = base + offset;
-    if (target > m_bytes.size()) return -1;
+    if (target > Size()) return -1;
     m_position = target;
     return 0;
 }

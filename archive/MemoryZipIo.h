@@ -4,6 +4,7 @@
 // they end up in a file or inside an installer.
 #include <ioapi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@ class MemoryZipIo {
 public:
     // The buffer is the archive: writes grow or overwrite it, reads come from it.
     explicit MemoryZipIo(std::vector<uint8_t>& bytes);
+    // Reads only, from bytes that stay where they are (an installer's own
+    // resource), so that the archive is never copied; every write fails.
+    MemoryZipIo(const uint8_t* bytes, size_t size);
 
     // Functions to hand to zipOpen2_64 or unzOpen2_64 (the file name is not used).
     zlib_filefunc64_def* Functions() { return &m_functions; }
@@ -22,7 +26,13 @@ public:
     long Seek(ZPOS64_T offset, int origin);
 
 private:
-    std::vector<uint8_t>& m_bytes;
+    void SetFunctions();
+    const uint8_t* Data() const { return m_growable ? m_growable->data() : m_view; }
+    uint64_t Size() const { return m_growable ? m_growable->size() : m_viewSize; }
+
+    std::vector<uint8_t>* m_growable;  // null when reading only
+    const uint8_t* m_view;
+    uint64_t m_viewSize;
     uint64_t m_position;
     zlib_filefunc64_def m_functions;
 };

@@ -47,6 +47,9 @@ bool ReadOpened(CFile& file, Bytes& bytes, CStringA& cause) {
     } catch (const std::bad_alloc&) {
         cause = "no memory for the whole file";
         return false;
+    } catch (const std::length_error&) {  // more than a 32-bit program's vector holds
+        cause = "no memory for the whole file";
+        return false;
     }
     return true;
 }

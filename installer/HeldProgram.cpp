@@ -19,14 +19,15 @@ HANDLE OpenForReading(const CStringW& path, DWORD share) {
 
 bool HeldProgram::IsFor(const CStringW& target) const { return ::lstrcmpiW(target, m_path) == 0; }
 
+bool HeldProgram::OpenForWriting(CFile& file) {
+    Release();
+    return file.Open(m_path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite) != FALSE;
+}
+
 // The writing handle shares reading only. The second handle must share
 // writing while the writing handle is open; once that one is closed, the
 // third, which shares reading only, takes over; then the second goes.
-bool HeldProgram::WriteAndHold(const void* bytes, UINT size, uint32_t crc) {
-    Release();
-    CFile file;
-    if (!file.Open(m_path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite)) return false;
-    file.Write(bytes, size);
+bool HeldProgram::HoldWritten(CFile& file, uint32_t crc) {
     HANDLE bridge = OpenForReading(m_path, FILE_SHARE_READ | FILE_SHARE_WRITE);
     file.Close();
     if (bridge == INVALID_HANDLE_VALUE) return false;
@@ -34,6 +35,13 @@ bool HeldProgram::WriteAndHold(const void* bytes, UINT size, uint32_t crc) {
     ::CloseHandle(bridge);
     m_crc = crc;
     return IsHeld();
+}
+
+bool HeldProgram::WriteAndHold(const void* bytes, UINT size, uint32_t crc) {
+    CFile file;
+    if (!OpenForWriting(file)) return false;
+    file.Write(bytes, size);
+    return HoldWritten(file, crc);
 }
 
 bool HeldProgram::IsUnchanged() const {

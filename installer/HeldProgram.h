@@ -7,6 +7,7 @@
 // are read back through the hold and checked against the archive's CRC-32,
 // which would tell any change made while the hold passed from the writing
 // handle to the reading one.
+#include "CFile.h"
 #include "CString.h"
 
 #include <windows.h>
@@ -20,9 +21,16 @@ public:
 
     // Whether target (an extraction's target path) is this program's file.
     bool IsFor(const CStringW& target) const;
-    // Creates the file (or truncates it), writes bytes, and holds it; crc is
-    // what the archive records for the bytes. False when it cannot be created
-    // or held; a failed write raises a file error (CFileException*).
+    // Creates the file (or truncates it) and opens it in file, for the
+    // extraction to write in pieces; the handle shares reading only. False
+    // when it cannot be created.
+    bool OpenForWriting(CFile& file);
+    // Closes file (opened by OpenForWriting, and written whole) and holds the
+    // program from then on; crc is what the archive records for its bytes.
+    // False when it cannot be held.
+    bool HoldWritten(CFile& file, uint32_t crc);
+    // The two above around one write of bytes; a failed write raises a file
+    // error (CFileException*).
     bool WriteAndHold(const void* bytes, UINT size, uint32_t crc);
     bool IsHeld() const { return m_held != INVALID_HANDLE_VALUE; }
     // True when the held file's bytes still have the archive's CRC-32.

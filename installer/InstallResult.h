@@ -9,7 +9,7 @@ enum class InstallResult {
     ReplacementFolderInTheWay,  // a folder under the replacement folder's name cannot be set aside
     ArchiveUnreadable,          // the archive cannot be opened or its directory read
     EntryNameRefused,           // an entry's name would be written outside the game folder or under another name
-    EntryNotExtracted,          // an entry cannot be read whole, fails its checksum, or cannot be written
+    EntryNotExtracted,          // an entry ends short of its recorded size, fails its checksum, or cannot be written
     NextEntryUnreachable,       // the archive cannot move on to its next entry
     RepackerChanged,            // the extracted repacker's file is no longer what the archive holds
     RepackerNotStarted,         // the extracted repacker did not start

@@ -25,20 +25,21 @@ CStringW ReplacementFolder() {
 }
 }  // namespace
 
-Installation::Installation() : m_earlierFolder(ReplacementFolder()), m_repacker(kRepackerPath) {}
+Installation::Installation()
+    : m_payload(nullptr), m_payloadSize(0), m_earlierFolder(ReplacementFolder()), m_repacker(kRepackerPath) {}
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
     if (!IsGameFolder()) return InstallResult::NotGameFolder;
     if (!m_lock.Take()) return InstallResult::AnotherInstallationRuns;
-    const uint8_t* bytes = static_cast<const uint8_t*>(payload);
-    m_archive.assign(bytes, bytes + (payload ? size : 0));
+    m_payload = static_cast<const uint8_t*>(payload);
+    m_payloadSize = payload ? size : 0;
     if (!m_earlierFolder.MoveAside()) return InstallResult::ReplacementFolderInTheWay;
     return InstallResult::Succeeded;
 }
 
 InstallResult Installation::Extract(ExtractionProgress& progress) {
-    return ExtractArchive(m_archive, ExtractionTargets{m_originals, m_written, m_repacker}, progress);
+    return ExtractArchive(m_payload, m_payloadSize, ExtractionTargets{m_originals, m_written, m_repacker}, progress);
 }
 
 // A failed run leaves nothing to undo in the asset file: the repacker has

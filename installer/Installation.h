@@ -30,9 +30,11 @@ public:
     Installation();
 
     // Checks for the game folder's marker, takes the game folder's lock
-    // (another installation running there changes nothing), takes a copy of
-    // the payload (the archive's bytes) and sets aside a folder that stands
-    // under the replacement folder's name.
+    // (another installation running there changes nothing), notes where the
+    // payload (the archive's bytes) lies and sets aside a folder that stands
+    // under the replacement folder's name. The payload is read where it is,
+    // never copied: it must stay there while this object lives (the
+    // program's own resource does).
     InstallResult Prepare(const void* payload, DWORD size);
     // Unpacks the archive into the game folder, the repacker's file held
     // from its write on. A file error while an entry is written is raised.
@@ -56,7 +58,8 @@ private:
     InstallResult RunRepacker(RepackerWatcher& watcher);
 
     InstallationLock m_lock;
-    std::vector<uint8_t> m_archive;
+    const uint8_t* m_payload;
+    size_t m_payloadSize;
     WrittenPaths m_written;
     std::vector<CStringW> m_left;
     FolderSetAside m_earlierFolder;  // never packed, never removed

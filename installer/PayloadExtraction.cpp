@@ -1,6 +1,6 @@
-// The extraction: the names checked first, then each entry read whole,
-// checked, and written over the game folder with the originals kept; the
-// window learns of it through the progress.
+// The extraction: the names checked first, then each entry written over the
+// game folder with the originals kept, in pieces as it inflates, and checked
+// at its end; the window learns of it through the progress.
 #include "PayloadExtraction.h"
 
 #include "CFile.h"
@@ -26,7 +26,8 @@ const uLong kNameBufferSize = 260;
 // that anyone could swap between its write and its read.
 class OpenArchive {
 public:
-    explicit OpenArchive(std::vector<uint8_t>& bytes) : m_io(bytes), m_archive(unzOpen2_64(nullptr, m_io.Functions())) {}
+    OpenArchive(const uint8_t* bytes, size_t size)
+        : m_io(bytes, size), m_archive(unzOpen2_64(nullptr, m_io.Functions())) {}
     ~OpenArchive() {
         if (m_archive) unzClose(m_archive);
     }
@@ -45,30 +46,29 @@ struct ArchiveEntry {
     char name[kNameBufferSize];
 
     bool IsFolder() const { return (info.external_fa & kFolderBit) != 0; }
-    // Each entry is read whole with one read, whose length is an int.
-    bool FitsOneRead() const { return info.uncompressed_size <= 0x7FFFFFFF; }
-    UINT Size() const { return static_cast<UINT>(info.uncompressed_size); }
 };
 
 // Names of 260 bytes or more would not be terminated in the buffer.
 bool ReadEntryInfo(unzFile archive, ArchiveEntry& entry) {
     if (unzGetCurrentFileInfo64(archive, &entry.info, entry.name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    return entry.info.size_filename < kNameBufferSize && entry.FitsOneRead();
+    return entry.info.size_filename < kNameBufferSize;
 }
 
-// The entry's bytes, read whole; false on a short read or a checksum mismatch,
-// both of which would otherwise put a damaged file into the game folder.
-bool ReadEntryData(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& data) {
-    try {
-        data.resize(entry.Size());
-    } catch (const std::bad_alloc&) {
-        unzCloseCurrentFile(archive);
-        return false;
+// The open entry's bytes into file, piece by piece as they inflate. False
+// when the data ends short of the recorded size (minizip checks the CRC-32
+// only of an entry read to its recorded end) or fails its checksum: the
+// caller then has a damaged file in the game folder, which the failed
+// installation's undoing takes away again.
+bool CopyEntryData(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& piece, CFile& file) {
+    uint64_t copied = 0;
+    int read = 0;
+    while ((read = unzReadCurrentFile(archive, piece.data(), kExtractionPiece)) > 0) {
+        file.Write(piece.data(), static_cast<UINT>(read));
+        copied += static_cast<unsigned>(read);
     }
-    int read = unzReadCurrentFile(archive, data.data(), entry.Size());
     int closed = unzCloseCurrentFile(archive);
-    return read >= 0 && static_cast<UINT>(read) == entry.Size() && closed == UNZ_OK;
+    return read == 0 && closed == UNZ_OK && copied == entry.info.uncompressed_size;
 }
 
 CStringW Widen(const char* text, UINT codePage) {
@@ -88,14 +88,35 @@ CStringW TargetPath(const char* entryName) {
     return target;
 }
 
+// The file's bytes, through the held program's own handles when it is the
+// repacker; the attributes only once it is written. False when the file
+// cannot be made or held, or its data is damaged; a failed write raises a
+// file error.
+bool WriteFileEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
+                    std::vector<unsigned char>& piece, HeldProgram& program) {
+    bool isProgram = program.IsFor(target);
+    CFile file;
+    bool opened = isProgram ? program.OpenForWriting(file)
+                            : file.Open(target, CFile::modeCreate | CFile::modeReadWrite) != FALSE;
+    if (!opened || !CopyEntryData(archive, entry, piece, file)) return false;
+    if (isProgram) {
+        if (!program.HoldWritten(file, static_cast<uint32_t>(entry.info.crc))) return false;
+    } else {
+        file.Close();
+    }
+    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+    return true;
+}
+
 // The folders the entry needs are made first (and noted, so that a failed
 // installation removes them again); an existing file is put aside before it is
 // replaced. The attributes are reset first so that hidden files of an earlier
-// installation can be overwritten, and applied only once the file is written.
-// A folder that was there keeps its own attributes. False when a folder or the
-// file cannot be made, or the original cannot be kept; a failed write raises
-// a file error.
-bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& data, ExtractionTargets& targets) {
+// installation can be overwritten. A folder that was there keeps its own
+// attributes. False when a folder or the file cannot be made, the original
+// cannot be kept, or the entry's data is damaged; a failed write raises a
+// file error.
+bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& piece,
+                ExtractionTargets& targets) {
     CStringW target = TargetPath(entry.name);
     std::vector<CStringW> created;
     bool foldersMade = CreateFoldersUpToLastBackslash(target, created);
@@ -112,28 +133,17 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
     if (!targets.originals.KeepBeforeWriting(target, content)) return false;
     targets.written.Add(target);
     ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
-    if (targets.program.IsFor(target)) {
-        if (!targets.program.WriteAndHold(data.data(), entry.Size(), static_cast<uint32_t>(entry.info.crc))) return false;
-    } else {
-        CFile file;
-        if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite)) return false;
-        file.Write(data.data(), entry.Size());
-        file.Close();
-    }
-    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
-    return true;
+    return WriteFileEntry(archive, entry, target, piece, targets.program);
 }
 
 // The progress moves on once the entry is opened, before it is read and written.
-InstallResult ExtractCurrentEntry(unzFile archive, int position, ExtractionTargets& targets,
-                                  ExtractionProgress& progress) {
+InstallResult ExtractCurrentEntry(unzFile archive, int position, std::vector<unsigned char>& piece,
+                                  ExtractionTargets& targets, ExtractionProgress& progress) {
     ArchiveEntry entry;
     if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
     bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
     progress.EntryReached(position);
-    std::vector<unsigned char> data;
-    if (!opened || (!entry.IsFolder() && !ReadEntryData(archive, entry, data))) return InstallResult::EntryNotExtracted;
-    if (!WriteEntry(entry, data, targets)) return InstallResult::EntryNotExtracted;
+    if (!opened || !WriteEntry(archive, entry, piece, targets)) return InstallResult::EntryNotExtracted;
     return InstallResult::Succeeded;
 }
 
@@ -157,8 +167,9 @@ InstallResult CheckEveryName(unzFile archive, int count) {
 }
 }  // namespace
 
-InstallResult ExtractArchive(std::vector<uint8_t>& archiveBytes, ExtractionTargets targets, ExtractionProgress& progress) {
-    OpenArchive archive(archiveBytes);
+InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, ExtractionTargets targets,
+                             ExtractionProgress& progress) {
+    OpenArchive archive(archiveBytes, size);
     unz_global_info64 global;
     if (!archive.Get() || unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return InstallResult::ArchiveUnreadable;
     int count = static_cast<int>(global.number_entry);
@@ -166,8 +177,9 @@ InstallResult ExtractArchive(std::vector<uint8_t>& archiveBytes, ExtractionTarge
     if (named != InstallResult::Succeeded) return named;
     progress.ExtractionStarts(count);
 
+    std::vector<unsigned char> piece(kExtractionPiece);
     for (int i = 0; i < count; ++i) {
-        InstallResult extracted = ExtractCurrentEntry(archive.Get(), i + 1, targets, progress);
+        InstallResult extracted = ExtractCurrentEntry(archive.Get(), i + 1, piece, targets, progress);
         if (extracted != InstallResult::Succeeded) return extracted;
         if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }

@@ -1,15 +1,20 @@
 #pragma once
-// Extraction of the payload archive, read from memory, into the current
-// folder, in archive order, with the attributes the archive records for each
-// entry. Every entry's name is checked before anything is written. Every file
+// Extraction of the payload archive, read from memory where it lies (the
+// program's resource, never copied), into the current folder, in archive
+// order, with the attributes the archive records for each entry. Every
+// entry's name is checked before anything is written. Every file
 // it replaces or creates is noted in the originals, so that a stopped
 // installation can undo it, and in the written paths, which are all that the
 // clean-up may delete. The entry of the held program is written through it.
 #include "ExtractionProgress.h"
 #include "InstallResult.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+
+// What each entry is read and written in as it inflates: no entry is ever
+// held whole, and the write calls stay few.
+const unsigned kExtractionPiece = 1 << 20;
 
 class HeldProgram;
 class KeptOriginals;
@@ -24,4 +29,5 @@ struct ExtractionTargets {
 
 // Succeeded when every entry was extracted. A file that is opened but cannot
 // be written raises a file error (CFileException*), left to the caller.
-InstallResult ExtractArchive(std::vector<uint8_t>& archive, ExtractionTargets targets, ExtractionProgress& progress);
+InstallResult ExtractArchive(const uint8_t* archive, size_t size, ExtractionTargets targets,
+                             ExtractionProgress& progress);

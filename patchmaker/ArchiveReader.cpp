@@ -12,7 +12,8 @@ const uint64_t kLargestEntry = 0xFFFFFFFFu;
 
 class Unzip {
 public:
-    explicit Unzip(std::vector<uint8_t>& bytes) : m_io(bytes), m_file(unzOpen2_64("payload", m_io.Functions())) {}
+    explicit Unzip(const std::vector<uint8_t>& bytes)
+        : m_io(bytes.data(), bytes.size()), m_file(unzOpen2_64("payload", m_io.Functions())) {}
     ~Unzip() {
         if (m_file) unzClose(m_file);
     }
@@ -60,8 +61,7 @@ bool ReadEntry(unzFile zip, bool withData, ArchiveEntry& entry, std::string& err
 
 bool ReadArchiveEntries(const std::vector<uint8_t>& archive, bool withData, std::vector<ArchiveEntry>& entries,
                         std::string& error) {
-    std::vector<uint8_t> bytes = archive;
-    Unzip unzip(bytes);
+    Unzip unzip(archive);
     unz_global_info64 global;
     if (!unzip.File() || unzGetGlobalInfo64(unzip.File(), &global) != UNZ_OK) {
         error = "the payload is not a readable ZIP archive";

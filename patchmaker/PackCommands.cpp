@@ -4,6 +4,7 @@
 #include "CheckReport.h"
 #include "PatchCheck.h"
 #include "Extraction.h"
+#include "PayloadLimits.h"
 #include "PayloadResource.h"
 #include "PayloadWriter.h"
 #include "ProgramKind.h"
@@ -11,6 +12,8 @@
 #include "WholeFile.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -127,11 +130,15 @@ bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payl
         !CheckOutput(line, installerPath, repackerPath, error) ||
         !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error))
         return false;
-    if (!ReplacePayloadResource(installer, payload, error)) {
-        error = Shown(installerPath) + ": " + error;
+    if (!CheckPayloadSize(payload.size(), error)) {
+        error = Shown(line.patchFolder) + ": " + error;
         return false;
     }
     payloadSize = payload.size();
+    if (!ReplacePayloadResource(installer, std::move(payload), error)) {
+        error = Shown(installerPath) + ": " + error;
+        return false;
+    }
     return true;
 }
 
@@ -170,13 +177,27 @@ bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::
     return false;
 }
 
+std::string NoMemory(const PackCommandLine& line) {
+    return Shown(line.patchFolder) +
+           ": not enough memory to build the new installer, whose payload is built whole in memory";
+}
+
+// The payload and the new program are built whole in memory, which a 32-bit
+// qimbal-pack.exe can run out of below the payload's limit: that is a refusal
+// too, not a crash.
 int Pack(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     PeImage installer;
     size_t payloadSize = 0;
     std::string error;
-    if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
-        !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
-        return Refuse(error, err);
+    try {
+        if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
+            !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
+            return Refuse(error, err);
+    } catch (const std::bad_alloc&) {
+        return Refuse(NoMemory(line), err);
+    } catch (const std::length_error&) {  // more than a 32-bit program's vector holds
+        return Refuse(NoMemory(line), err);
+    }
     out << "qimbal-pack: wrote " << Shown(line.output) << " with a payload of " << payloadSize << " bytes\n";
     return kPackDone;
 }

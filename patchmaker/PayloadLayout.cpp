@@ -1,6 +1,7 @@
 #include "PayloadLayout.h"
 
 #include "EntryName.h"
+#include "PayloadLimits.h"
 
 #include <algorithm>
 #include <system_error>
@@ -11,7 +12,6 @@ namespace {
 const char kFontBundle[] = "External/Fonts.assetbundle";
 const char kReplacementFolder[] = "Brinefall_Data/resources.assets_unpak/";
 const char kRepacker[] = "Brinefall_Data/Ostrak.exe";
-const uint64_t kFourGiB = uint64_t(1) << 32;
 
 // The folders of the patch data and the one file outside the replacement folder.
 bool HasPlaceInPayload(const std::string& relative, bool isFolder) {
@@ -30,9 +30,8 @@ bool CheckSize(const fs::path& path, std::string& error) {
         error = Shown(path) + ": cannot read its size (" + failure.message() + ")";
         return false;
     }
-    if (size >= kFourGiB) {
-        error = Shown(path) + ": " + std::to_string(size) +
-                " bytes, 4 GiB or more; the installer extracts only smaller files";
+    if (!CheckEntrySize(size, error)) {
+        error = Shown(path) + ": " + error;
         return false;
     }
     return true;

@@ -43,7 +43,7 @@ const std::vector<std::string>& RequiredPatchFiles();
 // Plans the archive for sources. Refuses, with the file and the reason, a
 // required file that is missing, a file the payload has no place for, a name
 // the installer cannot extract, two names Windows takes for one file and a
-// file of 4 GiB or more.
+// file of 4 GiB or more (PayloadLimits.h).
 bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error);
 
 inline bool IsFolderEntry(const PayloadEntry& entry) { return entry.source == EntrySource::Folder; }

@@ -37,10 +37,10 @@ bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, st
     return true;
 }
 
-bool ReplacePayloadResource(PeImage& image, const std::vector<uint8_t>& payload, std::string& error) {
+bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error) {
     ResourceNode root;
     ResourceNode* leaf = nullptr;
     if (!ReadTreeWithPayload(image, root, leaf, error)) return false;
-    leaf->data = payload;
+    leaf->data = std::move(payload);
     return SwapResourceSection(image, root, error);
 }

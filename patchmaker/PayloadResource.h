@@ -12,4 +12,6 @@
 bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, std::string& error);
 
 // Replaces the payload with payload, keeping every other resource as it is.
-bool ReplacePayloadResource(PeImage& image, const std::vector<uint8_t>& payload, std::string& error);
+// Taken by value, so that a caller done with its payload moves it in rather
+// than have a second copy made of hundreds of megabytes.
+bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error);

@@ -1,12 +1,17 @@
 // What qimbal-pack refuses, each with the file and the cause and exit code 1,
 // before it writes anything; and the names the installer cannot extract.
+#include "AddressSpaceLimit.h"
 #include "EntryName.h"
+#include "PackCommands.h"
 #include "PackFixture.h"
+#include "PayloadLimits.h"
 #include "WholeFile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -66,7 +71,15 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
              fs::resize_file(big, uint64_t(1) << 32);  // sparse: nothing is read before the refusal
              return packWithPatch();
          },
-         "400_big.xml", "4 GiB or more"},
+         "400_big.xml", "holds at most 4294967294 bytes"},
+        // The ZIP writer would add its 64-bit extension for this one.
+        {"a file of 4 GiB less one byte",
+         [&] {
+             std::string big = patch + "/External/Fonts.assetbundle";
+             fs::resize_file(big, kLargestEntry + 1);
+             return packWithPatch();
+         },
+         "Fonts.assetbundle", "4294967295 bytes;"},
         {"a file the payload has no place for", [&] { WriteFileBytes(patch + "/readme.txt", {'x'}); return packWithPatch(); },
          "readme.txt", "no place"},
         {"a missing repacker", [&] { return pack(installer, work + "/none/Ostrak.exe"); }, "none/Ostrak.exe", "missing"},
@@ -162,6 +175,84 @@ TEST_F(PackTest, RefusesWithTheFileAndTheCauseBeforeWritingAnything) {
         EXPECT_FALSE(fs::exists(args[2] + ".part"));
     }
 }
+
+// The figures qimbal-pack refuses above, at and around each limit; the
+// reason gives the size and the limit.
+TEST(PayloadLimitsTest, RefusesAboveEachLimitWithTheFigure) {
+    const struct {
+        const char* what;
+        bool (*check)(uint64_t, std::string&);
+        uint64_t size;
+        bool accepted;
+    } cases[] = {
+        {"an empty payload", CheckPayloadSize, 0, true},
+        {"a payload of the limit", CheckPayloadSize, kLargestPayload, true},
+        {"a payload a byte over the limit", CheckPayloadSize, kLargestPayload + 1, false},
+        {"a payload of 2 GiB", CheckPayloadSize, uint64_t(2) << 30, false},
+        {"a payload of 4 GiB and more", CheckPayloadSize, (uint64_t(1) << 32) + 5, false},
+        {"an empty file", CheckEntrySize, 0, true},
+        {"a file of the limit", CheckEntrySize, kLargestEntry, true},
+        {"a file a byte over the limit", CheckEntrySize, kLargestEntry + 1, false},
+        {"a file of 4 GiB", CheckEntrySize, uint64_t(1) << 32, false},
+        {"a file of 64 GiB", CheckEntrySize, uint64_t(64) << 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(c.check(c.size, error), c.accepted);
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        if (c.accepted) continue;
+        EXPECT_NE(error.find(std::to_string(c.size) + " bytes"), std::string::npos) << error;
+        uint64_t limit = c.check == CheckPayloadSize ? kLargestPayload : kLargestEntry;
+        EXPECT_NE(error.find("at most " + std::to_string(limit) + " bytes"), std::string::npos) << error;
+    }
+}
+
+#ifdef OSTRAK_HAS_ADDRESS_SPACE_LIMIT
+// Bytes that deflate cannot shrink, so that the payload is as large as they are.
+Bytes Noise(size_t size) {
+    Bytes bytes(size);
+    uint32_t state = 2463534242u;
+    for (uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = uint8_t(state);
+    }
+    return bytes;
+}
+
+// qimbal-pack in a process that may map only headroom bytes more, its
+// messages on the process's own standard error; exits with its exit code.
+void PackWithHeadroom(const std::vector<std::string>& args, size_t headroom) {
+    std::vector<fs::path> paths(args.begin(), args.end());
+    if (!LimitAddressSpace(headroom)) std::exit(4);
+    std::exit(RunQimbalPack(paths, std::cout, std::cerr));
+}
+
+bool Refused(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 1; }
+
+class PackMemoryDeathTest : public PackTest {};
+
+// The payload and the new program are built whole in memory, where a 32-bit
+// qimbal-pack.exe runs out below the payload's limit. Wherever the memory
+// runs out, that is a refusal with the reason and nothing written; never a
+// crash (an exception thrown through minizip's C code would be one).
+TEST_F(PackMemoryDeathTest, RunningOutOfMemoryAnywhereIsARefusal) {
+    testing::FLAGS_gtest_death_test_style = "fast";  // a fork: the parent then looks at the output folder
+    WriteFileBytes(patch + "/External/Fonts.assetbundle", Noise(24u << 20));
+    const std::vector<std::string> args{patch, "-o", output, "--installer", installer, "--repacker", repacker};
+    for (size_t mib : {2, 16, 32, 48, 64, 80, 96}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB of headroom");
+        EXPECT_EXIT(PackWithHeadroom(args, mib << 20), Refused, "qimbal-pack: .*(memory|cannot add)");
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(output + ".part"));
+    }
+    // With room, the same patch packs: the refusals were for memory alone.
+    EXPECT_EXIT(PackWithHeadroom(args, size_t(512) << 20), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::exists(output));
+}
+#endif
 
 // Cut short anywhere in its headers or sections, an installer is refused with
 // a reason; nothing is read past its end.

@@ -4,11 +4,14 @@
 #include "CFile.h"
 #include "Installation.h"
 #include "KeptOriginals.h"
+#include "PayloadExtraction.h"
 #include "StepsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -61,6 +64,16 @@ std::vector<std::string> ProgressUpTo(int entries, int reached) {
 // Every file and folder under folder: its attributes, and a file's bytes.
 typedef std::map<std::string, std::string> Snapshot;
 
+// A file's bytes as a snapshot holds them: longer ones by their size and
+// CRC-32, so that a failure does not print megabytes.
+std::string Described(const std::string& content) {
+    if (content.size() <= 256) return content;
+    char text[64];
+    uLong crc = ::crc32(0L, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size()));
+    std::snprintf(text, sizeof text, "%lu bytes, CRC-32 %08lX", static_cast<unsigned long>(content.size()), crc);
+    return text;
+}
+
 void AddTree(const CStringW& folder, const std::string& relative, Snapshot& snapshot) {
     WIN32_FIND_DATAW data;
     HANDLE search = ::FindFirstFileW(folder + L"\\*", &data);
@@ -73,7 +86,7 @@ void AddTree(const CStringW& folder, const std::string& relative, Snapshot& snap
         char attributes[16];
         std::snprintf(attributes, sizeof attributes, "%#lx ", static_cast<unsigned long>(Attributes(path)));
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        snapshot[key] = attributes + (isFolder ? std::string("folder") : ReadTextFile(path));
+        snapshot[key] = attributes + (isFolder ? std::string("folder") : Described(ReadTextFile(path)));
         if (isFolder) AddTree(path, key + "\\", snapshot);
     } while (::FindNextFileW(search, &data));
     ::FindClose(search);
@@ -117,11 +130,11 @@ struct ArchiveEntry {
     DWORD attributes;
 };
 
-// The shipped payload's layout, in small; the repacker entry is given.
-std::vector<ArchiveEntry> ShippedLayout(const std::string& repacker) {
+// The shipped payload's layout, in small; the repacker entry and the fonts are given.
+std::vector<ArchiveEntry> ShippedLayout(const std::string& repacker, const std::string& fonts = kPatchFonts) {
     return {
         {"External/", "", kFolder},
-        {"External/Fonts.assetbundle", kPatchFonts, kArchived},
+        {"External/Fonts.assetbundle", fonts, kArchived},
         {"Brinefall_Data/", "", kFolder},
         {"Brinefall_Data/resources.assets_unpak/", "", kHiddenFolder},
         {"Brinefall_Data/resources.assets_unpak/372_common.xml", kReplacementText, kHiddenArchived},
@@ -147,7 +160,60 @@ std::string ZipBytes(const std::vector<ArchiveEntry>& entries, const CStringW& p
     return ReadTextFile(path);
 }
 
-enum class Payload { Shipped, NotAZip, Empty, DamagedText, RepackerNotAProgram, ClimbingOut, CaseTwin };
+enum class Payload {
+    Shipped,
+    NotAZip,
+    Empty,
+    DamagedText,
+    RepackerNotAProgram,
+    ClimbingOut,
+    CaseTwin,
+    LargeFonts,         // fonts of several extraction pieces
+    DamagedLargeFonts,  // the last byte of their last piece changed
+    LargeFontsShort,    // recorded as longer than the bytes stored
+};
+
+// More than three of the extraction's pieces, and no whole number of them;
+// no two pieces alike, so that a piece written twice or out of order shows.
+std::string LargeFonts() {
+    std::string bytes(3 * kExtractionPiece + 5, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+std::string FontsOf(Payload kind) {
+    bool large = kind == Payload::LargeFonts || kind == Payload::DamagedLargeFonts || kind == Payload::LargeFontsShort;
+    return large ? LargeFonts() : kPatchFonts;
+}
+
+void PutU32(std::string& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The entry's uncompressed size, in its local and its central header, raised
+// by one: the stored bytes then end before the recorded size, and minizip,
+// which checks the CRC-32 only of an entry read to its recorded end, reports
+// no error of its own.
+void RecordLonger(std::string& bytes, const std::string& name, uint32_t size) {
+    struct Header {
+        const char* signature;
+        size_t nameAt, sizeAt;
+    } headers[] = {{"PK\x03\x04", 30, 22}, {"PK\x01\x02", 46, 24}};
+    for (const Header& header : headers) {
+        std::string signature(header.signature, 4);
+        size_t at = bytes.find(signature);
+        while (at != std::string::npos && bytes.compare(at + header.nameAt, name.size(), name) != 0)
+            at = bytes.find(signature, at + 1);
+        if (at == std::string::npos) throw std::runtime_error("no header of " + name + " in the test archive");
+        PutU32(bytes, at + header.sizeAt, size + 1);
+    }
+}
 
 std::string PayloadBytes(Payload kind, const GameFolder& game) {
     std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
@@ -178,10 +244,22 @@ std::string PayloadBytes(Payload kind, const GameFolder& game) {
         bytes[bytes.find(kReplacementText)] ^= 1;
         return bytes;
     }
+    case Payload::LargeFonts:
+        break;
+    case Payload::DamagedLargeFonts: {
+        std::string fonts = FontsOf(kind), bytes = ZipBytes(ShippedLayout(standIn, fonts), path);
+        bytes[bytes.find(fonts) + fonts.size() - 1] ^= 1;
+        return bytes;
+    }
+    case Payload::LargeFontsShort: {
+        std::string fonts = FontsOf(kind), bytes = ZipBytes(ShippedLayout(standIn, fonts), path);
+        RecordLonger(bytes, "External/Fonts.assetbundle", uint32_t(fonts.size()));
+        return bytes;
+    }
     case Payload::Shipped:
         break;
     }
-    return ZipBytes(ShippedLayout(standIn), path);
+    return ZipBytes(ShippedLayout(standIn, FontsOf(kind)), path);
 }
 
 // The steps in the window's order, each stopping the installation unless it succeeds.
@@ -266,6 +344,11 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
          InstallResult::EntryNameRefused, kNotStarted},
         {"an entry failing its checksum", nullptr, Payload::DamagedText, L"0", false, InstallResult::EntryNotExtracted,
          5},
+        // Found only once its earlier pieces are written over the game's fonts.
+        {"an entry of several pieces failing its checksum in its last", nullptr, Payload::DamagedLargeFonts, L"0",
+         false, InstallResult::EntryNotExtracted, 2},
+        {"an entry ending short of its recorded size", nullptr, Payload::LargeFontsShort, L"0", false,
+         InstallResult::EntryNotExtracted, 2},
         {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::EntryNotExtracted, 2},
         {"a folder where the repacker goes", PutFolderWhereTheRepackerGoes, Payload::Shipped, L"0", false,
          InstallResult::EntryNotExtracted, 6},
@@ -302,18 +385,20 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
     struct Case {
         const char* what;
         void (*arrange)(const GameFolder&);
+        Payload payload;
     } cases[] = {
-        {"a game folder as shipped", nullptr},
-        {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder},
-        {"game folders with attributes of their own, kept", MarkGameFoldersHidden},
+        {"a game folder as shipped", nullptr, Payload::Shipped},
+        {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder, Payload::Shipped},
+        {"game folders with attributes of their own, kept", MarkGameFoldersHidden, Payload::Shipped},
+        {"fonts of several extraction pieces, byte for byte", nullptr, Payload::LargeFonts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameFolder game;
         if (c.arrange) c.arrange(game);
-        std::string payload = PayloadBytes(Payload::Shipped, game);
+        std::string payload = PayloadBytes(c.payload, game);
         Snapshot expected = game.Files();
-        expected["External\\Fonts.assetbundle"] = "0x20 " + std::string(kPatchFonts);
+        expected["External\\Fonts.assetbundle"] = "0x20 " + Described(FontsOf(c.payload));
         std::string& assets = expected["Brinefall_Data\\resources.assets"];
         assets = assets.substr(0, assets.find(' ') + 1) + "rebuilt";
 
