@@ -21,10 +21,10 @@
 
 // Failures name the result, not its number.
 void PrintTo(InstallResult result, std::ostream* out) {
-    static const char* const kNames[] = {"Succeeded",          "NotGameFolder",     "ReplacementFolderInTheWay",
-                                         "ArchiveUnreadable",  "EntryNameRefused",  "EntryNotExtracted",
-                                         "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
-                                         "RepackFailed"};
+    static const char* const kNames[] = {"Succeeded",          "NotGameFolder",      "AnotherInstallationRuns",
+                                         "ReplacementFolderInTheWay", "ArchiveUnreadable", "EntryNameRefused",
+                                         "EntryNotExtracted",  "NextEntryUnreachable", "RepackerChanged",
+                                         "RepackerNotStarted", "RepackFailed"};
     *out << kNames[static_cast<int>(result)];
 }
 
