@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class KeptOriginals {
@@ -27,7 +29,9 @@ public:
     // patch writes there (or is missing); any other file there is the original
     // (the game has been updated since), and the stale aside is left alone.
     // False when an existing original cannot be put aside (held open by the
-    // game, no access): target must then not be written.
+    // game, no access): target must then not be written. When true, no file
+    // at target refuses the write: none is there, or the one this extraction
+    // wrote there before, with its attributes reset.
     bool KeepBeforeWriting(const CStringW& target, const EntryContent& content);
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
@@ -56,11 +60,13 @@ private:
     };
 
     bool IsNoted(const CStringW& target) const;
+    void Note(const WrittenFile& file);
     static int NewestAside(const CStringW& target);
     bool AdoptLeftoverAside(const CStringW& target, const CStringW& aside);
     bool PutBack(const WrittenFile& file);
 
-    std::vector<WrittenFile> m_files;
+    std::vector<WrittenFile> m_files;           // in the order written, for the rollback
+    std::unordered_set<std::wstring> m_targets;  // their targets' PathKey, for IsNoted
     std::vector<CStringW> m_createdFolders;
     bool m_settled;
 };

@@ -90,8 +90,8 @@ CStringW TargetPath(const char* entryName) {
 
 // The folders the entry needs are made first (and noted, so that a failed
 // installation removes them again); an existing file is put aside before it is
-// replaced. The attributes are reset first so that hidden files of an earlier
-// installation can be overwritten, and applied only once the file is written.
+// replaced, which leaves nothing at the target whose attributes could refuse
+// the write. The attributes are applied only once the file is written.
 // A folder that was there keeps its own attributes. False when a folder or the
 // file cannot be made, or the original cannot be kept; a failed write raises
 // a file error.
@@ -111,7 +111,6 @@ bool WriteEntry(const ArchiveEntry& entry, const std::vector<unsigned char>& dat
     EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
     if (!targets.originals.KeepBeforeWriting(target, content)) return false;
     targets.written.Add(target);
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     if (targets.program.IsFor(target)) {
         if (!targets.program.WriteAndHold(data.data(), entry.Size(), static_cast<uint32_t>(entry.info.crc))) return false;
     } else {

@@ -18,12 +18,14 @@ EntryContent ContentOf(const char* text) {
     return EntryContent{length, static_cast<DWORD>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text), length))};
 }
 
-// What the extraction does to one file: keep the original, then write its own.
-void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text) {
+// What the extraction does to one file: keep the original, then write its
+// own (which fails unless nothing at target refuses it), with the attributes
+// that the archive records.
+void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text,
+                 DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
     ASSERT_TRUE(originals.KeepBeforeWriting(target, ContentOf(text)));
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     WriteTextFile(target, text);
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+    ::SetFileAttributesW(target, attributes);
 }
 
 void Settle(KeptOriginals& originals, Outcome outcome) {
@@ -99,6 +101,29 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
         if (c.expected) {
             EXPECT_EQ(Attributes(target), c.expectedAttributes == kAsBefore ? before : c.expectedAttributes);
         }
+    }
+}
+
+// A file reached again under a name that differs only in case, which Windows
+// takes for the same file: the first write's original stays the one kept,
+// the file written meanwhile is never put aside as an original, and its
+// attributes (read-only here) do not refuse the second write.
+TEST(KeptOriginalsTest, AFileWrittenAgainUnderAnotherCaseKeepsTheFirstOriginal) {
+    for (Outcome outcome : {Outcome::Committed, Outcome::RolledBack}) {
+        SCOPED_TRACE(outcome == Outcome::Committed ? "committed" : "rolled back");
+        ScratchFolder game;
+        CStringW target = game / L"Fonts.assetbundle";
+        WriteTextFile(target, "original");
+        {
+            KeptOriginals originals;
+            ExtractOver(originals, target, "new", FILE_ATTRIBUTE_READONLY);
+            ExtractOver(originals, game / L"FONTS.ASSETBUNDLE", "newer");
+            EXPECT_EQ(ReadTextFile(KeptOriginals::AsidePath(target)), "original");
+            EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target, 2))) << "the file written first was kept as an original";
+            Settle(originals, outcome);
+        }
+        EXPECT_EQ(ReadTextFile(target), outcome == Outcome::Committed ? "newer" : "original");
+        EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
     }
 }
 
