@@ -2,11 +2,14 @@
 // Which positions of a progress bar are worth sending to it. The control
 // redraws itself at once for every new position (Wine's does, for each one,
 // and under an emulator that took longer than writing a small file), yet it
-// shows only whole pixels: a position is sent only when it fills another
-// pixel than the last one sent, so the bar is exact to the pixel all along.
+// shows only whole pixels. A position is sent only when it fills another step
+// of the bar than the last one sent: a step is a pixel, or a hundredth of the
+// bar where it is wider than a hundred pixels.
 class BarMoves {
 public:
-    BarMoves() : m_range(0), m_pixels(0), m_shownPixel(0) {}
+    BarMoves() : m_range(0), m_steps(0), m_shownStep(0) {}
+
+    static const int kMostSteps = 100;
 
     // The bar spans positions 0 to range over pixels (its width) and stands
     // at 0. A bar of no known width is sent every position.
@@ -16,9 +19,9 @@ public:
     bool Shows(int position);
 
 private:
-    int PixelOf(int position) const;
+    int StepOf(int position) const;
 
     int m_range;
-    int m_pixels;
-    int m_shownPixel;
+    int m_steps;
+    int m_shownStep;
 };

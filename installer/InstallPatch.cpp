@@ -54,8 +54,8 @@ Payload EmbeddedPayload() {
 
 // The installation's progress on the window's progress bar and status
 // label: one step for each entry of the archive, then one for each percent of
-// the repack. Of the extraction's steps the bar is sent those it shows (one
-// each per pixel), so that a patch of many small files does not wait for its
+// the repack. Of the extraction's steps the bar is sent only those that move
+// it (BarMoves), so that a patch of many small files does not wait for its
 // redrawing. While the repacker runs, the window answers its messages; its
 // commands are refused meanwhile (CQimbalDlg::m_busy).
 class WindowProgress : public ExtractionProgress, public RepackerWatcher {

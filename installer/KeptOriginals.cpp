@@ -36,6 +36,14 @@ bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent
         ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
         return true;
     }
+    // A folder this extraction made held no game file and no aside: the file
+    // is new, and no lookup is needed (under Wine each lookup of a missing
+    // name reads the whole folder, which for a replacement folder of
+    // thousands of files cost more than extracting them).
+    if (IsInCreatedFolder(target)) {
+        Note(WrittenFile{target, CStringW(), false, 0});
+        return true;
+    }
     DWORD attributes = ::GetFileAttributesW(target);
     bool missing = !Exists(attributes);
     if (missing && !IsGone(::GetLastError())) return false;  // there may be a file we cannot see: leave it be
@@ -81,6 +89,12 @@ bool KeptOriginals::AdoptLeftoverAside(const CStringW& target, const CStringW& a
 
 void KeptOriginals::NoteCreatedFolders(const std::vector<CStringW>& folders) {
     m_createdFolders.insert(m_createdFolders.end(), folders.begin(), folders.end());
+    for (const CStringW& folder : folders) m_createdFolderKeys.insert(PathKey(folder));
+}
+
+bool KeptOriginals::IsInCreatedFolder(const CStringW& target) const {
+    int separator = target.ReverseFind(L'\\');
+    return separator > 0 && m_createdFolderKeys.count(PathKey(target.Left(separator))) != 0;
 }
 
 bool KeptOriginals::IsNoted(const CStringW& target) const { return m_targets.count(PathKey(target)) != 0; }
@@ -114,8 +128,9 @@ std::vector<CStringW> KeptOriginals::RollBack() {
 // leaves the game without the file; the written file's attributes (hidden,
 // read-only) would refuse the replacement. When the original cannot go back,
 // it stays aside, where the next installation finds it.
+// A folder where a new file was to be is no file of ours: the write failed there.
 bool KeptOriginals::PutBack(const WrittenFile& file) {
-    if (!file.hasOriginal) return DeleteFileRetried(file.target);
+    if (!file.hasOriginal) return IsFolder(::GetFileAttributesW(file.target)) || DeleteFileRetried(file.target);
     ::SetFileAttributesW(file.target, FILE_ATTRIBUTE_NORMAL);
     if (!::MoveFileExW(file.aside, file.target, MOVEFILE_REPLACE_EXISTING)) return false;
     ::SetFileAttributesW(file.target, file.originalAttributes);

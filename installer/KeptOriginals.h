@@ -22,7 +22,9 @@ public:
     ~KeptOriginals();  // rolls back unless Commit or RollBack came first
 
     // Call before the extraction writes content to the file target. An
-    // existing file is renamed aside; a missing one is noted as new. An aside
+    // existing file is renamed aside; a missing one is noted as new, and so
+    // is any file in a folder noted as made by the extraction, which cannot
+    // hold an original. An aside
     // that an earlier, interrupted installation of this patch left is the true
     // original: it is kept as it is, and the file that installation wrote at
     // target is deleted. That is so only when the file at target is what this
@@ -60,6 +62,7 @@ private:
     };
 
     bool IsNoted(const CStringW& target) const;
+    bool IsInCreatedFolder(const CStringW& target) const;
     void Note(const WrittenFile& file);
     static int NewestAside(const CStringW& target);
     bool AdoptLeftoverAside(const CStringW& target, const CStringW& aside);
@@ -68,5 +71,6 @@ private:
     std::vector<WrittenFile> m_files;           // in the order written, for the rollback
     std::unordered_set<std::wstring> m_targets;  // their targets' PathKey, for IsNoted
     std::vector<CStringW> m_createdFolders;
+    std::unordered_set<std::wstring> m_createdFolderKeys;  // their PathKey, for IsInCreatedFolder
     bool m_settled;
 };

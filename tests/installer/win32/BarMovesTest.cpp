@@ -1,22 +1,23 @@
-// The progress bar is sent the extraction's positions that it shows: one per
-// pixel for a patch of many entries, every one for a small patch, and the
-// bar never left behind the position it should show.
+// The progress bar is sent the extraction's positions that move it: one per
+// pixel or per percent, whichever is coarser, for a patch of many entries,
+// nearly every one for a small patch, and the bar never left a step behind.
 #include "BarMoves.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-TEST(BarMovesTest, SendsOnePositionPerPixelAndNeverLagsBehind) {
+TEST(BarMovesTest, SendsOnePositionPerStepAndNeverLagsBehind) {
     struct Case {
         const char* what;
         int entries;
         int pixels;  // the bar's width
         int sent;    // positions sent for entries 1 to entries
     } cases[] = {
-        // 5,000 entries and 100 repack steps over 300 pixels: entry 5,000 fills pixel 294.
-        {"many entries", 5000, 300, 294},
-        {"fewer entries than pixels", 10, 300, 10},
-        {"one entry", 1, 300, 1},
+        // 5,000 entries and 100 repack steps over 100 steps of 3 pixels: entry 5,000 fills step 98.
+        {"many entries, a wide bar", 5000, 300, 98},
+        {"many entries, a narrow bar", 5000, 60, 58},
+        // The first entry fills no step of 110 positions over 100: entries 2 to 10 fill one each.
+        {"fewer entries than steps", 10, 300, 9},
         {"a bar of no known width", 50, 0, 50},
     };
     const int kRepackSteps = 100;
@@ -33,8 +34,8 @@ TEST(BarMovesTest, SendsOnePositionPerPixelAndNeverLagsBehind) {
         EXPECT_EQ(sent, c.sent);
         // The bar, at the last position sent, fills what the last entry's position fills.
         if (c.pixels > 0) {
-            long long range = c.entries + kRepackSteps;
-            EXPECT_EQ(lastSent * c.pixels / range, static_cast<long long>(c.entries) * c.pixels / range);
+            long long range = c.entries + kRepackSteps, steps = c.pixels < 100 ? c.pixels : 100;
+            EXPECT_EQ(lastSent * steps / range, static_cast<long long>(c.entries) * steps / range);
         }
     }
 }

@@ -180,6 +180,28 @@ TEST(KeptOriginalsTest, TheOriginalGoesBackInOneStepOrTheFailureIsReported) {
     }
 }
 
+// A folder the extraction made held nothing of the game's: a file written
+// there is new, whatever stands under its name by the time it is written
+// (here another program's), and a failure deletes it with the folder.
+TEST(KeptOriginalsTest, InAFolderTheExtractionMadeNothingIsKeptAside) {
+    for (Outcome outcome : {Outcome::Committed, Outcome::RolledBack}) {
+        SCOPED_TRACE(outcome == Outcome::Committed ? "committed" : "rolled back");
+        ScratchFolder game;
+        CStringW made = game / L"made", target = game / L"made\\382_Texts.xml";
+        ASSERT_TRUE(::CreateDirectoryW(made, nullptr));
+        {
+            KeptOriginals originals;
+            originals.NoteCreatedFolders({made});
+            WriteTextFile(target, "put there by another program meanwhile");
+            ExtractOver(originals, target, "ours");
+            EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
+            Settle(originals, outcome);
+        }
+        EXPECT_EQ(ReadTextFile(target), outcome == Outcome::Committed ? "ours" : "(missing)");
+        EXPECT_EQ(Exists(made), outcome == Outcome::Committed);
+    }
+}
+
 // Folders the extraction made go on a failure when they are empty again; a
 // folder in the way of a file is nothing to keep and stays as it is.
 TEST(KeptOriginalsTest, AFailureRemovesTheFoldersItMadeButNothingItDidNotWrite) {
