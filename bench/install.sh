@@ -214,7 +214,12 @@ install_large() {
     "$work/large-report.txt" --patience "$large_seconds"
 }
 extract_seconds=$(seconds_of extract_large)
-diff -rq "$large" "$work/extracted" >/dev/null || { echo "the extraction differs from the patch folder" >&2; exit 1; }
+# The patch folder and the repacker, as packed.
+if ! diff -rq -x Ostrak.exe "$large" "$work/extracted" >/dev/null ||
+   ! cmp -s "$WIN_BIN/Ostrak.exe" "$work/extracted/Brinefall_Data/Ostrak.exe"; then
+  echo "the extraction differs from the patch folder and the repacker" >&2
+  exit 1
+fi
 rm -rf "$work/extracted"
 fresh_game
 # The driver checks the installed game; the added files went with the replacement folder.
