@@ -107,7 +107,7 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
 // A file reached again under a name that differs only in case, which Windows
 // takes for the same file: the first write's original stays the one kept,
 // the file written meanwhile is never put aside as an original, and its
-// attributes (read-only here) do not refuse the second write.
+// attributes (read-only and hidden here) do not refuse the second write.
 TEST(KeptOriginalsTest, AFileWrittenAgainUnderAnotherCaseKeepsTheFirstOriginal) {
     for (Outcome outcome : {Outcome::Committed, Outcome::RolledBack}) {
         SCOPED_TRACE(outcome == Outcome::Committed ? "committed" : "rolled back");
@@ -116,8 +116,13 @@ TEST(KeptOriginalsTest, AFileWrittenAgainUnderAnotherCaseKeepsTheFirstOriginal) 
         WriteTextFile(target, "original");
         {
             KeptOriginals originals;
-            ExtractOver(originals, target, "new", FILE_ATTRIBUTE_READONLY);
-            ExtractOver(originals, game / L"FONTS.ASSETBUNDLE", "newer");
+            const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+            ExtractOver(originals, target, "new", refusing);
+            CStringW again = game / L"FONTS.ASSETBUNDLE";
+            ASSERT_TRUE(originals.KeepBeforeWriting(again, ContentOf("newer")));
+            // Windows refuses to write over a read-only or hidden file (Wine, run as root, does not).
+            EXPECT_EQ(Attributes(target) & refusing, 0u) << "the file written first still refuses the write";
+            WriteTextFile(again, "newer");
             EXPECT_EQ(ReadTextFile(KeptOriginals::AsidePath(target)), "original");
             EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target, 2))) << "the file written first was kept as an original";
             Settle(originals, outcome);
