@@ -10,11 +10,22 @@
 # game, `ostrak -in` on the asset file, the repacker and the replacement folder
 # removed. The output says which, and why.
 #
+# Under Wine a large-patch case follows: the patch data with many data files
+# added to its replacement folder (varied sizes, partly compressible; names
+# that match no object, so the repack stays that of the demo game), packed into
+# Qimbal.exe by qimbal-pack, installed by the driver, against `qimbal-pack.exe
+# --extract` of the same installer under the same Wine, one run each. The installation's
+# figure is the driver's, from the click to the completion message; the
+# extraction's is its whole run, Wine's start of the program included.
+#
 # Settings (environment): BENCH_RUNS (11 native, 3 under Wine), BENCH_DIR
 # ($TMPDIR or /tmp), OSTRAK_BIN (folder of the native programs; build/native/bin,
 # built here), BENCH_PAYLOAD (the payload archive; by default written here as the
 # build writes it), BENCH_WINE_TIMEOUT (120 s for
-# the trial run, ten times that for an installation), BENCH_NATIVE_ONLY (skip Wine).
+# the trial run, ten times that for an installation, thirty times for the
+# large patch's installation and extraction), BENCH_NATIVE_ONLY (skip Wine),
+# BENCH_LARGE_MIB (the large patch's added data in MiB, 300; 0 skips the case),
+# BENCH_LARGE_FILES (its number of files, 5000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -81,18 +92,6 @@ if [ -z "$payload" ]; then
   "$OSTRAK_BIN/ostrak-payload" installer/res/payload "$repacker" "$payload"
 fi
 
-make_expected() {
-  local expect=$work/expect native=$work/native-game
-  mkdir -p "$expect" "$work/driver"
-  cp "$work/pristine/Brinefall_Data/resources.assets" "$expect/resources.assets.original"
-  cp "$work/pristine/External/Fonts.assetbundle" "$expect/Fonts.assetbundle.original"
-  cp installer/res/payload/External/Fonts.assetbundle "$expect/Fonts.assetbundle.patched"
-  cp -r "$work/pristine" "$native"
-  cp -r installer/res/payload/Brinefall_Data/resources.assets_unpak "$native/Brinefall_Data/"
-  "$OSTRAK_BIN/ostrak" -in "$native/Brinefall_Data/resources.assets" >/dev/null
-  cp "$native/Brinefall_Data/resources.assets" "$expect/resources.assets.patched"
-}
-
 fresh_game() { rm -rf "$work/game"; cp -r "$work/pristine" "$work/game"; }
 
 # The installation's own steps, natively, from inside the game folder.
@@ -110,37 +109,39 @@ native_install() {
   )
 }
 
-winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
-
-# Qimbal.exe operated by the driver, which fails unless the game ends up patched.
+# Qimbal.exe operated by the driver (scripts/qimbal-wine-lib.sh), which fails
+# unless the game ends up patched.
+ROOT=$root WORK=$work NATIVE_BIN=$OSTRAK_BIN
 wine_install() {
-  local report=$work/driver-report.txt
-  : > "$report"
-  timeout $((WINE_TIMEOUT * 10)) "$OSTRAK_WINE" explorer /desktop=bench,640x520 "$(winpath "$WIN_BIN/qimbal-driver.exe")" \
-    install "$(winpath "$WIN_BIN/Qimbal.exe")" "$(winpath "$work/game")" "$(winpath "$work/expect")" \
-    "$(winpath "$work/driver")" "$(winpath "$report")" >/dev/null 2>&1 || true
-  grep -q '^PASS install$' "$report"
+  SCENARIO_SECONDS=$((WINE_TIMEOUT * 10)) run_driver install "$work/game" "$work/expect" "$work/driver-report.txt"
+}
+
+# Seconds that a command took, which must succeed.
+seconds_of() {
+  local start
+  start=$(now_ns)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk -v a="$start" -v b="$(now_ns)" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
 
 if [ "$BENCH_MODE" = wine ]; then
+  source scripts/qimbal-wine-lib.sh
   require_win32_programs "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe"
   start_wine_server
-  make_expected
+  make_expected "$work/pristine" "$work/expect"
 fi
-export -f native_install wine_install winpath
-export work payload OSTRAK_BIN WIN_BIN WINE_TIMEOUT
 
 # --- the runs, interleaved -----------------------------------------------------------
 install_times=() cp_times=() unzip_times=()
 for _ in $(seq "$RUNS"); do
   fresh_game
-  run=$(timed_run_rss cp "$work/game/Brinefall_Data/resources.assets" "$work/copy.assets")
-  cp_times+=("${run% *}")
+  took=$(seconds_of cp "$work/game/Brinefall_Data/resources.assets" "$work/copy.assets")
+  cp_times+=("$took")
   rm -rf "$work/unzipped"
-  run=$(timed_run_rss unzip -o -q "$payload" -d "$work/unzipped")
-  unzip_times+=("${run% *}")
-  run=$(timed_run_rss bash -c "${BENCH_MODE}_install")
-  install_times+=("${run% *}")
+  took=$(seconds_of unzip -o -q "$payload" -d "$work/unzipped")
+  unzip_times+=("$took")
+  took=$(seconds_of "${BENCH_MODE}_install")
+  install_times+=("$took")
 done
 
 # The last installation must have done its work.
@@ -169,3 +170,65 @@ echo "ratio installation/unzip: $(ratio "$install_median" "$unzip_median");" \
      "installation/cp: $(ratio "$install_median" "$cp_median")"
 echo "objects replaced by the last installation: ${replaced:-none}"
 [ "${replaced:-0}" -gt 0 ]
+
+# --- the large patch ------------------------------------------------------------------
+LARGE_MIB="${BENCH_LARGE_MIB:-300}"
+LARGE_FILES="${BENCH_LARGE_FILES:-5000}"
+if [ "$BENCH_MODE" != wine ] || [ "$LARGE_MIB" -eq 0 ]; then
+  echo "large patch: skipped (${BENCH_WHY:-BENCH_LARGE_MIB is 0})"
+  exit 0
+fi
+# The patch folder, the installer, the extraction and the installed game.
+need_space "$PARENT" $((LARGE_MIB * 4 + 64))
+large=$work/large-patch
+cp -r "$PAYLOAD" "$large"
+# Sizes spread over four orders of magnitude; each file about half random
+# bytes and half text, so that packing stays quick.
+python3 - "$large/Brinefall_Data/resources.assets_unpak" "$LARGE_MIB" "$LARGE_FILES" <<'PY'
+import os, random, sys
+folder, mib, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(21)
+weights = [rng.lognormvariate(0, 1.3) for _ in range(count)]
+scale = (mib << 20) / sum(weights)
+noise = os.urandom(16 << 20)
+text = b"".join(b"row %d;%s;line of a data file\r\n" % (i, b"x" * (i % 37)) for i in range(400000))
+for i, weight in enumerate(weights):
+    size = max(1, int(weight * scale))
+    at = rng.randrange(len(noise) // 2)
+    half = size // 2
+    data = (noise[at:at + half] * (half // (len(noise) // 2) + 1))[:half]
+    start = rng.randrange(len(text) // 2)
+    data += (text[start:] * (size // len(text) + 1))[:size - half]
+    with open(os.path.join(folder, "bench%05d.dat" % i), "wb") as out:
+        out.write(data)
+PY
+"$OSTRAK_BIN/qimbal-pack" "$large" -o "$work/Qimbal-large.exe" --installer "$WIN_BIN/Qimbal.exe" \
+  --repacker "$WIN_BIN/Ostrak.exe" >/dev/null
+large_seconds=$((WINE_TIMEOUT * 30))
+extract_large() {
+  (cd "$WIN_BIN" && timeout "$large_seconds" "$OSTRAK_WINE" qimbal-pack.exe --extract \
+    "$(winpath "$work/Qimbal-large.exe")" "$(winpath "$work/extracted")")
+}
+install_large() {
+  QIMBAL_EXE=$work/Qimbal-large.exe SCENARIO_SECONDS=$large_seconds run_driver install "$work/game" "$work/expect" \
+    "$work/large-report.txt" --patience "$large_seconds"
+}
+extract_seconds=$(seconds_of extract_large)
+# The patch folder and the repacker, as packed.
+if ! diff -rq -x Ostrak.exe "$large" "$work/extracted" >/dev/null ||
+   ! cmp -s "$WIN_BIN/Ostrak.exe" "$work/extracted/Brinefall_Data/Ostrak.exe"; then
+  echo "the extraction differs from the patch folder and the repacker" >&2
+  exit 1
+fi
+rm -rf "$work/extracted"
+fresh_game
+# The driver checks the installed game; the added files went with the replacement folder.
+driver_seconds=$(seconds_of install_large)
+install_ms=$(sed -n 's/.*the completion message came \([0-9]*\) ms after the command.*/\1/p' "$work/large-report.txt")
+install_seconds=$(awk -v ms="$install_ms" 'BEGIN { printf "%.3f", ms / 1000 }')
+large_ratio=$(ratio "$install_seconds" "$extract_seconds")
+echo "large patch: $LARGE_FILES files, $LARGE_MIB MiB added to the replacement folder; Qimbal.exe $(stat -c %s "$work/Qimbal-large.exe") bytes; one run each"
+echo "load average: $(load_average)"
+echo "qimbal-pack.exe --extract   $(fmt_s "$extract_seconds") s (the whole run)"
+echo "installation                $install_seconds s (click to completion message; whole driver run $(fmt_s "$driver_seconds") s)"
+echo "ratio installation/extraction: $large_ratio (goal <= 1.5: $(verdict "$large_ratio <= 1.5"))"

@@ -3,6 +3,7 @@
 // result of the steps turned into its messages.
 #include "QimbalDlg.h"
 
+#include "BarMoves.h"
 #include "Installation.h"
 #include "QimbalConfig.h"
 #include "WindowTitle.h"
@@ -53,7 +54,9 @@ Payload EmbeddedPayload() {
 
 // The installation's progress on the window's progress bar and status
 // label: one step for each entry of the archive, then one for each percent of
-// the repack. While the repacker runs, the window answers its messages; its
+// the repack. Of the extraction's steps the bar is sent only those that move
+// it (BarMoves), so that a patch of many small files does not wait for its
+// redrawing. While the repacker runs, the window answers its messages; its
 // commands are refused meanwhile (CQimbalDlg::m_busy).
 class WindowProgress : public ExtractionProgress, public RepackerWatcher {
 public:
@@ -64,9 +67,14 @@ public:
         m_bar.SetRange(0, static_cast<short>(entryCount + kRepackSteps));
         m_bar.SetStep(1);
         m_bar.ShowWindow(SW_SHOWNORMAL);
+        RECT bar = {};
+        ::GetClientRect(m_bar.m_hWnd, &bar);
+        m_moves.Start(entryCount + kRepackSteps, bar.right - bar.left);
         m_window.SetDlgItemText(IDC_STATUS, kExtracting);
     }
-    void EntryReached(int position) override { m_bar.SetPos(position); }
+    void EntryReached(int position) override {
+        if (m_moves.Shows(position)) m_bar.SetPos(position);
+    }
     void RepackerAdvanced(int percent) override { m_bar.SetPos(m_entries + percent); }
     void WhileRepackerRuns() override {
         MSG message;
@@ -87,6 +95,7 @@ private:
     CWnd& m_window;
     CProgressCtrl& m_bar;
     int m_entries;
+    BarMoves m_moves;
 };
 
 // While this lives the window is busy: both buttons disabled, and its

@@ -1,6 +1,7 @@
 #include "KeptOriginals.h"
 
 #include "DeleteFileRetried.h"
+#include "PathKey.h"
 
 namespace {
 const wchar_t kAsideSuffix[] = L".qimbal-kept";
@@ -29,7 +30,20 @@ CStringW KeptOriginals::AsidePath(const CStringW& target, int number) {
 }
 
 bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent& content) {
-    if (IsNoted(target)) return true;  // an entry written twice keeps the original of the first time
+    // An entry written twice keeps the original of the first time; the file
+    // written then may be read-only or hidden, which would refuse the write.
+    if (IsNoted(target)) {
+        ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+        return true;
+    }
+    // A folder this extraction made held no game file and no aside: the file
+    // is new, and no lookup is needed (under Wine each lookup of a missing
+    // name reads the whole folder, which for a replacement folder of
+    // thousands of files cost more than extracting them).
+    if (IsInCreatedFolder(target)) {
+        Note(WrittenFile{target, CStringW(), false, 0});
+        return true;
+    }
     DWORD attributes = ::GetFileAttributesW(target);
     bool missing = !Exists(attributes);
     if (missing && !IsGone(::GetLastError())) return false;  // there may be a file we cannot see: leave it be
@@ -37,7 +51,7 @@ bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent
     if (newest > 0 && (missing || FileHoldsEntry(target, content)))
         return AdoptLeftoverAside(target, AsidePath(target, newest));
     if (missing) {
-        m_files.push_back(WrittenFile{target, CStringW(), false, 0});
+        Note(WrittenFile{target, CStringW(), false, 0});
         return true;
     }
     // A folder in the way holds nothing the extraction could replace; writing
@@ -48,7 +62,7 @@ bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent
     CStringW aside = AsidePath(target, newest + 1);
     if (!::MoveFileExW(target, aside, 0)) return false;
     ::SetFileAttributesW(aside, HiddenForm(attributes));
-    m_files.push_back(WrittenFile{target, aside, true, attributes});
+    Note(WrittenFile{target, aside, true, attributes});
     return true;
 }
 
@@ -69,18 +83,25 @@ bool KeptOriginals::AdoptLeftoverAside(const CStringW& target, const CStringW& a
     if (IsFolder(asideAttributes) || IsFolder(::GetFileAttributesW(target))) return false;  // not an aside of ours
     if (!DeleteFileRetried(target)) return false;
     // Whether the original was hidden itself is not recorded; game files are not.
-    m_files.push_back(WrittenFile{target, aside, true, asideAttributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN)});
+    Note(WrittenFile{target, aside, true, asideAttributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN)});
     return true;
 }
 
 void KeptOriginals::NoteCreatedFolders(const std::vector<CStringW>& folders) {
     m_createdFolders.insert(m_createdFolders.end(), folders.begin(), folders.end());
+    for (const CStringW& folder : folders) m_createdFolderKeys.insert(PathKey(folder));
 }
 
-bool KeptOriginals::IsNoted(const CStringW& target) const {
-    for (const WrittenFile& file : m_files)
-        if (::lstrcmpiW(file.target, target) == 0) return true;
-    return false;
+bool KeptOriginals::IsInCreatedFolder(const CStringW& target) const {
+    int separator = target.ReverseFind(L'\\');
+    return separator > 0 && m_createdFolderKeys.count(PathKey(target.Left(separator))) != 0;
+}
+
+bool KeptOriginals::IsNoted(const CStringW& target) const { return m_targets.count(PathKey(target)) != 0; }
+
+void KeptOriginals::Note(const WrittenFile& file) {
+    m_files.push_back(file);
+    m_targets.insert(PathKey(file.target));
 }
 
 void KeptOriginals::Commit() {
@@ -107,8 +128,9 @@ std::vector<CStringW> KeptOriginals::RollBack() {
 // leaves the game without the file; the written file's attributes (hidden,
 // read-only) would refuse the replacement. When the original cannot go back,
 // it stays aside, where the next installation finds it.
+// A folder where a new file was to be is no file of ours: the write failed there.
 bool KeptOriginals::PutBack(const WrittenFile& file) {
-    if (!file.hasOriginal) return DeleteFileRetried(file.target);
+    if (!file.hasOriginal) return IsFolder(::GetFileAttributesW(file.target)) || DeleteFileRetried(file.target);
     ::SetFileAttributesW(file.target, FILE_ATTRIBUTE_NORMAL);
     if (!::MoveFileExW(file.aside, file.target, MOVEFILE_REPLACE_EXISTING)) return false;
     ::SetFileAttributesW(file.target, file.originalAttributes);

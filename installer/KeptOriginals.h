@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class KeptOriginals {
@@ -20,14 +22,18 @@ public:
     ~KeptOriginals();  // rolls back unless Commit or RollBack came first
 
     // Call before the extraction writes content to the file target. An
-    // existing file is renamed aside; a missing one is noted as new. An aside
+    // existing file is renamed aside; a missing one is noted as new, and so
+    // is any file in a folder noted as made by the extraction, which cannot
+    // hold an original. An aside
     // that an earlier, interrupted installation of this patch left is the true
     // original: it is kept as it is, and the file that installation wrote at
     // target is deleted. That is so only when the file at target is what this
     // patch writes there (or is missing); any other file there is the original
     // (the game has been updated since), and the stale aside is left alone.
     // False when an existing original cannot be put aside (held open by the
-    // game, no access): target must then not be written.
+    // game, no access): target must then not be written. When true, no file
+    // at target refuses the write: none is there, or the one this extraction
+    // wrote there before, with its attributes reset.
     bool KeepBeforeWriting(const CStringW& target, const EntryContent& content);
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
@@ -56,11 +62,15 @@ private:
     };
 
     bool IsNoted(const CStringW& target) const;
+    bool IsInCreatedFolder(const CStringW& target) const;
+    void Note(const WrittenFile& file);
     static int NewestAside(const CStringW& target);
     bool AdoptLeftoverAside(const CStringW& target, const CStringW& aside);
     bool PutBack(const WrittenFile& file);
 
-    std::vector<WrittenFile> m_files;
+    std::vector<WrittenFile> m_files;           // in the order written, for the rollback
+    std::unordered_set<std::wstring> m_targets;  // their targets' PathKey, for IsNoted
     std::vector<CStringW> m_createdFolders;
+    std::unordered_set<std::wstring> m_createdFolderKeys;  // their PathKey, for IsInCreatedFolder
     bool m_settled;
 };

@@ -110,11 +110,11 @@ bool WriteFileEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& 
 
 // The folders the entry needs are made first (and noted, so that a failed
 // installation removes them again); an existing file is put aside before it is
-// replaced. The attributes are reset first so that hidden files of an earlier
-// installation can be overwritten. A folder that was there keeps its own
-// attributes. False when a folder or the file cannot be made, the original
-// cannot be kept, or the entry's data is damaged; a failed write raises a
-// file error.
+// replaced, which leaves nothing at the target whose attributes could refuse
+// the write. The attributes are applied only once the file is written.
+// A folder that was there keeps its own attributes. False when a folder or the
+// file cannot be made, the original cannot be kept, or the entry's data is
+// damaged; a failed write raises a file error.
 bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& piece,
                 ExtractionTargets& targets) {
     CStringW target = TargetPath(entry.name);
@@ -132,7 +132,6 @@ bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned
     EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
     if (!targets.originals.KeepBeforeWriting(target, content)) return false;
     targets.written.Add(target);
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     return WriteFileEntry(archive, entry, target, piece, targets.program);
 }
 

@@ -1,23 +1,23 @@
 #pragma once
 // The files and folders an installation has written, by the paths it wrote
-// them under: what its clean-up may delete, and nothing else.
+// them under: what its clean-up may delete, and nothing else. Windows names
+// are matched without regard to case; each question is one lookup, so a
+// patch of many files asks as quickly as a small one.
 #include "CString.h"
+#include "PathKey.h"
 
-#include <windows.h>
-
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class WrittenPaths {
 public:
-    void Add(const CStringW& path) { m_paths.push_back(path); }
-    void Add(const std::vector<CStringW>& paths) { m_paths.insert(m_paths.end(), paths.begin(), paths.end()); }
-    // Windows names are matched without regard to case.
-    bool Contains(const CStringW& path) const {
-        for (const CStringW& written : m_paths)
-            if (::lstrcmpiW(written, path) == 0) return true;
-        return false;
+    void Add(const CStringW& path) { m_keys.insert(PathKey(path)); }
+    void Add(const std::vector<CStringW>& paths) {
+        for (const CStringW& path : paths) Add(path);
     }
+    bool Contains(const CStringW& path) const { return m_keys.count(PathKey(path)) != 0; }
 
 private:
-    std::vector<CStringW> m_paths;
+    std::unordered_set<std::wstring> m_keys;
 };

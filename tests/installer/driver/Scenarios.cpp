@@ -94,9 +94,13 @@ bool Operate(const ScenarioSetup& setup, const std::wstring& exe, Action action,
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return false;
     CheckMainWindow(report, main);
     if (action == Action::InstallButton) report.Check(setup.shots.Take(L"main-window"), L"no screenshot of the window");
+    DWORD acted = ::GetTickCount();
     Act(main, action);
     bool ended = run.AnswerBoxesUntilExit(seen, [&](const MessageBoxSeen& box) {
-        if (Matches(box, kInstalled)) report.Check(setup.shots.Take(L"completion"), L"no screenshot of the message");
+        if (!Matches(box, kInstalled)) return;
+        // The benchmark's figure: the installation without the starts of the programs.
+        report.Note(L"the completion message came " + std::to_wstring(::GetTickCount() - acted) + L" ms after the command");
+        report.Check(setup.shots.Take(L"completion"), L"no screenshot of the message");
     });
     report.Check(ended, L"the program did not end");
     report.Check(!ended || run.ExitCode() == 0, L"exit code " + std::to_wstring(run.ExitCode()));

@@ -18,12 +18,14 @@ EntryContent ContentOf(const char* text) {
     return EntryContent{length, static_cast<DWORD>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text), length))};
 }
 
-// What the extraction does to one file: keep the original, then write its own.
-void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text) {
+// What the extraction does to one file: keep the original, then write its
+// own (which fails unless nothing at target refuses it), with the attributes
+// that the archive records.
+void ExtractOver(KeptOriginals& originals, const CStringW& target, const char* text,
+                 DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
     ASSERT_TRUE(originals.KeepBeforeWriting(target, ContentOf(text)));
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     WriteTextFile(target, text);
-    ::SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+    ::SetFileAttributesW(target, attributes);
 }
 
 void Settle(KeptOriginals& originals, Outcome outcome) {
@@ -102,6 +104,34 @@ TEST(KeptOriginalsTest, ASuccessKeepsTheNewFilesAndAFailurePutsEveryOriginalBack
     }
 }
 
+// A file reached again under a name that differs only in case, which Windows
+// takes for the same file: the first write's original stays the one kept,
+// the file written meanwhile is never put aside as an original, and its
+// attributes (read-only and hidden here) do not refuse the second write.
+TEST(KeptOriginalsTest, AFileWrittenAgainUnderAnotherCaseKeepsTheFirstOriginal) {
+    for (Outcome outcome : {Outcome::Committed, Outcome::RolledBack}) {
+        SCOPED_TRACE(outcome == Outcome::Committed ? "committed" : "rolled back");
+        ScratchFolder game;
+        CStringW target = game / L"Fonts.assetbundle";
+        WriteTextFile(target, "original");
+        {
+            KeptOriginals originals;
+            const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+            ExtractOver(originals, target, "new", refusing);
+            CStringW again = game / L"FONTS.ASSETBUNDLE";
+            ASSERT_TRUE(originals.KeepBeforeWriting(again, ContentOf("newer")));
+            // Windows refuses to write over a read-only or hidden file (Wine, run as root, does not).
+            EXPECT_EQ(Attributes(target) & refusing, 0u) << "the file written first still refuses the write";
+            WriteTextFile(again, "newer");
+            EXPECT_EQ(ReadTextFile(KeptOriginals::AsidePath(target)), "original");
+            EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target, 2))) << "the file written first was kept as an original";
+            Settle(originals, outcome);
+        }
+        EXPECT_EQ(ReadTextFile(target), outcome == Outcome::Committed ? "newer" : "original");
+        EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
+    }
+}
+
 // The game holds its file open: it cannot be put aside, so it must not be written.
 TEST(KeptOriginalsTest, AnOriginalHeldByAnotherProgramIsNotReplaced) {
     ScratchFolder game;
@@ -152,6 +182,28 @@ TEST(KeptOriginalsTest, TheOriginalGoesBackInOneStepOrTheFailureIsReported) {
             EXPECT_EQ(ReadTextFile(target), "original");
             EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
         }
+    }
+}
+
+// A folder the extraction made held nothing of the game's: a file written
+// there is new, whatever stands under its name by the time it is written
+// (here another program's), and a failure deletes it with the folder.
+TEST(KeptOriginalsTest, InAFolderTheExtractionMadeNothingIsKeptAside) {
+    for (Outcome outcome : {Outcome::Committed, Outcome::RolledBack}) {
+        SCOPED_TRACE(outcome == Outcome::Committed ? "committed" : "rolled back");
+        ScratchFolder game;
+        CStringW made = game / L"made", target = game / L"made\\382_Texts.xml";
+        ASSERT_TRUE(::CreateDirectoryW(made, nullptr));
+        {
+            KeptOriginals originals;
+            originals.NoteCreatedFolders({made});
+            WriteTextFile(target, "put there by another program meanwhile");
+            ExtractOver(originals, target, "ours");
+            EXPECT_FALSE(Exists(KeptOriginals::AsidePath(target)));
+            Settle(originals, outcome);
+        }
+        EXPECT_EQ(ReadTextFile(target), outcome == Outcome::Committed ? "ours" : "(missing)");
+        EXPECT_EQ(Exists(made), outcome == Outcome::Committed);
     }
 }
 
