@@ -64,7 +64,8 @@ public:
 
     void ExtractionStarts(int entryCount) override {
         m_entries = entryCount;
-        m_bar.SetRange(0, static_cast<short>(entryCount + kRepackSteps));
+        // In 32 bits: a patch of more than 32,667 files would wrap a 16-bit range.
+        m_bar.SetRange32(0, entryCount + kRepackSteps);
         m_bar.SetStep(1);
         m_bar.ShowWindow(SW_SHOWNORMAL);
         RECT bar = {};
