@@ -1,5 +1,6 @@
 #include "Extraction.h"
 
+#include "ArchiveReader.h"
 #include "EntryName.h"
 #include "PayloadLayout.h"
 
@@ -39,29 +40,70 @@ bool CheckNames(const std::vector<ArchiveEntry>& entries, std::string& error) {
     return false;
 }
 
-bool WriteEntry(const ArchiveEntry& entry, const fs::path& folder, std::string& error) {
-    fs::path target = folder / fs::u8path(entry.name);
-    std::error_code failure;
-    fs::create_directories(entry.IsFolder() ? target : target.parent_path(), failure);
-    if (failure) {
-        error = Shown(target) + ": cannot create its folder (" + failure.message() + ")";
+// The entries written under folder as they come from the archive.
+class FolderWriter : public EntryDataSink {
+public:
+    explicit FolderWriter(const fs::path& folder) : m_folder(folder) {}
+
+    bool StartEntry(const ArchiveEntry& entry, std::string& error) override {
+        m_target = m_folder / fs::u8path(entry.name);
+        std::error_code failure;
+        fs::create_directories(entry.IsFolder() ? m_target : m_target.parent_path(), failure);
+        if (failure) {
+            error = Shown(m_target) + ": cannot create its folder (" + failure.message() + ")";
+            return false;
+        }
+        ++m_entries;
+        if (entry.IsFolder()) return true;
+        m_file.open(m_target, std::ios::binary | std::ios::trunc);
+        return m_file ? true : Unwritable(error);
+    }
+    bool WritePiece(const uint8_t* bytes, size_t count, std::string& error) override {
+        m_file.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+        return m_file ? true : Unwritable(error);
+    }
+    bool EndEntry(std::string& error) override {
+        m_file.close();
+        return m_file ? true : Unwritable(error);
+    }
+    size_t Entries() const { return m_entries; }
+
+private:
+    bool Unwritable(std::string& error) {
+        error = Shown(m_target) + ": cannot write";
         return false;
     }
-    if (entry.IsFolder()) return true;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(entry.data.data()), std::streamsize(entry.data.size()));
-    out.close();
-    if (!out) {
-        error = Shown(target) + ": cannot write";
-        return false;
+
+    fs::path m_folder;
+    fs::path m_target;
+    std::ofstream m_file;
+    size_t m_entries = 0;
+};
+
+// The folder was new or empty: whatever is in it now, the extraction wrote.
+void RemoveWritten(const fs::path& folder, bool existed) {
+    std::error_code ignored;
+    if (!existed) {
+        fs::remove_all(folder, ignored);
+        return;
     }
-    return true;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder, ignored)) fs::remove_all(item.path(), ignored);
 }
 }  // namespace
 
-bool ExtractEntries(const std::vector<ArchiveEntry>& entries, const fs::path& folder, std::string& error) {
-    if (!CheckNames(entries, error) || !CheckTarget(folder, error)) return false;
-    for (const ArchiveEntry& entry : entries)
-        if (!WriteEntry(entry, folder, error)) return false;
-    return true;
+bool ExtractEntries(const std::vector<uint8_t>& archive, const fs::path& folder, size_t& extracted,
+                    std::string& error) {
+    std::vector<ArchiveEntry> entries;
+    if (!ReadArchiveEntries(archive, entries, error) || !CheckNames(entries, error) || !CheckTarget(folder, error))
+        return false;
+    std::error_code failure;
+    bool existed = fs::exists(folder, failure);
+    bool written = false;
+    {
+        FolderWriter writer(folder);
+        written = ReadArchiveData(archive, writer, error);
+        extracted = writer.Entries();
+    }  // the file being written, if any, is closed before it is removed
+    if (!written) RemoveWritten(folder, existed);
+    return written;
 }

@@ -143,11 +143,11 @@ bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payl
 }
 
 // The payload's entries, read through the installer's resources.
-bool ReadEntries(const fs::path& path, bool withData, std::vector<ArchiveEntry>& entries, std::string& error) {
+bool ReadEntries(const fs::path& path, std::vector<ArchiveEntry>& entries, std::string& error) {
     PeImage installer;
     std::vector<uint8_t> payload;
     if (!ReadInstallerPayload(path, installer, payload, error)) return false;
-    if (!ReadArchiveEntries(payload, withData, entries, error)) {
+    if (!ReadArchiveEntries(payload, entries, error)) {
         error = Shown(path) + ": " + error;
         return false;
     }
@@ -212,18 +212,20 @@ void PrintEntry(const ArchiveEntry& entry, std::ostream& out) {
 int List(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     std::vector<ArchiveEntry> entries;
     std::string error;
-    if (!ReadEntries(line.installer, false, entries, error)) return Refuse(error, err);
+    if (!ReadEntries(line.installer, entries, error)) return Refuse(error, err);
     out << "        size  crc32     attr  name\n";
     for (const ArchiveEntry& entry : entries) PrintEntry(entry, out);
     return kPackDone;
 }
 
 int Extract(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
-    std::vector<ArchiveEntry> entries;
+    PeImage installer;
+    std::vector<uint8_t> payload;
+    size_t extracted = 0;
     std::string error;
-    if (!ReadEntries(line.installer, true, entries, error) || !ExtractEntries(entries, line.output, error))
-        return Refuse(error, err);
-    out << "qimbal-pack: extracted " << entries.size() << " entries into " << Shown(line.output) << "\n";
+    if (!ReadInstallerPayload(line.installer, installer, payload, error)) return Refuse(error, err);
+    if (!ExtractEntries(payload, line.output, extracted, error)) return Refuse(error, err);
+    out << "qimbal-pack: extracted " << extracted << " entries into " << Shown(line.output) << "\n";
     return kPackDone;
 }
 }  // namespace
@@ -235,10 +237,14 @@ int RunQimbalPack(const std::vector<fs::path>& args, std::ostream& out, std::ost
         err << "qimbal-pack: " << error << "\n" << kPackUsage;
         return kPackMisused;
     }
-    switch (line.mode) {
-    case PackMode::Pack: return Pack(line, out, err);
-    case PackMode::List: return List(line, out, err);
-    case PackMode::Extract: return Extract(line, out, err);
+    if (line.mode == PackMode::Pack) return Pack(line, out, err);
+    // The installer is read whole, which a 32-bit qimbal-pack.exe can run out
+    // of memory for: a refusal, not a crash.
+    try {
+        return line.mode == PackMode::List ? List(line, out, err) : Extract(line, out, err);
+    } catch (const std::bad_alloc&) {
+        return Refuse(Shown(line.installer) + ": not enough memory to read it", err);
+    } catch (const std::length_error&) {
+        return Refuse(Shown(line.installer) + ": not enough memory to read it", err);
     }
-    return kPackMisused;
 }

@@ -251,6 +251,15 @@ TEST_F(PackMemoryDeathTest, RunningOutOfMemoryAnywhereIsARefusal) {
     // With room, the same patch packs: the refusals were for memory alone.
     EXPECT_EXIT(PackWithHeadroom(args, size_t(512) << 20), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fs::exists(output));
+
+    // Reading it back runs out the same way, and --extract then writes nothing.
+    const std::string into = work + "/extracted";
+    for (size_t mib : {2, 16, 32}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB of headroom to read it back");
+        EXPECT_EXIT(PackWithHeadroom({"--list", output}, mib << 20), Refused, "qimbal-pack: .*memory");
+        EXPECT_EXIT(PackWithHeadroom({"--extract", output, into}, mib << 20), Refused, "qimbal-pack: .*memory");
+        EXPECT_FALSE(fs::exists(into));
+    }
 }
 #endif
 

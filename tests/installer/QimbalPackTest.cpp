@@ -15,6 +15,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -206,19 +207,71 @@ TEST_F(PackTest, ExtractWritesTheEntriesAsTheInstallerWouldLayThemOut) {
     EXPECT_EQ(files, 6u);
 }
 
-// A payload of someone else's making: one name would land outside the folder.
-Bytes ArchiveWithEntries(const std::vector<std::string>& names) {
+// A payload of someone else's making, each entry holding its bytes, stored
+// so that a test can change them in place.
+Bytes ArchiveOf(const std::vector<std::pair<std::string, Bytes>>& entries) {
     Bytes archive;
     MemoryZipIo io(archive);
     zipFile zip = zipOpen2_64("crafted", APPEND_STATUS_CREATE, nullptr, io.Functions());
-    for (const std::string& name : names) {
+    for (const auto& entry : entries) {
         zip_fileinfo info = {};
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-        zipWriteInFileInZip(zip, "text", 4);
+        zipOpenNewFileInZip64(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+        zipWriteInFileInZip(zip, entry.second.data(), unsigned(entry.second.size()));
         zipCloseFileInZip(zip);
     }
     zipClose(zip, nullptr);
     return archive;
+}
+
+Bytes ArchiveWithEntries(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (const std::string& name : names) entries.push_back({name, Bytes{'t', 'e', 'x', 't'}});
+    return ArchiveOf(entries);
+}
+
+// Larger than the pieces --extract writes, and no two pieces alike.
+Bytes Scrambled(size_t size) {
+    Bytes bytes(size);
+    uint32_t state = 0x9E3779B9u;
+    for (uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = uint8_t(state);
+    }
+    return bytes;
+}
+
+// Each file is written as it inflates; a damaged entry found part-way leaves
+// the folder as it was found, new or empty, not half extracted.
+TEST_F(PackTest, ExtractWritesLargeEntriesWholeAndLeavesNothingOfADamagedArchive) {
+    const Bytes large = Scrambled(3 * 65536 + 5);
+    PeImage image = ReadImage(installer);
+    std::string error;
+    std::string crafted = work + "/crafted.exe";
+    Bytes archive = ArchiveOf({{"first.txt", {'1'}}, {"data/large.bin", large}, {"last.txt", {'2'}}});
+    ASSERT_TRUE(ReplacePayloadResource(image, archive, error)) << error;
+    WriteFileBytes(crafted, image.Bytes());
+    ASSERT_EQ(Run({"--extract", crafted, work + "/whole"}), 0) << err;
+    EXPECT_TRUE(ReadFileBytes(work + "/whole/data/large.bin") == large);
+    EXPECT_TRUE(ReadFileBytes(work + "/whole/last.txt") == Bytes{'2'});
+
+    // The last byte of the large entry's stored data changed: its checksum fails at its end.
+    size_t last = archive.size() - 1;
+    while (!(archive[last] == large.back() && std::equal(large.end() - 64, large.end(), archive.begin() + long(last) - 63)))
+        --last;
+    archive[last] ^= 0xFF;
+    image = ReadImage(installer);
+    ASSERT_TRUE(ReplacePayloadResource(image, archive, error)) << error;
+    WriteFileBytes(crafted, image.Bytes());
+    fs::create_directory(work + "/empty");
+    for (const std::string& into : {work + "/new", work + "/empty"}) {
+        SCOPED_TRACE(into);
+        EXPECT_EQ(Run({"--extract", crafted, into}), 1);
+        EXPECT_NE(err.find("data/large.bin: damaged"), std::string::npos) << err;
+        EXPECT_EQ(fs::exists(into), into == work + "/empty");
+        EXPECT_TRUE(!fs::exists(into) || fs::is_empty(into));
+    }
 }
 
 TEST_F(PackTest, ExtractRefusesNamesThatLeaveTheFolderOrLandOnOneFileAndFoldersThatHoldFiles) {
