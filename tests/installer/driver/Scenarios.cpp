@@ -16,6 +16,8 @@ const size_t kTextsEntryIndex = 5;  // 382_Texts.xml in the payload
 // The archive file an earlier installer wrote, relative to the game folder; none is written now.
 const wchar_t kArchive[] = L"_cn_dat.bin";
 const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
+// The rebuild the repacker writes first, before it becomes the asset file.
+const wchar_t kRebuild[] = L"Brinefall_Data\\resources.assets_new";
 const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
 const wchar_t kReplacementFolder[] = L"Brinefall_Data\\resources.assets_unpak";
 const wchar_t kFontsAside[] = L"External\\Fonts.assetbundle.qimbal-kept";
@@ -679,8 +681,11 @@ bool DeleteAndCopy(const std::wstring& target, const std::wstring& other, const 
 
 // Tries to put another program where the installer extracted the repacker,
 // in every way Windows offers, from the moment the file appears until the
-// repacker has started (its backup of the asset file appears): write over
+// repacker has started (its rebuild of the asset file appears): write over
 // it, rename another file over it, delete it and copy another in its place.
+// The backup appears only at the end of a first pack: watched until then, a
+// replacement made once the repacker had ended and its file was free (seen
+// once in a fresh-clone run) would be taken for one made before it started.
 // Every attempt must be refused while the installer holds the file, and the
 // real repacker runs: the asset file comes out patched. One that gets in
 // before the file is held must make the installation fail, the game as it was.
@@ -691,7 +696,7 @@ void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error)) return;
     // The other program would end at once with success, having packed nothing.
     std::wstring other = DriverFolder() + L"\\sleeper.exe", copy = setup.work + L"\\other.exe";
-    std::wstring repacker = Game(setup, kRepacker), backup = Game(setup, kBackup);
+    std::wstring repacker = Game(setup, kRepacker), backup = Game(setup, kBackup), rebuild = Game(setup, kRebuild);
     struct Way {
         const wchar_t* name;
         bool (*attempt)(const std::wstring&, const std::wstring&, const std::wstring&);
@@ -704,7 +709,7 @@ void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
     ClickButton(main, kInstallButton);
     int rounds = 0;
-    while (!Exists(backup) && !run.HasEnded() && !run.FindBox()) {
+    while (!Exists(rebuild) && !Exists(backup) && !run.HasEnded() && !run.FindBox()) {
         if (!Exists(repacker)) {
             ::Sleep(1);
             continue;
