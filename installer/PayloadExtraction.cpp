@@ -148,7 +148,8 @@ InstallResult ExtractCurrentEntry(unzFile archive, int position, std::vector<uns
 
 // Every name, before anything is written: an archive with a name that would
 // land outside the game folder (or anywhere else than its name says), or two
-// names that land on one file, is a damaged patch. The walk meets a damaged directory as the extraction would.
+// names that land on one file, is a damaged patch. The walk meets a damaged
+// directory as the extraction would.
 InstallResult CheckEveryName(unzFile archive, int count) {
     if (count == 0) return InstallResult::Succeeded;
     std::vector<std::string> names;

@@ -209,19 +209,6 @@ TEST(PayloadLimitsTest, RefusesAboveEachLimitWithTheFigure) {
 }
 
 #ifdef OSTRAK_HAS_ADDRESS_SPACE_LIMIT
-// Bytes that deflate cannot shrink, so that the payload is as large as they are.
-Bytes Noise(size_t size) {
-    Bytes bytes(size);
-    uint32_t state = 2463534242u;
-    for (uint8_t& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = uint8_t(state);
-    }
-    return bytes;
-}
-
 // qimbal-pack in a process that may map only headroom bytes more, its
 // messages on the process's own standard error; exits with its exit code.
 void PackWithHeadroom(const std::vector<std::string>& args, size_t headroom) {

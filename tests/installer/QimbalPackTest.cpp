@@ -229,23 +229,10 @@ Bytes ArchiveWithEntries(const std::vector<std::string>& names) {
     return ArchiveOf(entries);
 }
 
-// Larger than the pieces --extract writes, and no two pieces alike.
-Bytes Scrambled(size_t size) {
-    Bytes bytes(size);
-    uint32_t state = 0x9E3779B9u;
-    for (uint8_t& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = uint8_t(state);
-    }
-    return bytes;
-}
-
 // Each file is written as it inflates; a damaged entry found part-way leaves
 // the folder as it was found, new or empty, not half extracted.
 TEST_F(PackTest, ExtractWritesLargeEntriesWholeAndLeavesNothingOfADamagedArchive) {
-    const Bytes large = Scrambled(3 * 65536 + 5);
+    const Bytes large = Noise(3 * 65536 + 5);  // more than three of the pieces --extract writes
     PeImage image = ReadImage(installer);
     std::string error;
     std::string crafted = work + "/crafted.exe";
