@@ -154,6 +154,12 @@ bool ReadEntries(const fs::path& path, std::vector<ArchiveEntry>& entries, std::
     return true;
 }
 
+std::string NoMemory(const PackCommandLine& line) {
+    if (line.mode != PackMode::Pack) return Shown(line.installer) + ": not enough memory to read it";
+    return Shown(line.patchFolder) +
+           ": not enough memory to build the new installer, whose payload is built whole in memory";
+}
+
 int Refuse(const std::string& error, std::ostream& err) {
     err << "qimbal-pack: " << error << "\n";
     return kPackRefused;
@@ -177,27 +183,13 @@ bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::
     return false;
 }
 
-std::string NoMemory(const PackCommandLine& line) {
-    return Shown(line.patchFolder) +
-           ": not enough memory to build the new installer, whose payload is built whole in memory";
-}
-
-// The payload and the new program are built whole in memory, which a 32-bit
-// qimbal-pack.exe can run out of below the payload's limit: that is a refusal
-// too, not a crash.
 int Pack(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     PeImage installer;
     size_t payloadSize = 0;
     std::string error;
-    try {
-        if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
-            !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
-            return Refuse(error, err);
-    } catch (const std::bad_alloc&) {
-        return Refuse(NoMemory(line), err);
-    } catch (const std::length_error&) {  // more than a 32-bit program's vector holds
-        return Refuse(NoMemory(line), err);
-    }
+    if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
+        !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
+        return Refuse(error, err);
     out << "qimbal-pack: wrote " << Shown(line.output) << " with a payload of " << payloadSize << " bytes\n";
     return kPackDone;
 }
@@ -237,14 +229,19 @@ int RunQimbalPack(const std::vector<fs::path>& args, std::ostream& out, std::ost
         err << "qimbal-pack: " << error << "\n" << kPackUsage;
         return kPackMisused;
     }
-    if (line.mode == PackMode::Pack) return Pack(line, out, err);
-    // The installer is read whole, which a 32-bit qimbal-pack.exe can run out
-    // of memory for: a refusal, not a crash.
+    // The payload and the new program are built whole in memory, and an
+    // installer is read whole, which a 32-bit qimbal-pack.exe can run out of
+    // below the payload's limit: that is a refusal too, not a crash.
     try {
-        return line.mode == PackMode::List ? List(line, out, err) : Extract(line, out, err);
+        switch (line.mode) {
+        case PackMode::Pack: return Pack(line, out, err);
+        case PackMode::List: return List(line, out, err);
+        case PackMode::Extract: return Extract(line, out, err);
+        }
     } catch (const std::bad_alloc&) {
-        return Refuse(Shown(line.installer) + ": not enough memory to read it", err);
-    } catch (const std::length_error&) {
-        return Refuse(Shown(line.installer) + ": not enough memory to read it", err);
+        return Refuse(NoMemory(line), err);
+    } catch (const std::length_error&) {  // more than a 32-bit program's vector holds
+        return Refuse(NoMemory(line), err);
     }
+    return kPackMisused;
 }

@@ -3,6 +3,8 @@
 #include "ResourceSectionSwap.h"
 #include "ResourceTree.h"
 
+#include <utility>
+
 namespace {
 const char kPayloadType[] = "DAT";  // type names are stored in upper case and matched without regard to case
 const uint16_t kPayloadId = 132;
@@ -33,7 +35,7 @@ bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, st
     ResourceNode root;
     ResourceNode* leaf = nullptr;
     if (!ReadTreeWithPayload(image, root, leaf, error)) return false;
-    payload = leaf->data;
+    payload = std::move(leaf->data);  // the tree is this function's own: no copy of the payload
     return true;
 }
 
