@@ -44,8 +44,6 @@ image_size() {  # program
   od -An -tu4 -j$((pe + 24 + 56)) -N4 "$1" | tr -d ' '
 }
 
-make_game() { rm -rf "$1"; "$NATIVE_BIN/ostrak-installer-fixture" "$1"; }
-
 printf '%8s %12s %12s %8s %10s %8s\n' MiB payload image window installed seconds
 for mib in "$@"; do
   patch=$WORK/patch

@@ -1,5 +1,6 @@
 # Sourced by the scripts that operate Qimbal.exe under Wine (the installer
-# tests and the demo): Wine settings, the expected outcome of an installation,
+# tests, the demo and the installation benchmarks): Wine settings, a game
+# folder of the fixture, the expected outcome of an installation,
 # screenshots on the driver's request, and one run of the driver.
 # Expects ROOT, WORK (a scratch folder), NATIVE_BIN and WIN_BIN to be set, and
 # scripts/wine-env.sh to be sourced.
@@ -31,6 +32,12 @@ REG
 remove_recording_browser() {
   printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"=-\n' > "$WORK/restore.reg"
   timeout 600 "$OSTRAK_WINE" regedit /S "$(winpath "$WORK/restore.reg")" >/dev/null 2>&1 || true
+}
+
+# A game folder of the installer's fixture, made anew.
+make_game() {  # folder [--broken-assets | --update | --large-assets | --long-repack]
+  rm -rf "$1"
+  "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }
 
 # What a correct installation leaves, made natively from the same patch data.

@@ -71,10 +71,6 @@ source scripts/qimbal-wine-lib.sh
 BROWSER_LOG=$WORK/browser.log
 apply_wine_settings "$BROWSER_LOG"
 
-make_game() {  # folder [--broken-assets | --update | --large-assets | --long-repack]
-  rm -rf "$1"
-  "$NATIVE_BIN/ostrak-installer-fixture" "$@"
-}
 start_screenshot_server "$WORK/shots"
 start_wine_server
 
