@@ -87,15 +87,3 @@ size_t SectionHeaderAt(const Bytes& program, const std::string& name) {
     ADD_FAILURE() << "no section " << name;
     return 0;
 }
-
-Bytes Noise(size_t size) {
-    Bytes bytes(size);
-    uint32_t state = 2463534242u;
-    for (uint8_t& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = uint8_t(state);
-    }
-    return bytes;
-}

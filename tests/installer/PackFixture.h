@@ -3,6 +3,7 @@
 // patch data, the programs linked for packing (pack/), a run of the command
 // with its output captured, and edits of a program's headers that make the
 // programs the tool must refuse.
+#include "Noise.h"
 #include "ResourceTree.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -48,10 +49,6 @@ std::vector<FlatResource> ProgramResources(const std::string& path);
 size_t PeHeaderAt(const Bytes& program);
 // The offset of the section header named name; fails the test when there is none.
 size_t SectionHeaderAt(const Bytes& program, const std::string& name);
-// Bytes of a fixed pseudo-random sequence: deflate cannot shrink them (the
-// payload is then as large as they are), and no two parts of them are alike.
-Bytes Noise(size_t size);
-
 void PutU16(Bytes& bytes, size_t at, uint16_t value);
 void PutU32(Bytes& bytes, size_t at, uint32_t value);
 uint32_t GetU32(const Bytes& bytes, size_t at);

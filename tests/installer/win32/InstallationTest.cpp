@@ -4,6 +4,7 @@
 #include "CFile.h"
 #include "Installation.h"
 #include "KeptOriginals.h"
+#include "Noise.h"
 #include "PayloadExtraction.h"
 #include "StepsTestSupport.h"
 
@@ -176,15 +177,8 @@ enum class Payload {
 // More than three of the extraction's pieces, and no whole number of them;
 // no two pieces alike, so that a piece written twice or out of order shows.
 std::string LargeFonts() {
-    std::string bytes(3 * kExtractionPiece + 5, '\0');
-    uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
+    Bytes bytes = Noise(3 * kExtractionPiece + 5);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string FontsOf(Payload kind) {
