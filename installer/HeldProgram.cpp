@@ -37,13 +37,6 @@ bool HeldProgram::HoldWritten(CFile& file, uint32_t crc) {
     return IsHeld();
 }
 
-bool HeldProgram::WriteAndHold(const void* bytes, UINT size, uint32_t crc) {
-    CFile file;
-    if (!OpenForWriting(file)) return false;
-    file.Write(bytes, size);
-    return HoldWritten(file, crc);
-}
-
 bool HeldProgram::IsUnchanged() const {
     if (!IsHeld() || ::SetFilePointer(m_held, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
     std::vector<unsigned char> chunk(kReadChunk);

@@ -29,9 +29,6 @@ public:
     // program from then on; crc is what the archive records for its bytes.
     // False when it cannot be held.
     bool HoldWritten(CFile& file, uint32_t crc);
-    // The two above around one write of bytes; a failed write raises a file
-    // error (CFileException*).
-    bool WriteAndHold(const void* bytes, UINT size, uint32_t crc);
     bool IsHeld() const { return m_held != INVALID_HANDLE_VALUE; }
     // True when the held file's bytes still have the archive's CRC-32.
     bool IsUnchanged() const;

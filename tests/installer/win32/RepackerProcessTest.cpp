@@ -1,6 +1,7 @@
 // Starting the repacker from the file the installation holds and waiting for
 // its end, with a stand-in program that sleeps, prints the repacker's progress
 // texts and exits with a chosen code; then removing its executable.
+#include "CFile.h"
 #include "DeleteFileRetried.h"
 #include "HeldProgram.h"
 #include "RepackerProcess.h"
@@ -28,10 +29,17 @@ protected:
         sleeper = ReadTextFile(ProgramFolder() + L"\\sleeper.exe");
         ASSERT_NE(sleeper, "(missing)") << "sleeper.exe beside the tests";
     }
-    // Writes the program as the extraction does, with the archive's CRC-32 of its bytes.
-    bool Hold(HeldProgram& program, const std::string& bytes) {
-        uint32_t crc = ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
-        return program.WriteAndHold(bytes.data(), UINT(bytes.size()), crc);
+    // Writes the program as the extraction does, through the hold's own
+    // writing handle; crc is what the archive records for the bytes.
+    static bool WriteAndHold(HeldProgram& program, const std::string& bytes, uint32_t crc) {
+        CFile file;
+        if (!program.OpenForWriting(file)) return false;
+        file.Write(bytes.data(), UINT(bytes.size()));
+        return program.HoldWritten(file, crc);
+    }
+    // The same, with the archive's CRC-32 of its bytes.
+    static bool Hold(HeldProgram& program, const std::string& bytes) {
+        return WriteAndHold(program, bytes, ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
     }
 
     ScratchFolder scratch;
@@ -118,7 +126,7 @@ TEST_F(RepackerProcessTest, AProgramThatCannotStartIsNotASuccessAndTheWaitEndsAt
 // the writing handle to the reading one would look like.
 TEST_F(RepackerProcessTest, TheHeldFileIsCheckedAgainstTheArchivesChecksum) {
     HeldProgram program(exe);
-    ASSERT_TRUE(program.WriteAndHold(sleeper.data(), UINT(sleeper.size()), 0x12345678));
+    ASSERT_TRUE(WriteAndHold(program, sleeper, 0x12345678));
     EXPECT_FALSE(program.IsUnchanged());
     ASSERT_TRUE(Hold(program, sleeper));
     EXPECT_TRUE(program.IsUnchanged());
