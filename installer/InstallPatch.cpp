@@ -64,13 +64,14 @@ public:
 
     void ExtractionStarts(int entryCount) override {
         m_entries = entryCount;
+        const int range = entryCount + kRepackSteps;
         // In 32 bits: a patch of more than 32,667 files would wrap a 16-bit range.
-        m_bar.SetRange32(0, entryCount + kRepackSteps);
+        m_bar.SetRange32(0, range);
         m_bar.SetStep(1);
         m_bar.ShowWindow(SW_SHOWNORMAL);
         RECT bar = {};
         ::GetClientRect(m_bar.m_hWnd, &bar);
-        m_moves.Start(entryCount + kRepackSteps, bar.right - bar.left);
+        m_moves.Start(range, bar.right - bar.left);
         m_window.SetDlgItemText(IDC_STATUS, kExtracting);
     }
     void EntryReached(int position) override {

@@ -10,9 +10,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool CheckTarget(const fs::path& folder, std::string& error) {
+bool CheckTarget(const fs::path& folder, bool& existed, std::string& error) {
     std::error_code failure;
-    if (!fs::exists(folder, failure)) return true;
+    existed = fs::exists(folder, failure);
+    if (!existed) return true;
     if (!fs::is_directory(folder, failure)) {
         error = Shown(folder) + ": exists and is not a folder";
         return false;
@@ -94,10 +95,10 @@ void RemoveWritten(const fs::path& folder, bool existed) {
 bool ExtractEntries(const std::vector<uint8_t>& archive, const fs::path& folder, size_t& extracted,
                     std::string& error) {
     std::vector<ArchiveEntry> entries;
-    if (!ReadArchiveEntries(archive, entries, error) || !CheckNames(entries, error) || !CheckTarget(folder, error))
+    bool existed = false;
+    if (!ReadArchiveEntries(archive, entries, error) || !CheckNames(entries, error) ||
+        !CheckTarget(folder, existed, error))
         return false;
-    std::error_code failure;
-    bool existed = fs::exists(folder, failure);
     bool written = false;
     {
         FolderWriter writer(folder);

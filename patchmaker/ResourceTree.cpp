@@ -134,6 +134,12 @@ struct SectionPlan {
     uint64_t size = 0;
 };
 
+size_t NamedCount(const ResourceNode& directory) {
+    size_t named = 0;
+    for (const ResourceNode& child : directory.children) named += child.id.isNumber ? 0 : 1;
+    return named;
+}
+
 // Entries with string ids come first in a directory, as the format requires.
 std::vector<const ResourceNode*> OrderedChildren(const ResourceNode& directory) {
     std::vector<const ResourceNode*> ordered;
@@ -185,8 +191,7 @@ SectionPlan PlanSection(const ResourceNode& root) {
 // marks them, and a data entry holds its data's address in 32 bits.
 bool CheckPlanFits(const SectionPlan& plan, uint32_t sectionRva, std::string& error) {
     for (const ResourceNode* directory : plan.directories) {
-        size_t named = 0;
-        for (const ResourceNode& child : directory->children) named += child.id.isNumber ? 0 : 1;
+        size_t named = NamedCount(*directory);
         if (named > 0xFFFF || directory->children.size() - named > 0xFFFF) {
             error = "a resource directory would hold " + std::to_string(directory->children.size()) +
                     " entries; a directory counts at most 65535 of each kind";
@@ -219,8 +224,7 @@ void WriteDirectory(const SectionPlan& plan, const ResourceNode& directory, std:
     PutU32(out, at + 4, directory.timeDateStamp);
     PutU16(out, at + 8, directory.majorVersion);
     PutU16(out, at + 10, directory.minorVersion);
-    uint16_t namedCount = 0;
-    for (const ResourceNode& child : directory.children) namedCount += child.id.isNumber ? 0 : 1;
+    uint16_t namedCount = uint16_t(NamedCount(directory));  // CheckPlanFits saw that it fits
     PutU16(out, at + 12, namedCount);
     PutU16(out, at + 14, uint16_t(directory.children.size() - namedCount));
     at += kDirectoryHeaderSize;
