@@ -8,6 +8,8 @@
 const char kUsage[] =
     "usage: ostrak-export [options] <asset file> [<folder>]\n"
     "       ostrak-export --list [--json] [options] <asset file>\n"
+    "       ostrak-export --strings [--overwrite] <asset file> [<po file>]\n"
+    "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
     "  --list         list the objects: index, path id, type id, size, name,\n"
@@ -16,6 +18,10 @@ const char kUsage[] =
     "  --raw          also write <index>_type_<typeId> for every other object\n"
     "  --class LIST   only these classes: text, shader, font, texture, textbox, other\n"
     "  --index LIST   only these table positions, such as 3,5-9\n"
+    "  --strings      write the strings inside the objects that have no rule of their\n"
+    "                 own to a PO file (by default <asset file>.po)\n"
+    "  --apply-strings  write <index>_type_<typeId> into the replacement folder for\n"
+    "                 every object with a translated entry in the PO file\n"
     "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
     "  --help         this text\n";
 
@@ -108,6 +114,10 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
         } else if (std::strcmp(arg, "--json") == 0) {
             command.mode = ExportCommand::List;
             command.json = true;
+        } else if (std::strcmp(arg, "--strings") == 0) {
+            command.mode = ExportCommand::Strings;
+        } else if (std::strcmp(arg, "--apply-strings") == 0) {
+            command.mode = ExportCommand::ApplyStrings;
         } else if (std::strcmp(arg, "--raw") == 0) {
             raw = true;
         } else if (std::strcmp(arg, "--overwrite") == 0) {
@@ -135,12 +145,22 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
     if (raw) command.options.classes |= kClassOther;
     // A listing covers every class unless told otherwise.
     if (command.mode == ExportCommand::List && !classesGiven) command.options.classes |= kClassOther;
+    if (command.mode == ExportCommand::ApplyStrings) {
+        if (positional.size() != 2) {
+            error = "--apply-strings takes the PO file, then the asset file";
+            return false;
+        }
+        command.poFile = positional[0];
+        command.assetFile = positional[1];
+        return true;
+    }
     size_t most = command.mode == ExportCommand::List ? 1 : 2;
     if (positional.empty() || positional.size() > most) {
         error = positional.empty() ? "no asset file given" : "too many arguments";
         return false;
     }
     command.assetFile = positional[0];
-    if (positional.size() == 2) command.folder = positional[1];
+    if (positional.size() == 2) (command.mode == ExportCommand::Strings ? command.poFile : command.folder) = positional[1];
+    if (command.mode == ExportCommand::Strings && command.poFile.IsEmpty()) command.poFile = command.assetFile + ".po";
     return true;
 }

@@ -3,13 +3,14 @@
 #include "Exporter.h"
 
 struct ExportCommand {
-    enum Mode { Export, List, Help };
+    enum Mode { Export, List, Strings, ApplyStrings, Help };
     Mode mode = Export;
     bool json = false;
     bool overwrite = false;
     ExportOptions options;
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file
+    CStringA poFile;  // --strings: empty for <asset file>.po
 };
 
 extern const char kUsage[];

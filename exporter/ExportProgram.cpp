@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FolderSink.h"
 #include "Listing.h"
+#include "StringsProgram.h"
 
 #include <cstdio>
 #include <vector>
@@ -34,25 +35,6 @@ int List(const ExportCommand& command, CFile& assetFile) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// The folder must exist before the first file goes in; it is never the asset
-// file or its backup.
-bool PrepareFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, Failure& failure) {
-    CStringA cause;
-    if (SameLocation(folder, assetFile) || SameLocation(folder, backup))
-        cause = "it would be the asset file or its backup";
-    else if (FolderExists(folder))
-        return true;
-    else if (PathExists(folder))
-        cause = "it exists and is not a folder";
-    else if (CreateFolder(folder))
-        return true;
-    else
-        cause = "it cannot be created";
-    failure = Failure(FileRole::ReplacementFolder, cause);
-    failure.At(folder);
-    return false;
-}
-
 void PrintReport(const ExportReport& report, const CStringA& folder) {
     for (const CStringA& note : report.notes) std::printf("%s\n", note.GetString());
     std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), folder.GetString());
@@ -70,7 +52,7 @@ int Export(const ExportCommand& command, CFile& assetFile) {
     // The repacker's own paths: its replacement folder and the backup it keeps.
     CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
     CStringA backup = BackupPathOf(command.assetFile);
-    if (!PrepareFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
+    if (!PrepareExportFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
     sink.Guard(backup);
@@ -95,6 +77,8 @@ int RunExportProgram(int argc, const char* const argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command.mode == ExportCommand::Strings) return RunStringsExport(command);
+    if (command.mode == ExportCommand::ApplyStrings) return RunStringsApply(command);
     // Held open, and not to be written by others, until the last file is written.
     CFile assetFile;
     if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))

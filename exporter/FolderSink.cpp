@@ -23,6 +23,25 @@ bool WritePieces(CFile& file, FileContent& content, const unsigned char* data, u
 }
 }  // namespace
 
+// The folder must exist before the first file goes in; it is never the asset
+// file or its backup.
+bool PrepareExportFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, Failure& failure) {
+    CStringA cause;
+    if (SameLocation(folder, assetFile) || SameLocation(folder, backup))
+        cause = "it would be the asset file or its backup";
+    else if (FolderExists(folder))
+        return true;
+    else if (PathExists(folder))
+        cause = "it exists and is not a folder";
+    else if (CreateFolder(folder))
+        return true;
+    else
+        cause = "it cannot be created";
+    failure = Failure(FileRole::ReplacementFolder, cause);
+    failure.At(folder);
+    return false;
+}
+
 FolderSink::FolderSink(const CStringA& folder, bool overwrite) : m_folder(folder), m_overwrite(overwrite) {
     if (!EndsWithSeparator(m_folder)) m_folder += OSTRAK_PATH_SEPARATOR;
 }

@@ -7,6 +7,10 @@
 // keep it and the repacker would pack it.
 #include "Exporter.h"
 
+// Makes the folder where it does not exist; refuses one that is the asset
+// file or its backup, or exists as something else.
+bool PrepareExportFolder(const CStringA& folder, const CStringA& assetFile, const CStringA& backup, Failure& failure);
+
 class FolderSink : public ExportSink {
 public:
     FolderSink(const CStringA& folder, bool overwrite);

@@ -10,8 +10,21 @@ bool IsPlainElement(const TypeTreeNode& node) {
     return node.children.empty() && !node.isArray && node.size >= 0 && (node.flags & kAlignFlag) == 0;
 }
 
+// An array node adds no name of its own: its elements are path[i].
 CStringA Below(const CStringA& path, const TypeTreeNode& child) {
+    if (child.isArray) return path;
     return path.IsEmpty() ? child.name : path + "." + child.name;
+}
+
+CStringA Element(const CStringA& path, uint32_t i) {
+    CStringA text;
+    text.Format("%s[%u]", path.GetString(), static_cast<unsigned>(i));
+    return text;
+}
+
+// The engine's string: a node of type "string" over an array of characters.
+bool IsStringNode(const TypeTreeNode& node) {
+    return node.type == "string" && !node.isArray && node.children.size() == 1 && node.children[0].isArray;
 }
 }  // namespace
 
@@ -28,6 +41,7 @@ bool TypeTreeReader::ReadWhole(const TypeTreeNode& root) {
 
 bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, int depth) {
     if (depth > kDeepestNesting) return Fail(path, "the fields nest too deep");
+    if (m_strings && IsStringNode(node)) return ReadString(node, path, depth);
     if (node.isArray) {
         if (!ReadArray(node, path, depth)) return false;
     } else if (node.children.empty()) {
@@ -35,7 +49,7 @@ bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, in
         if (!Skip(uint64_t(node.size), path, "the field")) return false;
     } else {
         for (const TypeTreeNode& child : node.children)
-            if (!ReadNode(child, depth == 0 ? CStringA(child.name) : Below(path, child), depth + 1)) return false;
+            if (!ReadNode(child, Below(path, child), depth + 1)) return false;
     }
     if ((node.flags & kAlignFlag) == 0) return true;
     return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
@@ -57,7 +71,24 @@ bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, i
         return Fail(path, cause);
     }
     for (uint32_t i = 0; i < count; ++i)
-        if (!ReadNode(element, path, depth + 1)) return false;
+        if (!ReadNode(element, Element(path, i), depth + 1)) return false;
+    return true;
+}
+
+// Read as any other field, and recorded with where its length and padding lie.
+bool TypeTreeReader::ReadString(const TypeTreeNode& node, const CStringA& path, int depth) {
+    StoredString string;
+    string.offset = static_cast<uint32_t>(m_offset);
+    string.aligned = (node.flags & kAlignFlag) != 0;
+    string.where = path;
+    if (!m_bytes.ReadU32LE(m_offset, string.length)) return Fail(path, "the object ends before the string's length");
+    std::vector<StoredString>* strings = m_strings;
+    m_strings = nullptr;  // the characters below are no strings of their own
+    bool read = ReadNode(node, path, depth);
+    m_strings = strings;
+    if (!read) return false;
+    string.end = static_cast<uint32_t>(m_offset);
+    m_strings->push_back(string);
     return true;
 }
 

@@ -7,9 +7,24 @@
 #include "ImageView.h"
 #include "TypeTree.h"
 
+#include <vector>
+
+// A string field of an object: an int32 length, its bytes, and zero bytes up
+// to a multiple of 4 where the field is aligned.
+struct StoredString {
+    uint32_t offset = 0;  // of the length field, from the object's first byte
+    uint32_t length = 0;  // of the text
+    uint32_t end = 0;     // the first byte after the text and its padding
+    bool aligned = true;  // the field ends at a multiple of 4
+    bool byScan = false;  // found by the scan, not by a type tree
+    CStringA where;       // the field's path, such as m_Items[3].label, or +<offset> for the scan
+};
+
 class TypeTreeReader {
 public:
     explicit TypeTreeReader(const ImageView& bytes) : m_bytes(bytes) {}
+    // Also records every string field read, at any depth, arrays included.
+    TypeTreeReader(const ImageView& bytes, std::vector<StoredString>& strings) : m_bytes(bytes), m_strings(&strings) {}
 
     // True when the tree reads the bytes exactly, from the first to the last.
     bool ReadWhole(const TypeTreeNode& root);
@@ -18,11 +33,13 @@ public:
 
 private:
     bool ReadNode(const TypeTreeNode& node, const CStringA& path, int depth);
+    bool ReadString(const TypeTreeNode& node, const CStringA& path, int depth);
     bool ReadArray(const TypeTreeNode& node, const CStringA& path, int depth);
     bool Skip(uint64_t length, const CStringA& path, const char* what);
     bool Fail(const CStringA& path, const CStringA& cause);
 
     ImageView m_bytes;
+    std::vector<StoredString>* m_strings = nullptr;
     uint64_t m_offset = 0;
     CStringA m_mismatch;
 };

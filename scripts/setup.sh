@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-wine
   dpkg-dev
   strace unzip
+  # msgfmt --check and msgmerge read the PO files that the strings export writes.
+  gettext
   # The 64-bit server serves the 32-bit loader too (natively, where the loader
   # itself has to be emulated).
   wine64

@@ -68,7 +68,7 @@ std::vector<TreeCase> TreeCases() {
         {"AlignFlagOnAByteIgnored", flags, Bytes{1, 9, 0, 0, 0}, "in m_Next"},
         {"NestedArrayOfStructs", nested, Concat({U32s({2}), AlignedString("k1"), U32s({1}), AlignedString("key2"), U32s({2})}), ""},
         {"ArrayCountBeyondTheBytes", nested, Concat({U32s({1000}), AlignedString("k1"), U32s({1})}), "counts 1000 elements"},
-        {"ArrayElementCut", nested, Concat({U32s({2}), AlignedString("k1"), U32s({1}), AlignedString("k2")}), "m_Items.Array.m_Value"},
+        {"ArrayElementCut", nested, Concat({U32s({2}), AlignedString("k1"), U32s({1}), AlignedString("k2")}), "m_Items[1].m_Value"},
     };
 }
 

@@ -1,0 +1,90 @@
+#include "AssetStrings.h"
+
+#include "FileReadAt.h"
+#include "JsonString.h"
+#include "ObjectPlanner.h"
+
+const char kFoundByScanComment[] =
+    "found by the scan, not by a type tree: check that it is a text before translating it";
+
+namespace {
+CStringA StringField(const ImageView& object, uint32_t offset) {
+    uint32_t length;
+    if (!object.ReadU32LE(offset, length) || !object.Contains(offset + 4ull, length)) return CStringA();
+    return CStringA(reinterpret_cast<const char*>(object.At(offset + 4)), static_cast<int>(length));
+}
+
+// The object's own name: a script's m_Name, or the top-level m_Name its tree
+// shows; else that of the game object it belongs to.
+CStringA OwnName(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found) {
+    if (IsScriptObject(plan.info)) return StringField(object, kScriptNameOffset);
+    if (plan.info.typeId == kGameObjectClassId) return GameObjectName(object);
+    for (const StoredString& string : found.strings)
+        if (found.byTypeTree && string.where == "m_Name") return StringField(object, string.offset);
+    return CStringA();
+}
+}  // namespace
+
+bool AssetStrings::Open(Failure& failure) {
+    CStringA cause;
+    if (!m_metadata.Load(m_assetFile, cause)) {
+        failure = Failure(m_metadata.OutOfMemory() ? FileRole::None : FileRole::AssetFile, cause);
+        return false;
+    }
+    ObjectPlanner planner(m_metadata.File(), m_assetFile);
+    if (!planner.PlanAll(m_plans)) {
+        failure = Failure(FileRole::AssetFile, planner.Error());
+        return false;
+    }
+    // A file whose trees do not read has none to go by: the scan serves.
+    if (!ReadTypeTrees(m_metadata.File(), m_trees, cause)) m_trees.clear();
+    m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath));
+    return true;
+}
+
+bool AssetStrings::Read(const ObjectPlan& plan, Bytes& object, ObjectStrings& found, Failure& failure) {
+    object.resize(plan.info.byteSize);
+    CStringA cause;
+    if (!object.empty() &&
+        !ReadFileAt(m_assetFile, m_metadata.File().ObjectOffset(plan.info), plan.info.byteSize, object.data(), cause)) {
+        failure = Failure(FileRole::AssetFile, cause);
+        return false;
+    }
+    found = FindObjectStrings(m_trees, plan.info, ImageView(object.data(), object.size()));
+    return true;
+}
+
+std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const ImageView& object,
+                                                const ObjectStrings& found) {
+    CStringA name = OwnName(plan, object, found);
+    if (name.IsEmpty() && plan.info.typeId != kGameObjectClassId) name = m_naming->GameObjectNameOf(object);
+    std::string line = ObjectClassName(plan.info);
+    if (!name.IsEmpty()) line += std::string(" \"") + name.GetString() + "\"";
+    if (IsScriptObject(plan.info)) {
+        CStringA script = m_naming->ScriptClassOf(object);
+        line += script.IsEmpty() ? std::string(", script not found") : std::string(", script ") + script.GetString();
+    }
+    std::vector<std::string> lines{line};
+    if (!found.note.IsEmpty()) lines.push_back(found.note.GetString());
+    return lines;
+}
+
+std::string StringContext(const ObjectPlan& plan, const StoredString& string) {
+    char numbers[40];
+    std::snprintf(numbers, sizeof numbers, "%u:%d:", static_cast<unsigned>(plan.index), static_cast<int>(plan.info.pathId));
+    return numbers + std::string(string.where.GetString(), string.where.GetLength());
+}
+
+std::string StoredText(const ImageView& object, const StoredString& string) {
+    return std::string(reinterpret_cast<const char*>(object.At(string.offset + 4)), string.length);
+}
+
+bool FitsPoFile(const std::string& text) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        int n = Utf8SequenceLength(bytes, i, text.size());
+        if (n == 0 || bytes[i] == 0) return false;
+        i += n;
+    }
+    return true;
+}

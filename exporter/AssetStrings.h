@@ -1,0 +1,55 @@
+#pragma once
+// The strings inside the objects of one asset file that have no rule of their
+// own, as the strings export writes them and the strings apply reads them:
+// the asset file's metadata and plans, then one object at a time, read whole,
+// with its strings and what the PO file says about it.
+#include "CFile.h"
+#include "Failure.h"
+#include "MetadataImage.h"
+#include "ObjectNaming.h"
+#include "ObjectPlan.h"
+#include "ObjectStrings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+const int32_t kMonoScriptTypeId = 115;
+
+class AssetStrings {
+public:
+    AssetStrings(CFile& assetFile, const CStringA& assetPath) : m_assetFile(assetFile), m_assetPath(assetPath) {}
+
+    // Reads the metadata and plans every object. False, with the reason.
+    bool Open(Failure& failure);
+    const std::vector<ObjectPlan>& Plans() const { return m_plans; }
+
+    // Objects with a rule of their own (texts, shaders, fonts, textures, text
+    // boxes) keep their own files; only the others carry strings here. A
+    // script's MonoScript holds the names by which the engine finds its
+    // code, never a text that a player sees.
+    static bool CarriesStrings(const ObjectPlan& plan) {
+        return plan.kind == ObjectKind::Other && plan.info.typeId != kMonoScriptTypeId;
+    }
+    // The object's stored bytes, whole, and its strings.
+    bool Read(const ObjectPlan& plan, Bytes& object, ObjectStrings& found, Failure& failure);
+    // The "#." lines of the object's entries: its class and name, its script's class.
+    std::vector<std::string> Describe(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
+
+private:
+    CFile& m_assetFile;
+    CStringA m_assetPath;
+    MetadataImage m_metadata;
+    std::vector<ObjectPlan> m_plans;
+    std::vector<ClassTypeTree> m_trees;
+    std::unique_ptr<ObjectNaming> m_naming;
+};
+
+// "<index>:<path id>:<where>", the entry's msgctxt.
+std::string StringContext(const ObjectPlan& plan, const StoredString& string);
+// The stored text of the string.
+std::string StoredText(const ImageView& object, const StoredString& string);
+// Whether the text can stand in a PO file: valid UTF-8 with no NUL byte.
+bool FitsPoFile(const std::string& text);
+// The comment line of an entry found by the scan.
+extern const char kFoundByScanComment[];

@@ -1,0 +1,307 @@
+#include "PoFile.h"
+
+#include "JsonString.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// One line of a quoted string, escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\v': out += "\\v"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "\\%03o", c);
+                out += octal;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
+}
+
+std::string Keyword(const char* keyword, const std::string& text) {
+    return std::string(keyword) + " " + PoQuoted(text) + "\n";
+}
+
+// ---- Reading ----
+
+struct Line {
+    std::string text;
+    int number;
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    // A byte-order mark that some editors put in front is not part of the first line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    int number = 1;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back({line, number++});
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool SimpleEscape(char c, char& out) {
+    switch (c) {
+    case 'n': out = '\n'; return true;
+    case 't': out = '\t'; return true;
+    case 'r': out = '\r'; return true;
+    case 'a': out = '\a'; return true;
+    case 'b': out = '\b'; return true;
+    case 'f': out = '\f'; return true;
+    case 'v': out = '\v'; return true;
+    case '\\': out = '\\'; return true;
+    case '"': out = '"'; return true;
+    default: return false;
+    }
+}
+
+bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text of a quoted string that starts at text[at] and is all that follows.
+bool Unquote(const std::string& text, size_t at, std::string& out, const char*& cause) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (at >= text.size() || text[at] != '"') return cause = "a quoted string is missing", false;
+    for (++at; at < text.size(); ++at) {
+        char c = text[at];
+        if (c == '"') break;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++at >= text.size()) return cause = "the string ends in a backslash", false;
+        char simple;
+        if (SimpleEscape(text[at], simple)) {
+            out += simple;
+        } else if (IsOctal(text[at])) {
+            int value = 0;
+            for (int n = 0; n < 3 && at < text.size() && IsOctal(text[at]); ++n, ++at) value = value * 8 + (text[at] - '0');
+            --at;
+            out += static_cast<char>(value);
+        } else if (text[at] == 'x' && at + 1 < text.size() && HexValue(text[at + 1]) >= 0) {
+            int value = 0;
+            while (at + 1 < text.size() && HexValue(text[at + 1]) >= 0) value = value * 16 + HexValue(text[++at]);
+            out += static_cast<char>(value & 0xFF);
+        } else {
+            return cause = "an unknown escape sequence", false;
+        }
+    }
+    if (at >= text.size()) return cause = "the string has no closing quote", false;
+    for (++at; at < text.size(); ++at)
+        if (text[at] != ' ' && text[at] != '\t') return cause = "text follows the closing quote", false;
+    return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+
+bool IsUtf8(const std::string& text) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        int n = Utf8SequenceLength(bytes, i, text.size());
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The charset that the header's Content-Type names, or empty.
+std::string HeaderCharset(const std::string& header) {
+    size_t at = header.find("charset=");
+    if (at == std::string::npos) return std::string();
+    at += 8;
+    size_t end = header.find_first_of(" \n;", at);
+    return header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+class PoParser {
+public:
+    bool Parse(const std::string& text, std::vector<PoEntry>& entries, CStringA& error);
+
+private:
+    bool Fail(int line, const char* cause) {
+        m_error.Format("line %d: %s", line, cause);
+        return false;
+    }
+    bool Keyword(const Line& line);
+    void Finish();
+
+    std::vector<PoEntry>* m_entries = nullptr;
+    PoEntry m_entry;
+    std::string* m_open = nullptr;  // the string that continuation lines add to
+    bool m_hasId = false, m_hasTranslation = false, m_obsolete = false;
+    std::string m_header;  // the header entry's msgstr
+    CStringA m_error;
+};
+
+void PoParser::Finish() {
+    if (m_hasId && !m_obsolete) {
+        if (!m_entry.id.empty() || !m_entry.context.empty()) m_entries->push_back(m_entry);
+        else m_header = m_entry.translation;
+    }
+    m_entry = PoEntry();
+    m_open = nullptr;
+    m_hasId = m_hasTranslation = m_obsolete = false;
+}
+
+bool PoParser::Keyword(const Line& line) {
+    const std::string& text = line.text;
+    struct Known {
+        const char* keyword;
+        std::string PoEntry::*field;
+    };
+    const Known known[] = {{"msgctxt", &PoEntry::context}, {"msgid", &PoEntry::id}, {"msgstr", &PoEntry::translation}};
+    if (StartsWith(text, "msgid_plural") || StartsWith(text, "msgstr["))
+        return Fail(line.number, "plural forms are not read: every stored text has one translation");
+    for (const Known& k : known) {
+        size_t length = std::strlen(k.keyword);
+        if (!StartsWith(text, k.keyword) || (text.size() > length && text[length] != ' ' && text[length] != '"'))
+            continue;
+        const bool isTranslation = k.field == &PoEntry::translation;
+        // A keyword that begins the next entry ends this one.
+        if (!isTranslation && m_hasTranslation) Finish();
+        if (isTranslation && !m_hasId) return Fail(line.number, "msgstr without msgid");
+        if (!isTranslation && k.field == &PoEntry::id && m_hasId) return Fail(line.number, "a second msgid in one entry");
+        if (m_entry.line == 0) m_entry.line = line.number;
+        std::string& field = m_entry.*(k.field);
+        const char* cause = "";
+        if (!Unquote(text, length, field, cause)) return Fail(line.number, cause);
+        m_open = &field;
+        if (k.field == &PoEntry::id) m_hasId = true;
+        if (isTranslation) m_hasTranslation = true;
+        return true;
+    }
+    return Fail(line.number, "not a PO keyword, comment or string");
+}
+
+bool PoParser::Parse(const std::string& text, std::vector<PoEntry>& entries, CStringA& error) {
+    m_entries = &entries;
+    entries.clear();
+    for (const Line& line : SplitLines(text)) {
+        const std::string& t = line.text;
+        if (t.find_first_not_of(" \t") == std::string::npos) {
+            Finish();
+        } else if (StartsWith(t, "#~")) {
+            if (m_hasTranslation) Finish();
+            m_obsolete = true;
+        } else if (t[0] == '#') {
+            if (m_hasTranslation) Finish();
+            if (StartsWith(t, "#,") && t.find("fuzzy") != std::string::npos) m_entry.fuzzy = true;
+            if (StartsWith(t, "#.")) m_entry.comments.push_back(t.substr(t.size() > 2 && t[2] == ' ' ? 3 : 2));
+        } else if (t[t.find_first_not_of(" \t")] == '"') {
+            const char* cause = "";
+            if (!m_open) return Fail(line.number, "a string that continues no keyword"), error = m_error, false;
+            if (!Unquote(t, 0, *m_open, cause)) return Fail(line.number, cause), error = m_error, false;
+        } else if (!Keyword(line)) {
+            error = m_error;
+            return false;
+        }
+    }
+    if (m_hasId && !m_hasTranslation) return Fail(m_entry.line, "the entry has no msgstr"), error = m_error, false;
+    Finish();
+    std::string charset = HeaderCharset(m_header);
+    if (!charset.empty() && !SameIgnoringCase(charset, "UTF-8")) {
+        error = CStringA("its header names the charset ") + charset.c_str() + "; only UTF-8 is read";
+        return false;
+    }
+    for (const PoEntry& entry : entries)
+        if (!IsUtf8(entry.translation) || !IsUtf8(entry.id)) {
+            error.Format("line %d: the entry is not valid UTF-8", entry.line);
+            return false;
+        }
+    return true;
+}
+}  // namespace
+
+std::string PoQuoted(const std::string& text) {
+    size_t firstEnd = text.find('\n');
+    if (firstEnd == std::string::npos || firstEnd + 1 == text.size()) return "\"" + Escaped(text) + "\"";
+    std::string out = "\"\"";
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        out += "\n\"" + Escaped(text.substr(start, end - start)) + "\"";
+        start = end;
+    }
+    return out;
+}
+
+std::string PoCommentText(const std::string& text) {
+    std::string out;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        int n = Utf8SequenceLength(bytes, i, text.size());
+        if (n == 0 || bytes[i] < 0x20 || bytes[i] == 0x7F) {
+            out += '?';
+            i += n == 0 ? 1 : n;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string PoHeader(const std::string& project) {
+    PoEntry header;
+    header.translation = "Project-Id-Version: " + PoCommentText(project) +
+                         "\n"
+                         "Report-Msgid-Bugs-To: \n"
+                         "PO-Revision-Date: \n"
+                         "Last-Translator: \n"
+                         "Language-Team: \n"
+                         "Language: zh_CN\n"
+                         "MIME-Version: 1.0\n"
+                         "Content-Type: text/plain; charset=UTF-8\n"
+                         "Content-Transfer-Encoding: 8bit\n";
+    return FormatPoEntry(header);
+}
+
+std::string FormatPoEntry(const PoEntry& entry) {
+    std::string out;
+    for (const std::string& comment : entry.comments) out += "#. " + PoCommentText(comment) + "\n";
+    if (entry.fuzzy) out += "#, fuzzy\n";
+    if (!entry.context.empty()) out += Keyword("msgctxt", entry.context);
+    out += Keyword("msgid", entry.id);
+    out += Keyword("msgstr", entry.translation);
+    return out + "\n";
+}
+
+bool ParsePo(const std::string& text, std::vector<PoEntry>& entries, CStringA& error) {
+    PoParser parser;
+    return parser.Parse(text, entries, error);
+}

@@ -1,0 +1,199 @@
+#include "StringsExport.h"
+
+#include "AssetPaths.h"
+#include "ReplacementName.h"
+
+#include <cstdlib>
+#include <map>
+#include <new>
+
+namespace {
+CStringA Located(const ObjectPlan& plan, const StoredString& string) {
+    return StringContext(plan, string).c_str();
+}
+
+// One object's entries, or nothing when it has no string to translate.
+std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const Bytes& object,
+                          const ObjectStrings& found, StringsReport& report) {
+    ImageView view(const_cast<unsigned char*>(object.data()), object.size());
+    std::string out;
+    std::vector<std::string> description;
+    for (const StoredString& string : found.strings) {
+        std::string text = StoredText(view, string);
+        if (text.empty()) continue;
+        if (!FitsPoFile(text)) {
+            report.notes.push_back("left out " + Located(plan, string) + ": not UTF-8 text");
+            continue;
+        }
+        if (description.empty()) description = strings.Describe(plan, view, found);
+        PoEntry entry;
+        entry.comments = description;
+        if (string.byScan) entry.comments.push_back(kFoundByScanComment);
+        entry.context = StringContext(plan, string);
+        entry.id = text;
+        out += FormatPoEntry(entry);
+        ++report.strings;
+        if (string.byScan) ++report.scanned;
+    }
+    if (!out.empty()) ++report.objects;
+    return out;
+}
+
+bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
+    AssetStrings strings(assetFile, assetPath);
+    if (!strings.Open(report.error)) return false;
+    std::string fileName = DeriveAssetPaths(assetPath).fileName.GetString();
+    if (!sink.Write(PoHeader(fileName), report.error)) return false;
+    Bytes object;
+    for (const ObjectPlan& plan : strings.Plans()) {
+        if (!AssetStrings::CarriesStrings(plan)) continue;
+        ObjectStrings found;
+        if (!strings.Read(plan, object, found, report.error)) return false;
+        std::string entries = ObjectEntries(strings, plan, object, found, report);
+        if (!entries.empty() && !sink.Write(entries, report.error)) return false;
+    }
+    return true;
+}
+
+// ---- Applying ----
+
+struct Context {
+    uint32_t index = 0;
+    int32_t pathId = 0;
+    CStringA where;
+};
+
+bool ParseContext(const std::string& text, Context& context) {
+    size_t first = text.find(':'), second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || first == 0 || second == first + 1 || second + 1 >= text.size()) return false;
+    char* end = nullptr;
+    unsigned long index = std::strtoul(text.c_str(), &end, 10);
+    if (end != text.c_str() + first || text[0] == '-' || text[0] == '+' || index > 0xFFFFFFFFul) return false;
+    long pathId = std::strtol(text.c_str() + first + 1, &end, 10);
+    if (end != text.c_str() + second) return false;
+    context.index = static_cast<uint32_t>(index);
+    context.pathId = static_cast<int32_t>(pathId);
+    context.where = text.substr(second + 1).c_str();
+    return true;
+}
+
+struct ObjectEntry {
+    const PoEntry* entry;
+    Context context;
+};
+
+bool Translated(const PoEntry& entry) { return !entry.translation.empty() && !entry.fuzzy; }
+
+void Refuse(ApplyReport& report, const std::string& context, const CStringA& why) {
+    report.refused.push_back(CStringA(context.c_str()) + ": " + why);
+}
+
+// The texts the object is rewritten with, or false with its entries refused.
+bool TextsFor(const ImageView& object, const ObjectStrings& found,
+              const std::vector<ObjectEntry>& entries, std::vector<std::string>& texts, ApplyReport& report) {
+    texts.clear();
+    for (const StoredString& string : found.strings) texts.push_back(StoredText(object, string));
+    bool matches = true;
+    for (const ObjectEntry& e : entries) {
+        size_t at = 0;
+        while (at < found.strings.size() && found.strings[at].where != e.context.where) ++at;
+        if (at == found.strings.size()) {
+            Refuse(report, e.entry->context, "the object holds no string there now (the game was updated?)");
+            matches = false;
+        } else if (texts[at] != e.entry->id) {
+            Refuse(report, e.entry->context, "the object now stores another text there than the msgid (the game was updated?)");
+            matches = false;
+        } else if (Translated(*e.entry)) {
+            texts[at] = e.entry->translation;
+        }
+    }
+    return matches;
+}
+
+// One object's replacement file, or a refusal. False only when a read or write failed.
+bool ApplyToObject(AssetStrings& strings, const ObjectPlan& plan, const std::vector<ObjectEntry>& entries,
+                   ExportSink& sink, ApplyReport& report) {
+    const std::string& first = entries.front().entry->context;
+    if (plan.info.pathId != entries.front().context.pathId) {
+        CStringA why;
+        why.Format("the object at index %u has path id %d: the PO file was written from another asset file",
+                   static_cast<unsigned>(plan.index), static_cast<int>(plan.info.pathId));
+        Refuse(report, first, why);
+        return true;
+    }
+    if (!AssetStrings::CarriesStrings(plan)) {
+        Refuse(report, first, CStringA("the object is a ") + KindName(plan.kind) + ", which has a rule of its own");
+        return true;
+    }
+    Bytes object;
+    ObjectStrings found;
+    if (!strings.Read(plan, object, found, report.error)) return false;
+    ImageView view(object.data(), object.size());
+    std::vector<std::string> texts;
+    if (!TextsFor(view, found, entries, texts, report)) return true;
+    std::vector<const std::string*> pointers;
+    for (const std::string& text : texts) pointers.push_back(&text);
+    Bytes rebuilt;
+    CStringA cause;
+    if (!RewriteStrings(view, found.strings, pointers, rebuilt, cause)) {
+        Refuse(report, first, cause);
+        return true;
+    }
+    const CStringA fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
+    FileContent content(rebuilt);
+    Failure failure;
+    switch (sink.WriteFile(fileName, content, failure)) {
+    case ExportSink::Written: ++report.written; return true;
+    case ExportSink::Kept: Refuse(report, first, fileName + " exists already; --overwrite replaces it"); return true;
+    case ExportSink::Failed: break;
+    }
+    report.error = failure;
+    return false;
+}
+
+bool ApplyAll(CFile& assetFile, const CStringA& assetPath, const std::vector<PoEntry>& entries, ExportSink& sink,
+              ApplyReport& report) {
+    std::map<uint32_t, std::vector<ObjectEntry>> byObject;
+    std::map<uint32_t, bool> translated;
+    for (const PoEntry& entry : entries) {
+        Context context;
+        if (!ParseContext(entry.context, context)) {
+            Refuse(report, entry.context, "not a msgctxt of the strings export (<index>:<path id>:<where>)");
+            continue;
+        }
+        if (entry.fuzzy && !entry.translation.empty()) ++report.fuzzy;
+        byObject[context.index].push_back(ObjectEntry{&entry, context});
+        if (Translated(entry)) translated[context.index] = true;
+    }
+    AssetStrings strings(assetFile, assetPath);
+    if (!strings.Open(report.error)) return false;
+    for (const auto& object : byObject) {
+        if (!translated[object.first]) continue;
+        if (object.first >= strings.Plans().size()) {
+            Refuse(report, object.second.front().entry->context, "the asset file has no object at that index");
+            continue;
+        }
+        if (!ApplyToObject(strings, strings.Plans()[object.first], object.second, sink, report)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
+    try {
+        return ExportObjects(assetFile, assetPath, sink, report) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        report.error = Failure(FileRole::None, "out of memory");
+        return 1;
+    }
+}
+
+int ApplyStrings(CFile& assetFile, const CStringA& assetPath, const std::vector<PoEntry>& entries, ExportSink& sink,
+                 ApplyReport& report) {
+    try {
+        return ApplyAll(assetFile, assetPath, entries, sink, report) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        report.error = Failure(FileRole::None, "out of memory");
+        return 1;
+    }
+}

@@ -1,0 +1,133 @@
+#include "StringsProgram.h"
+
+#include "AssetPaths.h"
+#include "FileApi.h"
+#include "FileSystem.h"
+#include "FolderSink.h"
+#include "StringsExport.h"
+#include "WholeFile.h"
+
+#include <cstdio>
+
+namespace {
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
+    return 1;
+}
+
+// A failure without a path of its own concerns the file named.
+int FailAt(Failure failure, FileRole role, const CStringA& path) {
+    return failure.Role() == role ? Fail(failure.At(path)) : Fail(failure);
+}
+
+// The PO file, written as the export goes and removed when it cannot be
+// finished: a half-written one would lose entries without a word.
+class PoFileSink : public PoSink {
+public:
+    explicit PoFileSink(const CStringA& path) : m_path(path) {}
+    ~PoFileSink() override {
+        if (!m_file.IsOpen()) return;
+        m_file.Abort();
+        DeleteFileA(m_path);
+    }
+    bool Create(Failure& failure) {
+        if (m_file.Open(m_path, CFile::modeCreate | CFile::modeWrite)) return true;
+        failure = Failure(FileRole::PoFile, "cannot create the file");
+        failure.At(m_path);
+        return false;
+    }
+    bool Write(const std::string& text, Failure& failure) override {
+        try {
+            m_file.Write(text.data(), static_cast<UINT>(text.size()));
+            return true;
+        } catch (CFileException* e) {
+            e->Delete();
+            failure = Failure(FileRole::PoFile, "the file could not be written");
+            failure.At(m_path);
+            return false;
+        }
+    }
+    bool Finish(Failure& failure) {
+        try {
+            m_file.Close();
+            return true;
+        } catch (CFileException* e) {
+            e->Delete();
+            failure = Failure(FileRole::PoFile, "the file could not be written");
+            failure.At(m_path);
+            return false;
+        }
+    }
+
+private:
+    CStringA m_path;
+    CFile m_file;
+};
+
+// A translated PO file must not be lost to a second export.
+bool MayWritePoFile(const ExportCommand& command, Failure& failure) {
+    CStringA cause;
+    if (SameLocation(command.poFile, command.assetFile) || SameLocation(command.poFile, BackupPathOf(command.assetFile)))
+        cause = "refused to write it: it is the asset file or its backup";
+    else if (PathExists(command.poFile) && !command.overwrite)
+        cause = "it exists already (perhaps translated); --overwrite replaces it";
+    if (cause.IsEmpty()) return true;
+    failure = Failure(FileRole::PoFile, cause);
+    failure.At(command.poFile);
+    return false;
+}
+}  // namespace
+
+int RunStringsExport(const ExportCommand& command) {
+    Failure failure;
+    if (!MayWritePoFile(command, failure)) return Fail(failure);
+    CFile assetFile;
+    if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))
+        return Fail(Failure(FileRole::AssetFile, "cannot open the file").At(command.assetFile));
+    PoFileSink sink(command.poFile);
+    if (!sink.Create(failure)) return Fail(failure);
+    StringsReport report;
+    if (ExportStrings(assetFile, command.assetFile, sink, report) != 0 || !sink.Finish(report.error))
+        return FailAt(report.error, FileRole::AssetFile, command.assetFile);
+    for (const CStringA& note : report.notes) std::printf("%s\n", note.GetString());
+    std::printf("wrote %u string(s) of %u object(s) to %s", static_cast<unsigned>(report.strings),
+                static_cast<unsigned>(report.objects), command.poFile.GetString());
+    if (report.scanned > 0)
+        std::printf("; %u found by the scan, which their comments say", static_cast<unsigned>(report.scanned));
+    std::printf("\n");
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int RunStringsApply(const ExportCommand& command) {
+    Bytes poBytes;
+    CStringA cause;
+    if (!ReadWholeFile(command.poFile, poBytes, cause))
+        return Fail(Failure(FileRole::PoFile, cause).At(command.poFile));
+    std::vector<PoEntry> entries;
+    if (!ParsePo(std::string(poBytes.begin(), poBytes.end()), entries, cause))
+        return Fail(Failure(FileRole::PoFile, cause).At(command.poFile));
+    // The pack rebuilds from the backup once there is one, so the objects are read from it.
+    const CStringA backup = BackupPathOf(command.assetFile);
+    const CStringA source = FileExists(backup) ? backup : command.assetFile;
+    CFile assetFile;
+    if (!assetFile.Open(source, CFile::modeRead | CFile::shareDenyWrite))
+        return Fail(Failure(source == backup ? FileRole::Backup : FileRole::AssetFile, "cannot open the file").At(source));
+    const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
+    Failure failure;
+    if (!PrepareExportFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
+    FolderSink sink(folder, command.overwrite);
+    sink.Guard(command.assetFile);
+    sink.Guard(backup);
+    ApplyReport report;
+    int result = ApplyStrings(assetFile, source, entries, sink, report);
+    for (const CStringA& refused : report.refused)
+        std::fprintf(stderr, "ostrak-export: %s: refused %s\n", command.poFile.GetString(), refused.GetString());
+    if (report.fuzzy > 0)
+        std::printf("%u fuzzy entr%s left as stored: check them and remove the fuzzy mark\n",
+                    static_cast<unsigned>(report.fuzzy), report.fuzzy == 1 ? "y" : "ies");
+    std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), sink.Folder().GetString());
+    std::fflush(stdout);
+    if (result != 0)
+        return FailAt(report.error, FileRole::AssetFile, source);
+    return report.refused.empty() ? 0 : 1;
+}

@@ -1,0 +1,214 @@
+#include "ObjectNaming.h"
+
+#include "FileReadAt.h"
+#include "ObjectFields.h"
+#include "ObjectStrings.h"
+
+namespace {
+struct KnownClass {
+    int32_t id;
+    const char* name;
+};
+// The engine's class numbers, as its serialized files store them.
+const KnownClass kKnownClasses[] = {
+    {1, "GameObject"}, {2, "Component"}, {4, "Transform"}, {8, "Behaviour"}, {12, "ParticleAnimator"},
+    {15, "EllipsoidParticleEmitter"}, {20, "Camera"}, {21, "Material"}, {23, "MeshRenderer"},
+    {25, "Renderer"}, {26, "ParticleRenderer"}, {27, "Texture"}, {28, "Texture2D"}, {29, "SceneSettings"},
+    {30, "GraphicsSettings"}, {33, "MeshFilter"}, {41, "OcclusionPortal"}, {43, "Mesh"}, {45, "Skybox"},
+    {47, "QualitySettings"}, {48, "Shader"}, {49, "TextAsset"}, {50, "Rigidbody2D"}, {54, "Rigidbody"},
+    {55, "PhysicsManager"}, {56, "Collider"}, {57, "Joint"}, {58, "CircleCollider2D"}, {59, "HingeJoint"},
+    {60, "PolygonCollider2D"}, {61, "BoxCollider2D"}, {62, "PhysicsMaterial2D"}, {64, "MeshCollider"},
+    {65, "BoxCollider"}, {68, "EdgeCollider2D"}, {72, "ComputeShader"}, {74, "AnimationClip"},
+    {78, "TagManager"}, {81, "AudioListener"}, {82, "AudioSource"}, {83, "AudioClip"}, {84, "RenderTexture"},
+    {89, "Cubemap"}, {90, "Avatar"}, {91, "AnimatorController"}, {92, "GUILayer"}, {93, "RuntimeAnimatorController"},
+    {94, "ScriptMapper"}, {95, "Animator"}, {96, "TrailRenderer"}, {98, "DelayedCallManager"},
+    {102, "TextMesh"}, {104, "RenderSettings"}, {108, "Light"}, {109, "CGProgram"}, {110, "BaseAnimationTrack"},
+    {111, "Animation"}, {114, "MonoBehaviour"}, {115, "MonoScript"}, {116, "MonoManager"}, {117, "Texture3D"},
+    {119, "Projector"}, {120, "LineRenderer"}, {121, "Flare"}, {122, "Halo"}, {123, "LensFlare"},
+    {124, "FlareLayer"}, {126, "NavMeshProjectSettings"}, {127, "HaloLayer"}, {128, "Font"},
+    {129, "PlayerSettings"}, {130, "NamedObject"}, {131, "GUITexture"}, {132, "GUIText"}, {133, "GUIElement"},
+    {134, "PhysicMaterial"}, {135, "SphereCollider"}, {136, "CapsuleCollider"}, {137, "SkinnedMeshRenderer"},
+    {138, "FixedJoint"}, {141, "BuildSettings"}, {142, "AssetBundle"}, {143, "CharacterController"},
+    {144, "CharacterJoint"}, {145, "SpringJoint"}, {146, "WheelCollider"}, {147, "ResourceManager"},
+    {148, "NetworkView"}, {149, "NetworkManager"}, {150, "PreloadData"}, {152, "MovieTexture"},
+    {153, "ConfigurableJoint"}, {154, "TerrainCollider"}, {156, "TerrainData"}, {157, "LightmapSettings"},
+    {158, "WebCamTexture"}, {159, "EditorSettings"}, {162, "EditorUserSettings"}, {164, "AudioReverbFilter"},
+    {165, "AudioHighPassFilter"}, {166, "AudioChorusFilter"}, {167, "AudioReverbZone"}, {168, "AudioEchoFilter"},
+    {169, "AudioLowPassFilter"}, {170, "AudioDistortionFilter"}, {180, "AudioBehaviour"}, {181, "AudioFilter"},
+    {182, "WindZone"}, {183, "Cloth"}, {184, "SubstanceArchive"}, {185, "ProceduralMaterial"},
+    {186, "ProceduralTexture"}, {191, "OffMeshLink"}, {192, "OcclusionArea"}, {193, "Tree"},
+    {194, "NavMeshObsolete"}, {195, "NavMeshAgent"}, {196, "NavMeshSettings"}, {197, "LightProbesLegacy"},
+    {198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}, {205, "LODGroup"}, {206, "BlendTree"},
+    {207, "Motion"}, {208, "NavMeshObstacle"}, {210, "TerrainInstance"}, {212, "SpriteRenderer"},
+    {213, "Sprite"}, {214, "CachedSpriteAtlas"}, {215, "ReflectionProbe"}, {218, "Terrain"},
+    {220, "LightProbeGroup"}, {221, "AnimatorOverrideController"}, {222, "CanvasRenderer"}, {223, "Canvas"},
+    {224, "RectTransform"}, {225, "CanvasGroup"}, {226, "BillboardAsset"}, {227, "BillboardRenderer"},
+    {228, "SpeedTreeWindAsset"}, {229, "AnchoredJoint2D"}, {230, "Joint2D"}, {231, "SpringJoint2D"},
+    {232, "DistanceJoint2D"}, {233, "HingeJoint2D"}, {234, "SliderJoint2D"}, {235, "WheelJoint2D"},
+    {238, "NavMeshData"}, {240, "AudioMixer"}, {241, "AudioMixerController"}, {243, "AudioMixerGroupController"},
+    {244, "AudioMixerEffectController"}, {245, "AudioMixerSnapshotController"}, {246, "PhysicsUpdateBehaviour2D"},
+    {247, "ConstantForce2D"}, {248, "Effector2D"}, {249, "AreaEffector2D"}, {250, "PointEffector2D"},
+    {251, "PlatformEffector2D"}, {252, "SurfaceEffector2D"}, {258, "LightProbes"}, {271, "SampleClip"},
+    {272, "AudioMixerSnapshot"}, {273, "AudioMixerGroup"}, {290, "AssetBundleManifest"},
+    {1001, "Prefab"}, {1002, "EditorExtensionImpl"}, {1003, "AssetImporter"}, {1011, "AvatarMask"},
+};
+
+enum : uint32_t {
+    kMonoScriptClassId = 115,
+    kExternalGuidSize = 16,
+    // The most of an object read for a name: names are short, and a longer one is not shown.
+    kNameReadLimit = 64 * 1024,
+    kComponentEntrySize = 12,  // a class id and a pointer
+};
+
+bool ReadAligned(const ImageView& bytes, uint64_t& at, CStringA& text) {
+    uint32_t length;
+    if (!bytes.ReadU32LE(at, length) || !bytes.Contains(at + 4, length)) return false;
+    text = CStringA(reinterpret_cast<const char*>(bytes.At(at + 4)), static_cast<int>(length));
+    at += 4ull + length + AlignedStringPadding(length);
+    return true;
+}
+
+CStringA FolderOf(const CStringA& path) {
+    int cut = -1;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (path[i] == '/' || path[i] == '\\') cut = i;
+    return cut < 0 ? CStringA() : path.Left(cut + 1);
+}
+
+CStringA LastComponent(const CStringA& path) {
+    CStringA folder = FolderOf(path);
+    return path.Mid(folder.GetLength());
+}
+}  // namespace
+
+const char* EngineClassName(int32_t classId) {
+    for (const KnownClass& known : kKnownClasses)
+        if (known.id == classId) return known.name;
+    return nullptr;
+}
+
+const char* ObjectClassName(const ObjectInfo& info) {
+    if (IsScriptObject(info)) return "MonoBehaviour";
+    const char* name = EngineClassName(info.typeId);
+    return name ? name : "-";
+}
+
+bool ReadExternalFilePaths(const SerializedFile& file, std::vector<CStringA>& paths) {
+    paths.clear();
+    const ImageView& image = file.Image();
+    const uint64_t metadataEnd = kHeaderSize + uint64_t(file.Header().metadataSize);
+    uint64_t at = file.TableOffset() + uint64_t(file.ObjectCount()) * kObjectInfoSize;
+    uint32_t count;
+    if (!image.ReadU32LE(at, count)) return false;
+    at += 4;
+    // Each entry: a reserved string, a GUID, a type, and the path.
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t length;
+        if (at >= metadataEnd || !image.FindNul(at, length)) return false;
+        at += length + 1 + kExternalGuidSize + 4;
+        CStringA path;
+        if (!image.FindNul(at, length) || at + length >= metadataEnd) return false;
+        paths.push_back(CStringA(reinterpret_cast<const char*>(image.At(at)), static_cast<int>(length)));
+        at += length + 1;
+    }
+    return true;
+}
+
+// One file whose objects are looked up by path id.
+struct ObjectNaming::Source {
+    CFile ownFile;
+    CFile* file = nullptr;
+    MetadataImage ownMetadata;
+    const SerializedFile* parsed = nullptr;
+    std::map<int32_t, uint32_t> indexOfPathId;
+
+    void IndexObjects() {
+        for (uint32_t i = 0; i < parsed->ObjectCount(); ++i) indexOfPathId[parsed->ReadObjectInfo(i).pathId] = i;
+    }
+    // The first bytes of the object of that path id and class.
+    bool ReadObject(int32_t pathId, int32_t typeId, Bytes& bytes) {
+        auto found = indexOfPathId.find(pathId);
+        if (found == indexOfPathId.end()) return false;
+        ObjectInfo info = parsed->ReadObjectInfo(found->second);
+        if (info.typeId != typeId || !parsed->ObjectInFile(info)) return false;
+        bytes.resize(info.byteSize < kNameReadLimit ? info.byteSize : kNameReadLimit);
+        CStringA cause;
+        return bytes.empty() || ReadFileAt(*file, parsed->ObjectOffset(info), uint32_t(bytes.size()), bytes.data(), cause);
+    }
+};
+
+ObjectNaming::ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath)
+    : m_self(new Source), m_folder(FolderOf(assetPath)) {
+    m_self->file = &assetFile;
+    m_self->parsed = &file;
+    m_self->IndexObjects();
+    if (!ReadExternalFilePaths(file, m_externalPaths)) m_externalPaths.clear();
+}
+
+ObjectNaming::~ObjectNaming() {}
+
+ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
+    if (fileId == 0) return m_self.get();
+    if (fileId < 0 || size_t(fileId) > m_externalPaths.size()) return nullptr;
+    auto found = m_external.find(fileId);
+    if (found != m_external.end()) return found->second.get();
+    // Only a file of the same folder, by its last name: the game's folder holds them all.
+    std::unique_ptr<Source> source(new Source);
+    CStringA path = m_folder + LastComponent(m_externalPaths[fileId - 1]);
+    CStringA cause;
+    if (source->ownFile.Open(path, CFile::modeRead | CFile::shareDenyWrite) &&
+        source->ownMetadata.Load(source->ownFile, cause)) {
+        source->file = &source->ownFile;
+        source->parsed = &source->ownMetadata.File();
+        source->IndexObjects();
+    } else {
+        source.reset();
+    }
+    Source* result = source.get();
+    m_external[fileId] = std::move(source);
+    return result;
+}
+
+// MonoScript: m_Name, m_ExecutionOrder, m_PropertiesHash, m_ClassName, m_Namespace.
+CStringA ObjectNaming::ReadScriptClass(Source& source, int32_t pathId) {
+    Bytes bytes;
+    if (!source.ReadObject(pathId, kMonoScriptClassId, bytes)) return CStringA();
+    ImageView script(bytes.data(), bytes.size());
+    uint64_t at = 0;
+    CStringA name, className, nameSpace;
+    if (!ReadAligned(script, at, name)) return CStringA();
+    at += 8;
+    if (!ReadAligned(script, at, className) || !ReadAligned(script, at, nameSpace)) return CStringA();
+    return nameSpace.IsEmpty() ? className : nameSpace + "." + className;
+}
+
+CStringA ObjectNaming::ScriptClassOf(const ImageView& objectStart) {
+    int32_t fileId, pathId;
+    if (!objectStart.ReadI32LE(kScriptPointerOffset, fileId) || !objectStart.ReadI32LE(kScriptPointerOffset + 4, pathId))
+        return CStringA();
+    const int64_t key = int64_t(fileId) * (int64_t(1) << 32) + uint32_t(pathId);
+    auto known = m_scriptClasses.find(key);
+    if (known != m_scriptClasses.end()) return known->second;
+    Source* source = SourceFor(fileId);
+    CStringA className = source ? ReadScriptClass(*source, pathId) : CStringA();
+    m_scriptClasses[key] = className;
+    return className;
+}
+
+CStringA ObjectNaming::GameObjectNameOf(const ImageView& objectStart) {
+    int32_t fileId, pathId;
+    if (!objectStart.ReadI32LE(0, fileId) || !objectStart.ReadI32LE(4, pathId) || fileId != 0) return CStringA();
+    Bytes bytes;
+    if (!m_self->ReadObject(pathId, kGameObjectClassId, bytes)) return CStringA();
+    return GameObjectName(ImageView(bytes.data(), bytes.size()));
+}
+
+// GameObject: m_Component (a count, then a class id and a pointer each), m_Layer, m_Name.
+CStringA GameObjectName(const ImageView& gameObject) {
+    uint32_t components;
+    CStringA name;
+    if (!gameObject.ReadU32LE(0, components)) return CStringA();
+    uint64_t at = 4 + uint64_t(components) * kComponentEntrySize + 4;
+    return ReadAligned(gameObject, at, name) ? name : CStringA();
+}

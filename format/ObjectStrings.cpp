@@ -1,0 +1,156 @@
+#include "ObjectStrings.h"
+
+#include "JsonString.h"
+#include "ObjectFields.h"
+#include "TypeTreeReader.h"
+
+#include <cstring>
+
+namespace {
+bool IsLetter(const unsigned char* text, uint32_t i) {
+    unsigned char c = text[i];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+bool IsAllowedControl(unsigned char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+bool ZeroPadding(const ImageView& object, uint64_t from, uint64_t to) {
+    for (uint64_t i = from; i < to; ++i)
+        if (*object.At(i) != 0) return false;
+    return true;
+}
+
+CStringA OffsetName(uint32_t offset) {
+    CStringA text;
+    text.Format("+%u", static_cast<unsigned>(offset));
+    return text;
+}
+
+// The aligned string at a multiple of 4, if the scan takes it.
+bool ScanOne(const ImageView& object, uint64_t at, StoredString& string) {
+    uint32_t length;
+    if (!object.ReadU32LE(at, length) || length == 0) return false;
+    const uint64_t end = at + 4 + uint64_t(length) + AlignedStringPadding(length);
+    if (end > object.Size() || !LooksLikeText(object.At(at + 4), length)) return false;
+    if (!ZeroPadding(object, at + 4 + length, end)) return false;
+    string.offset = static_cast<uint32_t>(at);
+    string.length = length;
+    string.end = static_cast<uint32_t>(end);
+    string.aligned = true;
+    string.byScan = true;
+    string.where = OffsetName(string.offset);
+    return true;
+}
+
+uint64_t AlignUp(uint64_t offset) { return (offset + 3) / 4 * 4; }
+
+void AppendLength(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+}  // namespace
+
+bool IsScriptObject(const ObjectInfo& info) {
+    return info.typeId < 0 || info.typeId == kScriptClassId || info.classId == kScriptClassId;
+}
+
+bool LooksLikeText(const unsigned char* text, uint32_t length) {
+    bool letter = false;
+    for (uint32_t i = 0; i < length;) {
+        if (text[i] < 0x20 || text[i] == 0x7F) {
+            if (!IsAllowedControl(text[i])) return false;
+        }
+        int n = Utf8SequenceLength(text, i, length);
+        if (n == 0) return false;
+        letter = letter || IsLetter(text, i);
+        i += n;
+    }
+    return letter;
+}
+
+uint32_t ScanStart(const ObjectInfo& info, const ImageView& object) {
+    if (!IsScriptObject(info)) return 0;
+    uint32_t nameLength;
+    if (!object.ReadU32LE(kScriptNameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
+    uint64_t start = kScriptNameOffset + 4ull + nameLength + AlignedStringPadding(nameLength);
+    return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
+}
+
+std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
+    std::vector<StoredString> strings;
+    uint64_t at = AlignUp(start);
+    while (at + 4 <= object.Size()) {
+        StoredString string;
+        if (ScanOne(object, at, string)) {
+            strings.push_back(string);
+            at = string.end;
+        } else {
+            at += 4;
+        }
+    }
+    return strings;
+}
+
+ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info,
+                                const ImageView& object) {
+    ObjectStrings found;
+    if (const TypeTreeNode* tree = FindTypeTree(trees, info.typeId)) {
+        TypeTreeReader reader(object, found.strings);
+        if (reader.ReadWhole(*tree)) {
+            found.byTypeTree = true;
+            return found;
+        }
+        found.strings.clear();
+        found.note = "its type tree does not read it (" + reader.Mismatch() + "), so its strings were scanned for";
+    }
+    found.strings = ScanStrings(object, ScanStart(info, object));
+    return found;
+}
+
+bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& strings,
+                    const std::vector<const std::string*>& texts, Bytes& out, CStringA& cause) {
+    out.clear();
+    out.reserve(object.Size());
+    uint64_t kept = 0;  // the stored bytes up to here are written
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const StoredString& string = strings[i];
+        const std::string& text = *texts[i];
+        out.insert(out.end(), object.At(kept), object.At(string.offset));
+        if (!string.aligned && (text.size() - string.length) % 4 != 0) {
+            cause = "the string " + string.where +
+                    " is not aligned, so its length may change only by a multiple of 4 bytes";
+            return false;
+        }
+        AppendLength(out, static_cast<uint32_t>(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+        if (string.aligned) out.resize(AlignUp(out.size()), 0);
+        kept = string.end;
+    }
+    out.insert(out.end(), object.At(kept), object.At(object.Size()));
+    return true;
+}
+
+bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredString>& strings,
+                          const ImageView& candidate, uint64_t& firstDifference) {
+    uint64_t stored = 0, at = 0;  // the places in the stored object and in the candidate
+    // The bytes between strings must be equal; the first that is not is the difference.
+    auto same = [&](uint64_t storedEnd) {
+        for (; stored < storedEnd; ++stored, ++at)
+            if (at >= candidate.Size() || *candidate.At(at) != *object.At(stored)) return false;
+        return true;
+    };
+    for (const StoredString& string : strings) {
+        if (!same(string.offset)) return firstDifference = at, false;
+        uint32_t length;
+        if (!candidate.ReadU32LE(at, length)) return firstDifference = at, false;
+        const uint64_t textEnd = at + 4 + uint64_t(length);
+        const uint64_t end = string.aligned ? AlignUp(textEnd) : textEnd;
+        if (end > candidate.Size()) return firstDifference = at, false;
+        for (uint64_t i = textEnd; i < end; ++i)
+            if (*candidate.At(i) != 0) return firstDifference = i, false;
+        stored = string.end;
+        at = end;
+    }
+    if (!same(object.Size())) return firstDifference = at, false;
+    if (at != candidate.Size()) return firstDifference = at, false;
+    return true;
+}
