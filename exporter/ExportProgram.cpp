@@ -29,8 +29,9 @@ int List(const ExportCommand& command, CFile& assetFile) {
     std::vector<ObjectPlan> plans;
     Failure failure;
     if (PlanAssetFile(assetFile, plans, failure) != 0) return FailInPlanning(failure, command.assetFile);
-    std::string text = command.json ? FormatListingJson(plans, command.options)
-                                    : FormatListingText(plans, command.options);
+    ScriptClasses scripts = FindScriptClasses(assetFile, command.assetFile, plans);
+    std::string text = command.json ? FormatListingJson(plans, command.options, scripts)
+                                    : FormatListingText(plans, command.options, scripts);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

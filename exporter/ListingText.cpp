@@ -43,14 +43,17 @@ const char* VerdictName(Verdict verdict) {
     return "not written";
 }
 
-std::string FormatListingText(const std::vector<ObjectPlan>& plans, const ExportOptions& options) {
-    std::string out = "index\tpath id\ttype id\tsize\tname\tfile\tround trip\n";
-    for (const ObjectPlan& plan : plans) {
+std::string FormatListingText(const std::vector<ObjectPlan>& plans, const ExportOptions& options,
+                              const ScriptClasses& scripts) {
+    std::string out = "index\tpath id\ttype id\tclass\tsize\tname\tfile\tround trip\n";
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const ObjectPlan& plan = plans[i];
         if (!options.Selects(plan)) continue;
         char numbers[80];
-        std::snprintf(numbers, sizeof numbers, "%u\t%d\t%d\t%u\t", static_cast<unsigned>(plan.index),
-                      static_cast<int>(plan.info.pathId), static_cast<int>(plan.info.typeId),
-                      static_cast<unsigned>(plan.info.byteSize));
+        std::snprintf(numbers, sizeof numbers, "%u\t%d\t%d\t", static_cast<unsigned>(plan.index),
+                      static_cast<int>(plan.info.pathId), static_cast<int>(plan.info.typeId));
+        out += numbers + Printable(ClassColumn(plan, scripts, i).c_str());
+        std::snprintf(numbers, sizeof numbers, "\t%u\t", static_cast<unsigned>(plan.info.byteSize));
         out += numbers;
         out += plan.hasName ? Printable(plan.name) : std::string("-");
         out += "\t" + FileColumn(plan) + "\t" + RoundTripColumn(plan) + "\n";

@@ -185,7 +185,7 @@ TEST(FarOffsets, ObjectsPast3GiBExportAsNearTheStart) {
     ExportOptions large;
     large.indices = {{last, last}};
     large.classes = kClassOther;
-    EXPECT_EQ(FormatListingText(plans, large), "index\tpath id\ttype id\tsize\tname\tfile\tround trip\n"
-                                               "21\t22\t21\t3221225464\t-\t21_type_21\texact\n");
+    EXPECT_EQ(FormatListingText(plans, large), "index\tpath id\ttype id\tclass\tsize\tname\tfile\tround trip\n"
+                                               "21\t22\t21\tMaterial\t3221225464\t-\t21_type_21\texact\n");
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // The strings inside objects, out to a PO file and back: the export of files
 // with and without type trees, the apply with its refusals, the round trip
 // through the repacker, and gettext's msgmerge over a newer export.
+#include "Listing.h"
 #include "StringsExport.h"
 #include "StringsTestSupport.h"
 
@@ -286,5 +287,31 @@ TEST(StringsApply, MsgmergeUpdatesATranslatedPoFromANewerExport) {
     EXPECT_EQ(RunExporterProgram({"--apply-strings", merged, game.asset}), 0);
     EXPECT_FALSE(FileExistsAt(game.Object(2, 102)));
     EXPECT_TRUE(FileExistsAt(game.Object(4, -2)));
+}
+}  // namespace
+
+namespace {
+// The listing names the classes it knows and the scripts it finds.
+TEST(StringsListing, NamesClassesAndScripts) {
+    Game game(StandaloneFile());
+    CFile assetFile;
+    ASSERT_TRUE(assetFile.Open(game.asset.c_str(), CFile::modeRead));
+    std::vector<ObjectPlan> plans = PlansOf(StandaloneFile());
+    ScriptClasses scripts = FindScriptClasses(assetFile, game.asset.c_str(), plans);
+    ExportOptions options;
+    options.classes = kClassesByDefault | kClassOther;
+    std::vector<std::string> classes;
+    std::string text = FormatListingText(plans, options, scripts);
+    for (size_t start = text.find('\n') + 1; start < text.size(); start = text.find('\n', start) + 1) {
+        size_t column = start;
+        for (int tab = 0; tab < 3; ++tab) column = text.find('\t', column) + 1;
+        classes.push_back(text.substr(column, text.find('\t', column) - column));
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{"GameObject", "MonoScript", "TextMesh", "GUIText",
+                                                 "MonoBehaviour (Game.MenuLabel)", "TextAsset", "MonoBehaviour",
+                                                 "MonoBehaviour (DialogueLine)", "Material"}));
+    std::string json = FormatListingJson(plans, options, scripts);
+    EXPECT_NE(json.find("\"className\": \"MonoBehaviour\", \"scriptClass\": \"Game.MenuLabel\"}"), std::string::npos);
+    EXPECT_NE(json.find("\"className\": \"TextMesh\", \"scriptClass\": null}"), std::string::npos);
 }
 }  // namespace
