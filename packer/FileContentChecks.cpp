@@ -8,6 +8,7 @@
 #include "JsonString.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
+#include "ObjectStrings.h"
 #include "TypeTreeReader.h"
 
 #include <cstring>
@@ -105,6 +106,23 @@ void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx
     if (reader.ReadWhole(*tree)) return;
     finding.Add(CheckStatus::Error, "the object it makes does not read as its fields by the file's type tree: " +
                                         reader.Mismatch());
+}
+
+// Without a type tree, all that can be vouched for is a file that changes
+// only texts the scan finds in the stored object, each with a length that
+// its bytes bear out: what the strings apply writes, and what a careful hand
+// edit does. Anything else may be right, but nothing here can tell.
+void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx) {
+    Bytes stored(ctx.info.byteSize);
+    CStringA cause;
+    if (!stored.empty() && !ReadFileAt(m_source, ctx.objectStart, ctx.info.byteSize, stored.data(), cause)) return;
+    ImageView storedView(stored.data(), stored.size());
+    const std::vector<StoredString> strings = ScanStrings(storedView, ScanStart(ctx.info, storedView));
+    uint64_t first = 0;
+    if (DiffersOnlyInStrings(storedView, strings, ImageView(m_rebuilt.data(), m_rebuilt.size()), first)) return;
+    finding.Add(CheckStatus::Warning, "its structure was not checked (the asset file has no type tree for the class): "
+                                      "it first differs from the stored object at byte " + Number(first) +
+                                      ", outside the strings that the scan finds there");
 }
 
 // The stored bytes are read only when the sizes agree.

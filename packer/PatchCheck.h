@@ -48,6 +48,7 @@ private:
     void CheckDds(CheckFinding& finding, const ObjectContext& ctx, const LoadedFile& file) const;
     void CheckXml(CheckFinding& finding, const LoadedFile& file) const;
     void CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const;
+    void CheckByStrings(CheckFinding& finding, const ObjectContext& ctx);
     void CheckAgainstStored(CheckFinding& finding, const ObjectContext& ctx);
     void CheckRoundTrip(CheckFinding& finding, const ObjectContext& ctx);
     void CheckTextBoxes(CheckFinding& finding, const TextBoxSource& source) const;

@@ -29,6 +29,12 @@ Bytes Ints(std::initializer_list<uint32_t> values) {
     return out;
 }
 
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) AppendBytes(out, part);
+    return out;
+}
+
 Bytes WithU32(Bytes bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
     return bytes;
@@ -144,6 +150,59 @@ TEST(Check, CleanPatchPassesWithEveryFileMatched) {
     EXPECT_EQ(font->index, 3u);
     EXPECT_STREQ(font->className, "Font");
     EXPECT_EQ(font->objectName, "font");
+}
+
+// A standalone player's file carries no type trees: a whole-object file is
+// ok only where it changes nothing but the texts that the scan finds, each
+// with a length its bytes bear out; anything else is a warning that names
+// the first byte where it departs from the stored object.
+TEST(Check, WholeObjectWithoutTypeTreeIsOkOnlyForChangedTexts) {
+    const Bytes guiText = Concat({Ints({0, 1, 1}), AlignedString("Title"), Ints({0x3F800000, 5})});
+    const Bytes script = Concat({Ints({0, 1, 1, 0, 9}), AlignedString(""), AlignedString("Start"), Ints({2}),
+                                 AlignedString("One"), AlignedString("Two")});
+    SerializedFileBuilder builder;
+    builder.AddObject(132, guiText).AddObject(-2, script);
+    const Bytes asset = builder.Build().bytes;
+    struct Case {
+        const char* name;
+        std::string file;
+        Bytes bytes;
+        CheckStatus status;
+        const char* reason;  // a part of the reason; empty: none
+    } cases[] = {
+        {"LongerText", "0_type_132", Concat({Ints({0, 1, 1}), AlignedString("Titel lang"), Ints({0x3F800000, 5})}),
+         CheckStatus::Ok, ""},
+        {"EmptiedText", "0_type_132", Concat({Ints({0, 1, 1}), Ints({0}), Ints({0x3F800000, 5})}), CheckStatus::Ok, ""},
+        {"ScriptTextsInAnArray", "1_type_-2", Concat({Ints({0, 1, 1, 0, 9}), AlignedString(""), AlignedString("Los"),
+                                                      Ints({2}), AlignedString("Eins"), AlignedString("Zwei!")}),
+         CheckStatus::Ok, ""},
+        {"NumberChanged", "0_type_132", Concat({Ints({0, 1, 1}), AlignedString("Title"), Ints({0x3F800000, 6})}),
+         CheckStatus::Warning, "at byte 28, outside the strings"},
+        {"NumberChangedAfterLongerText", "0_type_132",
+         Concat({Ints({0, 1, 1}), AlignedString("Titel lang"), Ints({0x40000000, 5})}), CheckStatus::Warning,
+         "at byte 30,"},  // the float's third byte
+        {"LengthNotBorneOut", "0_type_132", Concat({Ints({0, 1, 1}), Ints({40}), Text("Title"), Bytes{0, 0, 0}}),
+         CheckStatus::Warning, "at byte 12,"},
+        {"PaddingNotZero", "0_type_132", Concat({Ints({0, 1, 1, 5}), Text("Title"), Bytes{0, 7, 0}, Ints({0x3F800000, 5})}),
+         CheckStatus::Warning, "at byte 22,"},
+        {"ArrayCountChanged", "1_type_-2", Concat({Ints({0, 1, 1, 0, 9}), AlignedString(""), AlignedString("Start"),
+                                                   Ints({1}), AlignedString("One")}),
+         CheckStatus::Warning, "structure was not checked"},
+        {"Unchanged", "0_type_132", guiText, CheckStatus::Warning, "already stores what it holds"},
+    };
+    for (const Case& c : cases) {
+        CheckScene scene(asset);
+        scene.Write({{c.file, c.bytes}});
+        const CheckResult result = scene.Check();
+        const CheckFinding* finding = FindingOf(result, c.file);
+        ASSERT_NE(finding, nullptr) << c.name;
+        EXPECT_EQ(finding->status, c.status) << c.name << ": " << finding->reason.GetString();
+        if (c.reason[0] == 0) EXPECT_EQ(finding->reason, "") << c.name;
+        else EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos)
+            << c.name << ": " << finding->reason.GetString();
+        if (std::string(c.name) == "Unchanged")
+            EXPECT_EQ(std::string(finding->reason.GetString()).find("structure"), std::string::npos);
+    }
 }
 
 // A packed game: the asset file is the rebuilt one, and the check reads the backup.
