@@ -2,7 +2,7 @@
 
 #include "FileReadAt.h"
 #include "JsonString.h"
-#include "ObjectPlanner.h"
+#include "ObjectFields.h"
 
 const char kFoundByScanComment[] =
     "found by the scan, not by a type tree: check that it is a text before translating it";
@@ -31,26 +31,42 @@ bool AssetStrings::Open(Failure& failure) {
         failure = Failure(m_metadata.OutOfMemory() ? FileRole::None : FileRole::AssetFile, cause);
         return false;
     }
-    ObjectPlanner planner(m_metadata.File(), m_assetFile);
-    if (!planner.PlanAll(m_plans)) {
-        failure = Failure(FileRole::AssetFile, planner.Error());
-        return false;
-    }
     // A file whose trees do not read has none to go by: the scan serves.
     if (!ReadTypeTrees(m_metadata.File(), m_trees, cause)) m_trees.clear();
     m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath));
     return true;
 }
 
-bool AssetStrings::Read(const ObjectPlan& plan, Bytes& object, ObjectStrings& found, Failure& failure) {
-    object.resize(plan.info.byteSize);
+bool AssetStrings::Locate(uint32_t index, ObjectPlan& plan, Failure& failure) {
+    const SerializedFile& file = m_metadata.File();
+    plan = ObjectPlan();
+    plan.index = index;
+    plan.info = file.ReadObjectInfo(index);
     CStringA cause;
-    if (!object.empty() &&
-        !ReadFileAt(m_assetFile, m_metadata.File().ObjectOffset(plan.info), plan.info.byteSize, object.data(), cause)) {
+    if (!file.ObjectInFile(plan.info)) {
+        cause.Format("object %u: its data lies outside the file", static_cast<unsigned>(index));
         failure = Failure(FileRole::AssetFile, cause);
         return false;
     }
-    found = FindObjectStrings(m_trees, plan.info, ImageView(object.data(), object.size()));
+    // A text box is told by its mark at offset 16; every other class by its type id.
+    const uint32_t deciding = kTextBoxMarkerOffset + 4;
+    const uint32_t length = plan.info.typeId >= 0 ? 0 : plan.info.byteSize < deciding ? plan.info.byteSize : deciding;
+    ImageView start;
+    if (!m_window.View(file.ObjectOffset(plan.info), length, start, cause)) {
+        failure = Failure(FileRole::AssetFile, cause);
+        return false;
+    }
+    plan.kind = ClassOfObject(plan.info.typeId, start).kind;
+    return true;
+}
+
+bool AssetStrings::Read(const ObjectPlan& plan, ImageView& object, ObjectStrings& found, Failure& failure) {
+    CStringA cause;
+    if (!m_window.View(m_metadata.File().ObjectOffset(plan.info), plan.info.byteSize, object, cause)) {
+        failure = Failure(FileRole::AssetFile, cause);
+        return false;
+    }
+    found = FindObjectStrings(m_trees, plan.info, object);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "MetadataImage.h"
 #include "ObjectNaming.h"
+#include "ObjectWindow.h"
 #include "ObjectPlan.h"
 #include "ObjectStrings.h"
 
@@ -18,11 +19,16 @@ const int32_t kMonoScriptTypeId = 115;
 
 class AssetStrings {
 public:
-    AssetStrings(CFile& assetFile, const CStringA& assetPath) : m_assetFile(assetFile), m_assetPath(assetPath) {}
+    AssetStrings(CFile& assetFile, const CStringA& assetPath)
+        : m_assetFile(assetFile), m_assetPath(assetPath), m_window(assetFile) {}
 
-    // Reads the metadata and plans every object. False, with the reason.
+    // Reads the metadata. False, with the reason.
     bool Open(Failure& failure);
-    const std::vector<ObjectPlan>& Plans() const { return m_plans; }
+    uint32_t ObjectCount() const { return m_metadata.File().ObjectCount(); }
+    // The object's place and class, told from its first bytes as the
+    // repacker tells them. False, with the reason, when the object lies
+    // outside the file (the repacker refuses such a file) or cannot be read.
+    bool Locate(uint32_t index, ObjectPlan& plan, Failure& failure);
 
     // Objects with a rule of their own (texts, shaders, fonts, textures, text
     // boxes) keep their own files; only the others carry strings here. A
@@ -31,8 +37,9 @@ public:
     static bool CarriesStrings(const ObjectPlan& plan) {
         return plan.kind == ObjectKind::Other && plan.info.typeId != kMonoScriptTypeId;
     }
-    // The object's stored bytes, whole, and its strings.
-    bool Read(const ObjectPlan& plan, Bytes& object, ObjectStrings& found, Failure& failure);
+    // The object's stored bytes, whole, as a view good until the next
+    // Locate or Read, and its strings.
+    bool Read(const ObjectPlan& plan, ImageView& object, ObjectStrings& found, Failure& failure);
     // The "#." lines of the object's entries: its class and name, its script's class.
     std::vector<std::string> Describe(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
 
@@ -40,9 +47,9 @@ private:
     CFile& m_assetFile;
     CStringA m_assetPath;
     MetadataImage m_metadata;
-    std::vector<ObjectPlan> m_plans;
     std::vector<ClassTypeTree> m_trees;
     std::unique_ptr<ObjectNaming> m_naming;
+    ObjectWindow m_window;
 };
 
 // "<index>:<path id>:<where>", the entry's msgctxt.

@@ -13,9 +13,8 @@ CStringA Located(const ObjectPlan& plan, const StoredString& string) {
 }
 
 // One object's entries, or nothing when it has no string to translate.
-std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const Bytes& object,
+std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const ImageView& view,
                           const ObjectStrings& found, StringsReport& report) {
-    ImageView view(const_cast<unsigned char*>(object.data()), object.size());
     std::string out;
     std::vector<std::string> description;
     for (const StoredString& string : found.strings) {
@@ -44,8 +43,10 @@ bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, St
     if (!strings.Open(report.error)) return false;
     std::string fileName = DeriveAssetPaths(assetPath).fileName.GetString();
     if (!sink.Write(PoHeader(fileName), report.error)) return false;
-    Bytes object;
-    for (const ObjectPlan& plan : strings.Plans()) {
+    ImageView object;
+    for (uint32_t index = 0; index < strings.ObjectCount(); ++index) {
+        ObjectPlan plan;
+        if (!strings.Locate(index, plan, report.error)) return false;
         if (!AssetStrings::CarriesStrings(plan)) continue;
         ObjectStrings found;
         if (!strings.Read(plan, object, found, report.error)) return false;
@@ -125,10 +126,9 @@ bool ApplyToObject(AssetStrings& strings, const ObjectPlan& plan, const std::vec
         Refuse(report, first, CStringA("the object is a ") + KindName(plan.kind) + ", which has a rule of its own");
         return true;
     }
-    Bytes object;
+    ImageView view;
     ObjectStrings found;
-    if (!strings.Read(plan, object, found, report.error)) return false;
-    ImageView view(object.data(), object.size());
+    if (!strings.Read(plan, view, found, report.error)) return false;
     std::vector<std::string> texts;
     if (!TextsFor(view, found, entries, texts, report)) return true;
     std::vector<const std::string*> pointers;
@@ -169,11 +169,13 @@ bool ApplyAll(CFile& assetFile, const CStringA& assetPath, const std::vector<PoE
     if (!strings.Open(report.error)) return false;
     for (const auto& object : byObject) {
         if (!translated[object.first]) continue;
-        if (object.first >= strings.Plans().size()) {
+        if (object.first >= strings.ObjectCount()) {
             Refuse(report, object.second.front().entry->context, "the asset file has no object at that index");
             continue;
         }
-        if (!ApplyToObject(strings, strings.Plans()[object.first], object.second, sink, report)) return false;
+        ObjectPlan plan;
+        if (!strings.Locate(object.first, plan, report.error)) return false;
+        if (!ApplyToObject(strings, plan, object.second, sink, report)) return false;
     }
     return true;
 }

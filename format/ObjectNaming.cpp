@@ -122,12 +122,18 @@ struct ObjectNaming::Source {
     MetadataImage ownMetadata;
     const SerializedFile* parsed = nullptr;
     std::map<int32_t, uint32_t> indexOfPathId;
+    bool indexed = false;
 
+    // Only when a name is first looked for: most files are listed or
+    // exported without one.
     void IndexObjects() {
+        if (indexed) return;
         for (uint32_t i = 0; i < parsed->ObjectCount(); ++i) indexOfPathId[parsed->ReadObjectInfo(i).pathId] = i;
+        indexed = true;
     }
     // The first bytes of the object of that path id and class.
     bool ReadObject(int32_t pathId, int32_t typeId, Bytes& bytes) {
+        IndexObjects();
         auto found = indexOfPathId.find(pathId);
         if (found == indexOfPathId.end()) return false;
         ObjectInfo info = parsed->ReadObjectInfo(found->second);
@@ -142,7 +148,6 @@ ObjectNaming::ObjectNaming(const SerializedFile& file, CFile& assetFile, const C
     : m_self(new Source), m_folder(FolderOf(assetPath)) {
     m_self->file = &assetFile;
     m_self->parsed = &file;
-    m_self->IndexObjects();
     if (!ReadExternalFilePaths(file, m_externalPaths)) m_externalPaths.clear();
 }
 
@@ -161,7 +166,6 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
         source->ownMetadata.Load(source->ownFile, cause)) {
         source->file = &source->ownFile;
         source->parsed = &source->ownMetadata.File();
-        source->IndexObjects();
     } else {
         source.reset();
     }

@@ -75,17 +75,32 @@ uint32_t ScanStart(const ObjectInfo& info, const ImageView& object) {
     return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
 }
 
+// The first multiple of 4 from at whose word could be the length of a string
+// that fits: most words are zero, or a number or float far larger than the
+// bytes left, and are passed over here before any other check. size when none.
+uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t size) {
+    for (; at + 4 <= size; at += 4) {
+        const unsigned char* p = data + at;
+        const uint32_t length = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        if (length - 1u < size - at - 4) return at;  // 1 <= length <= the bytes after it
+    }
+    return size;
+}
+
 std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     std::vector<StoredString> strings;
-    uint64_t at = AlignUp(start);
-    while (at + 4 <= object.Size()) {
-        StoredString string;
+    const uint64_t size = object.Size();
+    if (size < 4) return strings;
+    const unsigned char* data = object.At(0);
+    StoredString string;
+    for (uint64_t at = NextPossibleLength(data, AlignUp(start), size); at < size;) {
         if (ScanOne(object, at, string)) {
             strings.push_back(string);
             at = string.end;
         } else {
             at += 4;
         }
+        at = NextPossibleLength(data, at, size);
     }
     return strings;
 }
