@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Strings export benchmark: `ostrak-export --strings` of the rebuild
+# benchmark's asset file (512 MiB, 100,000 objects of mixed classes), against
+# `cat` of the same file to /dev/null, interleaved. The export's median may
+# take at most 2 times cat's, and its peak memory may be at most 64 MiB.
+# Prints the median times, their ratio and the peak memory, each goal with
+# "met" or "MISSED".
+#
+# Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
+# BENCH_RUNS (9), BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN
+# (folder of ostrak-export and ostrak-bench-assets; build/native/bin, built here).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SIZE_MIB="${BENCH_SIZE_MIB:-512}"
+OBJECTS="${BENCH_OBJECTS:-100000}"
+RUNS="${BENCH_RUNS:-9}"
+PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
+RATIO_GOAL=2.00
+MEMORY_GOAL_MIB=64
+if [ -z "${OSTRAK_BIN:-}" ]; then
+  OSTRAK_BIN="$PWD/build/native/bin"
+  cmake --build build/native --target ostrak-export ostrak-bench-assets >/dev/null
+fi
+source "$(dirname "$0")/lib.sh"
+
+need_space "$PARENT" $((SIZE_MIB + 64))
+work=$(mktemp -d "$PARENT/ostrak-bench-strings.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+assets="$work/resources.assets"
+"$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
+size=$(stat -c %s "$assets")
+
+# A first run of each, untimed, brings the file into the page cache for both.
+cat "$assets" >/dev/null
+"$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po" >/dev/null
+cat_times=() export_times=() export_rss=()
+for _ in $(seq "$RUNS"); do
+  run=$(timed_run_rss sh -c 'cat "$1" > /dev/null' sh "$assets")
+  cat_times+=("${run% *}")
+  run=$(timed_run_rss "$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po")
+  export_times+=("${run% *}")
+  export_rss+=("${run#* }")
+done
+entries=$(grep -c '^msgctxt' "$work/out.po" || true)
+
+cat_median=$(median "${cat_times[@]}")
+export_median=$(median "${export_times[@]}")
+ratio=$(awk -v a="$export_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+peak_mib=$(awk -v k="$(max "${export_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+echo "== file: $size bytes ($SIZE_MIB MiB), $OBJECTS objects; $RUNS timed runs each; load average $(load_average)"
+echo "cat > /dev/null       median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
+echo "ostrak-export --strings median $(fmt_s "$export_median") s   runs: $(fmt_list "${export_times[@]}")"
+echo "PO entries written: $entries"
+echo "ratio export/cat: $ratio (goal <= $RATIO_GOAL: $(verdict "$ratio <= $RATIO_GOAL"))"
+echo "peak memory: $peak_mib MiB (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
