@@ -19,8 +19,9 @@ CStringA StringField(const ImageView& object, uint32_t offset) {
 CStringA OwnName(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found) {
     if (IsScriptObject(plan.info)) return StringField(object, kScriptNameOffset);
     if (plan.info.typeId == kGameObjectClassId) return GameObjectName(object);
+    // Named objects (materials, meshes, clips) begin with their m_Name.
     for (const StoredString& string : found.strings)
-        if (found.byTypeTree && string.where == "m_Name") return StringField(object, string.offset);
+        if (found.byTypeTree ? string.where == "m_Name" : string.offset == 0) return StringField(object, string.offset);
     return CStringA();
 }
 }  // namespace

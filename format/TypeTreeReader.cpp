@@ -79,7 +79,8 @@ bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, i
 bool TypeTreeReader::ReadString(const TypeTreeNode& node, const CStringA& path, int depth) {
     StoredString string;
     string.offset = static_cast<uint32_t>(m_offset);
-    string.aligned = (node.flags & kAlignFlag) != 0;
+    // Engines flag the string itself, or its array of characters, to end at a multiple of 4.
+    string.aligned = ((node.flags | node.children[0].flags) & kAlignFlag) != 0;
     string.where = path;
     if (!m_bytes.ReadU32LE(m_offset, string.length)) return Fail(path, "the object ends before the string's length");
     std::vector<StoredString>* strings = m_strings;
