@@ -193,3 +193,53 @@ TEST(Strings, UnalignedStringKeepsTheAlignmentAfterIt) {
     EXPECT_EQ(out, Concat({U32(6), Text("abcdef"), Bytes{5}}));
 }
 }  // namespace
+
+namespace {
+// Objects of random words, small numbers, zeros and strings of every short
+// length, cut anywhere: the scan stays inside them, the same texts give the
+// object back byte for byte, and other texts change nothing but the strings.
+TEST(Strings, RandomObjectsComeBackAndChangeOnlyInTheirStrings) {
+    uint32_t state = 0x1234567u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    size_t found = 0;
+    for (int round = 0; round < 2000; ++round) {
+        Bytes object;
+        for (int field = next() % 12; field > 0; --field) {
+            switch (next() % 5) {
+            case 0: AppendU32(object, next()); break;
+            case 1: AppendU32(object, next() % 8); break;
+            case 2: AppendU32(object, 0); break;
+            default: AppendBytes(object, AlignedString(std::string("abcdefgh").substr(0, next() % 9))); break;
+            }
+        }
+        object.resize(object.size() - (object.empty() ? 0 : next() % 4));
+        ImageView view(object.data(), object.size());
+        std::vector<StoredString> strings = ScanStrings(view, next() % 3 == 0 ? next() % 16 : 0);
+        found += strings.size();
+        std::vector<std::string> same, other;
+        for (const StoredString& s : strings) {
+            ASSERT_LE(uint64_t(s.end), object.size());
+            same.push_back(std::string(reinterpret_cast<const char*>(view.At(s.offset + 4)), s.length));
+            other.push_back(std::string(next() % 7, 'x'));
+        }
+        std::vector<const std::string*> samePointers, otherPointers;
+        for (size_t i = 0; i < strings.size(); ++i) {
+            samePointers.push_back(&same[i]);
+            otherPointers.push_back(&other[i]);
+        }
+        Bytes back, changed;
+        CStringA cause;
+        ASSERT_TRUE(RewriteStrings(view, strings, samePointers, back, cause));
+        ASSERT_EQ(back, object) << "round " << round;
+        ASSERT_TRUE(RewriteStrings(view, strings, otherPointers, changed, cause));
+        uint64_t at = 0;
+        EXPECT_TRUE(DiffersOnlyInStrings(view, strings, ImageView(changed.data(), changed.size()), at)) << round << " at " << at;
+    }
+    EXPECT_GT(found, 1000u);  // the objects do hold strings for the scan to take
+}
+}  // namespace
