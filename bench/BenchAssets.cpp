@@ -1,4 +1,4 @@
-// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled|text]:
+// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled|text|strings]:
 // writes a serialized asset file of exactly that size with that many objects
 // of mixed classes and sizes, laid out as the engine writes it, for timing the
 // rebuild. The file is written object by object: a file of 3 GiB needs no more
@@ -6,6 +6,9 @@
 // out to the table's entries in random order: a table out of storage order.
 // "text" makes object 5 a text asset named bench_5 that takes up the file but
 // for 64 bytes an object around it: the rebuild's memory with one huge object.
+// "strings" fills the objects of classes without a rule of their own with
+// short texts between random words, one in every 24 bytes or so: the strings
+// export with a PO entry for each.
 #include "CFile.h"
 #include "MetadataImage.h"
 #include "ObjectClasses.h"
@@ -81,18 +84,24 @@ std::vector<uint32_t> BigTextSizes(uint32_t count, uint64_t dataBytes, uint64_t&
 }
 
 // An object of exactly size bytes; named classes start with their name.
-Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random) {
+Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& random, bool strings) {
     Bytes data;
     Bytes name = AlignedString("bench_" + std::to_string(index));
     if (IsNamedClass(typeId) && name.size() <= size) data = name;
     data.reserve(size);
-    while (data.size() + 4 <= size) AppendU32(data, random.Next());
+    const bool texts = strings && !IsNamedClass(typeId);
+    for (uint32_t n = 0; data.size() + 4 <= size; ++n) {
+        Bytes text = AlignedString("Text " + std::to_string(index) + "." + std::to_string(n));
+        // Past offset 24, so that no text stands where a text box is marked.
+        if (texts && data.size() >= 24 && n % 2 == 0 && data.size() + text.size() <= size) AppendBytes(data, text);
+        else AppendU32(data, random.Next());
+    }
     while (data.size() < size) data.push_back(uint8_t(random.Next()));
     return data;
 }
 
 uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes,
-                        bool bigText) {
+                        bool bigText, bool strings) {
     SerializedFileBuilder types;
     types.DataOffset(uint32_t(dataOffset));
     StreamedAssetFile file(types);
@@ -103,7 +112,7 @@ uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOf
     Xorshift random(0x9E3779B9u);
     for (uint32_t i = 0; i < count; ++i) {
         if (bigText && i == kBigTextIndex) file.WriteObject(TextAssetData(kBigTextName, std::string(textLength, 'a')));
-        else file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random));
+        else file.WriteObject(ObjectOfSize(kClasses[i % kClassCount], i, sizes[i], random, strings));
     }
     return file.Close();
 }
@@ -129,9 +138,9 @@ void ShuffleTable(const std::string& path) {
 
 int main(int argc, char* argv[]) {
     const std::string layout = argc == 5 ? argv[4] : "";
-    const bool shuffled = layout == "shuffled", bigText = layout == "text";
-    if (argc != 4 && !shuffled && !bigText) {
-        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled|text]\n", argv[0]);
+    const bool shuffled = layout == "shuffled", bigText = layout == "text", strings = layout == "strings";
+    if (argc != 4 && !shuffled && !bigText && !strings) {
+        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled|text|strings]\n", argv[0]);
         return 2;
     }
     uint32_t count = uint32_t(std::strtoul(argv[2], nullptr, 10));
@@ -143,7 +152,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset, bigText);
+        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset, bigText, strings);
         if (shuffled) ShuffleTable(argv[1]);
         std::printf("%s: %u objects, %llu bytes\n", argv[1], count, static_cast<unsigned long long>(size));
     } catch (const std::exception& e) {

@@ -3,11 +3,15 @@
 # benchmark's asset file (512 MiB, 100,000 objects of mixed classes), against
 # `cat` of the same file to /dev/null, interleaved. The export's median may
 # take at most 2 times cat's, and its peak memory may be at most 64 MiB.
+# Then, for reference, a smaller file (64 MiB, objects as large) with short
+# texts in the objects of the classes without a rule of their own
+# (`ostrak-bench-assets ... strings`, one text in about every 24 bytes), where
+# the export writes a PO entry for each: about a million of them.
 # Prints the median times, their ratio and the peak memory, each goal with
 # "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
-# BENCH_RUNS (9), BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN
+# BENCH_RUNS (9), BENCH_STRINGS_MIB (64; 0 leaves the file with texts out), BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN
 # (folder of ostrak-export and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +19,7 @@ cd "$(dirname "$0")/.."
 SIZE_MIB="${BENCH_SIZE_MIB:-512}"
 OBJECTS="${BENCH_OBJECTS:-100000}"
 RUNS="${BENCH_RUNS:-9}"
+STRINGS_MIB="${BENCH_STRINGS_MIB:-64}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=2.00
 MEMORY_GOAL_MIB=64
@@ -27,30 +32,45 @@ source "$(dirname "$0")/lib.sh"
 need_space "$PARENT" $((SIZE_MIB + 64))
 work=$(mktemp -d "$PARENT/ostrak-bench-strings.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-assets="$work/resources.assets"
-"$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
-size=$(stat -c %s "$assets")
 
-# A first run of each, untimed, brings the file into the page cache for both.
-cat "$assets" >/dev/null
-"$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po" >/dev/null
-cat_times=() export_times=() export_rss=()
-for _ in $(seq "$RUNS"); do
-  run=$(timed_run_rss sh -c 'cat "$1" > /dev/null' sh "$assets")
-  cat_times+=("${run% *}")
-  run=$(timed_run_rss "$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po")
-  export_times+=("${run% *}")
-  export_rss+=("${run#* }")
-done
-entries=$(grep -c '^msgctxt' "$work/out.po" || true)
+# One file: generated with the layout, then cat and the export interleaved.
+# $1 is "judged" for the benchmark's own file, or "strings" for the same file
+# with texts in its objects, whose figures are for reference.
+bench_file() {  # judged|strings size_mib objects
+  local assets="$work/resources.assets" layout=() size run size_mib=$2 objects=$3
+  [ "$1" = judged ] || layout=(strings)
+  rm -f "$assets"
+  "$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$objects" "$size_mib" "${layout[@]}" >/dev/null
+  size=$(stat -c %s "$assets")
+  # A first run of each, untimed, brings the file into the page cache for both.
+  cat "$assets" >/dev/null
+  "$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po" >/dev/null
+  local cat_times=() export_times=() export_rss=()
+  for _ in $(seq "$RUNS"); do
+    run=$(timed_run_rss sh -c 'cat "$1" > /dev/null' sh "$assets")
+    cat_times+=("${run% *}")
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak-export" --strings --overwrite "$assets" "$work/out.po")
+    export_times+=("${run% *}")
+    export_rss+=("${run#* }")
+  done
+  local entries po_bytes cat_median export_median ratio peak_mib
+  entries=$(grep -c '^msgctxt' "$work/out.po" || true)
+  po_bytes=$(stat -c %s "$work/out.po")
+  cat_median=$(median "${cat_times[@]}")
+  export_median=$(median "${export_times[@]}")
+  ratio=$(awk -v a="$export_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+  peak_mib=$(awk -v k="$(max "${export_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+  echo "== file: $size bytes ($size_mib MiB), $objects objects${layout:+, texts in its objects}; $RUNS timed runs each; load average $(load_average)"
+  echo "cat > /dev/null          median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
+  echo "ostrak-export --strings  median $(fmt_s "$export_median") s   runs: $(fmt_list "${export_times[@]}")"
+  echo "PO file: $entries entries, $po_bytes bytes"
+  if [ "$1" = judged ]; then
+    echo "ratio export/cat: $ratio (goal <= $RATIO_GOAL: $(verdict "$ratio <= $RATIO_GOAL"))"
+    echo "peak memory: $peak_mib MiB (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
+  else
+    echo "ratio export/cat: $ratio, peak memory: $peak_mib MiB (for reference: the goals are judged on the benchmark's own file)"
+  fi
+}
 
-cat_median=$(median "${cat_times[@]}")
-export_median=$(median "${export_times[@]}")
-ratio=$(awk -v a="$export_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
-peak_mib=$(awk -v k="$(max "${export_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
-echo "== file: $size bytes ($SIZE_MIB MiB), $OBJECTS objects; $RUNS timed runs each; load average $(load_average)"
-echo "cat > /dev/null       median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
-echo "ostrak-export --strings median $(fmt_s "$export_median") s   runs: $(fmt_list "${export_times[@]}")"
-echo "PO entries written: $entries"
-echo "ratio export/cat: $ratio (goal <= $RATIO_GOAL: $(verdict "$ratio <= $RATIO_GOAL"))"
-echo "peak memory: $peak_mib MiB (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
+bench_file judged "$SIZE_MIB" "$OBJECTS"
+[ "$STRINGS_MIB" = 0 ] || bench_file strings "$STRINGS_MIB" $((OBJECTS * STRINGS_MIB / SIZE_MIB))

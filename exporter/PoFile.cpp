@@ -7,10 +7,16 @@
 #include <cstring>
 
 namespace {
+bool NeedsEscape(unsigned char c) { return c == '\\' || c == '"' || c < 0x20 || c == 0x7F; }
+
 // One line of a quoted string, escaped.
 std::string Escaped(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
+    size_t plain = 0;
+    while (plain < text.size() && !NeedsEscape(static_cast<unsigned char>(text[plain]))) ++plain;
+    if (plain == text.size()) return text;
+    std::string out(text, 0, plain);
+    out.reserve(text.size() + 16);
+    for (unsigned char c : text.substr(plain)) {
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
@@ -261,9 +267,12 @@ std::string PoQuoted(const std::string& text) {
 }
 
 std::string PoCommentText(const std::string& text) {
-    std::string out;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
+    size_t plain = 0;
+    while (plain < text.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+    if (plain == text.size()) return text;
+    std::string out(text, 0, plain);
+    for (size_t i = plain; i < text.size();) {
         int n = Utf8SequenceLength(bytes, i, text.size());
         if (n == 0 || bytes[i] < 0x20 || bytes[i] == 0x7F) {
             out += '?';
@@ -291,9 +300,16 @@ std::string PoHeader(const std::string& project) {
     return FormatPoEntry(header);
 }
 
-std::string FormatPoEntry(const PoEntry& entry) {
+std::string FormatPoComments(const std::vector<std::string>& comments) {
     std::string out;
-    for (const std::string& comment : entry.comments) out += "#. " + PoCommentText(comment) + "\n";
+    for (const std::string& comment : comments) out += "#. " + PoCommentText(comment) + "\n";
+    return out;
+}
+
+std::string FormatPoEntry(const PoEntry& entry) { return FormatPoEntry(FormatPoComments(entry.comments), entry); }
+
+std::string FormatPoEntry(const std::string& comments, const PoEntry& entry) {
+    std::string out = comments;
     if (entry.fuzzy) out += "#, fuzzy\n";
     if (!entry.context.empty()) out += Keyword("msgctxt", entry.context);
     out += Keyword("msgid", entry.id);

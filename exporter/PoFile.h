@@ -24,6 +24,9 @@ std::string PoQuoted(const std::string& text);
 // after the asset file.
 std::string PoHeader(const std::string& project);
 std::string FormatPoEntry(const PoEntry& entry);
+// The same with the "#." lines given already formatted, in place of entry.comments.
+std::string FormatPoEntry(const std::string& comments, const PoEntry& entry);
+std::string FormatPoComments(const std::vector<std::string>& comments);
 // A comment line's text with what would break it (line ends, invalid UTF-8) replaced.
 std::string PoCommentText(const std::string& text);
 

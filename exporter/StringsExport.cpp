@@ -16,7 +16,8 @@ CStringA Located(const ObjectPlan& plan, const StoredString& string) {
 std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const ImageView& view,
                           const ObjectStrings& found, StringsReport& report) {
     std::string out;
-    std::vector<std::string> description;
+    // The object's comment lines, the same for each of its entries, made once.
+    std::string described, scanned;
     for (const StoredString& string : found.strings) {
         std::string text = StoredText(view, string);
         if (text.empty()) continue;
@@ -24,13 +25,16 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
             report.notes.push_back("left out " + Located(plan, string) + ": not UTF-8 text");
             continue;
         }
-        if (description.empty()) description = strings.Describe(plan, view, found);
+        if (described.empty()) {
+            std::vector<std::string> lines = strings.Describe(plan, view, found);
+            described = FormatPoComments(lines);
+            lines.push_back(kFoundByScanComment);
+            scanned = FormatPoComments(lines);
+        }
         PoEntry entry;
-        entry.comments = description;
-        if (string.byScan) entry.comments.push_back(kFoundByScanComment);
         entry.context = StringContext(plan, string);
         entry.id = text;
-        out += FormatPoEntry(entry);
+        out += FormatPoEntry(string.byScan ? scanned : described, entry);
         ++report.strings;
         if (string.byScan) ++report.scanned;
     }
