@@ -1,6 +1,7 @@
 // The strings inside objects, out to a PO file and back: the export of files
 // with and without type trees, the apply with its refusals, the round trip
 // through the repacker, and gettext's msgmerge over a newer export.
+#include "CommandLine.h"
 #include "Listing.h"
 #include "StringsExport.h"
 #include "StringsTestSupport.h"
@@ -313,5 +314,38 @@ TEST(StringsListing, NamesClassesAndScripts) {
     std::string json = FormatListingJson(plans, options, scripts);
     EXPECT_NE(json.find("\"className\": \"MonoBehaviour\", \"scriptClass\": \"Game.MenuLabel\"}"), std::string::npos);
     EXPECT_NE(json.find("\"className\": \"TextMesh\", \"scriptClass\": null}"), std::string::npos);
+}
+}  // namespace
+
+namespace {
+TEST(StringsCommandLine, TakesThePoFileWhereEachModeSays) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        ExportCommand::Mode mode;
+        const char* assetFile;
+        const char* poFile;
+    } cases[] = {
+        {{"--strings", "a.assets"}, true, ExportCommand::Strings, "a.assets", "a.assets.po"},
+        {{"--strings", "a.assets", "t.po"}, true, ExportCommand::Strings, "a.assets", "t.po"},
+        {{"--apply-strings", "t.po", "a.assets"}, true, ExportCommand::ApplyStrings, "a.assets", "t.po"},
+        {{"--apply-strings", "--overwrite", "t.po", "a.assets"}, true, ExportCommand::ApplyStrings, "a.assets", "t.po"},
+        {{"--apply-strings", "a.assets"}, false, ExportCommand::Export, "", ""},
+        {{"--apply-strings", "t.po", "a.assets", "b"}, false, ExportCommand::Export, "", ""},
+        {{"--strings", "a.assets", "t.po", "c"}, false, ExportCommand::Export, "", ""},
+        {{"--strings"}, false, ExportCommand::Export, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"ostrak-export"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ExportCommand command;
+        CStringA error;
+        const bool ok = ParseCommandLine(int(argv.size()), argv.data(), command, error);
+        EXPECT_EQ(ok, c.ok) << c.args.size() << " " << error.GetString();
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(command.mode, c.mode);
+        EXPECT_EQ(command.assetFile, c.assetFile);
+        EXPECT_EQ(command.poFile, c.poFile);
+    }
 }
 }  // namespace
