@@ -21,7 +21,9 @@ int FailAt(Failure failure, FileRole role, const CStringA& path) {
 }
 
 // The PO file, written as the export goes and removed when it cannot be
-// finished: a half-written one would lose entries without a word.
+// finished: a half-written one would lose entries without a word. It is made
+// with the first part, once the asset file has been read as one, so that a
+// file that is none leaves an existing PO file as it was.
 class PoFileSink : public PoSink {
 public:
     explicit PoFileSink(const CStringA& path) : m_path(path) {}
@@ -30,13 +32,12 @@ public:
         m_file.Abort();
         DeleteFileA(m_path);
     }
-    bool Create(Failure& failure) {
-        if (m_file.Open(m_path, CFile::modeCreate | CFile::modeWrite)) return true;
-        failure = Failure(FileRole::PoFile, "cannot create the file");
-        failure.At(m_path);
-        return false;
-    }
     bool Write(const std::string& text, Failure& failure) override {
+        if (!m_file.IsOpen() && !m_file.Open(m_path, CFile::modeCreate | CFile::modeWrite)) {
+            failure = Failure(FileRole::PoFile, "cannot create the file");
+            failure.At(m_path);
+            return false;
+        }
         try {
             m_file.Write(text.data(), static_cast<UINT>(text.size()));
             return true;
@@ -85,7 +86,6 @@ int RunStringsExport(const ExportCommand& command) {
     if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))
         return Fail(Failure(FileRole::AssetFile, "cannot open the file").At(command.assetFile));
     PoFileSink sink(command.poFile);
-    if (!sink.Create(failure)) return Fail(failure);
     StringsReport report;
     if (ExportStrings(assetFile, command.assetFile, sink, report) != 0 || !sink.Finish(report.error))
         return FailAt(report.error, FileRole::AssetFile, command.assetFile);

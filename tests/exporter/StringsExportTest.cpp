@@ -349,3 +349,17 @@ TEST(StringsCommandLine, TakesThePoFileWhereEachModeSays) {
     }
 }
 }  // namespace
+
+namespace {
+// A file that is no asset file leaves the PO file that is there as it was,
+// even with --overwrite, and makes none where there is none.
+TEST(StringsExport, DamagedAssetFileLeavesThePoFileAlone) {
+    Game game(StandaloneFile());
+    WriteFileBytes(game.asset, Bytes{1, 2, 3});
+    EXPECT_EQ(RunExporterProgram({"--strings", game.asset}), 1);
+    EXPECT_FALSE(FileExistsAt(game.po));
+    WriteFileBytes(game.po, Bytes{'x'});
+    EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", game.asset}), 1);
+    EXPECT_EQ(ReadFileBytes(game.po), Bytes{'x'});
+}
+}  // namespace
