@@ -2,6 +2,7 @@
 // the export writes passes msgfmt --check, and what msgcat writes back from
 // it reads as the same texts.
 #include "PoFile.h"
+#include "GettextTools.h"
 #include "StringsTestSupport.h"
 
 #include <gtest/gtest.h>

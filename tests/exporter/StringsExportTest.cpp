@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Listing.h"
 #include "StringsExport.h"
+#include "GettextTools.h"
 #include "StringsTestSupport.h"
 
 #include "MemoryAssetFile.h"

@@ -2,9 +2,6 @@
 
 #include "ExportProgram.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 Bytes Floats(size_t n) {
@@ -94,35 +91,6 @@ Bytes ScriptFields(const std::string& text, const std::vector<std::string>& labe
     AppendU32(out, uint32_t(labels.size()));
     for (size_t i = 0; i < labels.size(); ++i) AppendBytes(out, Concat({AlignedString(labels[i]), U32(0x3F800000)}));
     return out;
-}
-
-int RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    return pclose(pipe);
-}
-
-std::string MsgfmtCheck(const std::string& poPath) {
-    std::string output;
-    int status = RunTool("msgfmt --check -o /dev/null '" + poPath + "' 2>&1", output);
-    return status == 0 && output.empty() ? std::string() : "msgfmt: " + output + " (status " + std::to_string(status) + ")";
-}
-
-std::map<std::string, PoEntry> PoEntriesOf(const std::string& poPath) {
-    Bytes bytes = ReadFileBytes(poPath);
-    std::vector<PoEntry> entries;
-    CStringA error;
-    EXPECT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
-    std::map<std::string, PoEntry> byContext;
-    for (const PoEntry& entry : entries) {
-        EXPECT_EQ(byContext.count(entry.context), 0u) << entry.context;
-        byContext[entry.context] = entry;
-    }
-    return byContext;
 }
 
 int RunExporterProgram(std::vector<std::string> args) {

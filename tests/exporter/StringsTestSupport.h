@@ -1,10 +1,8 @@
 #pragma once
 // Shared by the strings tests: the objects that hold texts in games, built as
-// the engine stores them, and gettext's own tools run over the PO files.
+// the engine stores them, and the exporter's command line run in the test.
 #include "ExportTestSupport.h"
-#include "PoFile.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,12 +24,5 @@ std::vector<TypeNode> GuiTextTree();
 std::vector<TypeNode> ScriptTree();
 Bytes ScriptFields(const std::string& text, const std::vector<std::string>& labels);
 
-// "msgfmt --check" over the file: empty when it passes, else what it said.
-std::string MsgfmtCheck(const std::string& poPath);
-// Runs a command through the shell; output is what it writes to its standard output.
-int RunTool(const std::string& command, std::string& output);
-
-// The entries of a PO file, by context; the file must parse.
-std::map<std::string, PoEntry> PoEntriesOf(const std::string& poPath);
 // Runs ostrak-export with these arguments, as its command line does.
 int RunExporterProgram(std::vector<std::string> args);
