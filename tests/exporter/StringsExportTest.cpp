@@ -1,7 +1,9 @@
 // The strings inside objects, out to a PO file and back: the export of files
 // with and without type trees, the apply with its refusals, the round trip
 // through the repacker, and gettext's msgmerge over a newer export.
+#include "AssetPaths.h"
 #include "CommandLine.h"
+#include "PatchCheck.h"
 #include "Listing.h"
 #include "StringsExport.h"
 #include "GettextTools.h"
@@ -195,6 +197,11 @@ TEST(StringsApply, RoundTripGivesEveryTranslationBack) {
         Translate(game.po, Chinese);
         std::vector<std::string> translations = Texts(PoEntriesOf(game.po), false);
         EXPECT_EQ(RunExporterProgram({"--apply-strings", game.po, game.asset}), 0);
+        // The check vouches for every file the apply wrote, by tree or by the scan.
+        CheckResult checked = PatchCheck(game.asset.c_str(), DeriveAssetPaths(game.asset.c_str()).unpakFolder).Run();
+        EXPECT_GT(checked.Count(CheckStatus::Ok), 0);
+        for (const CheckFinding& finding : checked.findings)
+            EXPECT_EQ(finding.status, CheckStatus::Ok) << finding.file.GetString() << ": " << finding.reason.GetString();
         EXPECT_EQ(PackWithRepacker(game.asset), 0);
         EXPECT_EQ(Texts(game.Export(), true), translations);
         // The objects with a rule of their own are as they were.
