@@ -9,6 +9,10 @@
 #include "ExtractionProgress.h"
 #include "InstallResult.h"
 
+#include "CString.h"
+
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,14 +24,26 @@ class HeldProgram;
 class KeptOriginals;
 class WrittenPaths;
 
+// The file an extraction stopped at, and why: the system's error, or
+// ERROR_SUCCESS when the entry's data was damaged.
+struct StoppedAt {
+    CStringW path;
+    DWORD error = ERROR_SUCCESS;
+};
+
 // What the extraction changes and keeps track of.
 struct ExtractionTargets {
     KeptOriginals& originals;
     WrittenPaths& written;
     HeldProgram& program;
+    StoppedAt& stoppedAt;
 };
 
 // Succeeded when every entry was extracted. A file that is opened but cannot
 // be written raises a file error (CFileException*), left to the caller.
 InstallResult ExtractArchive(const uint8_t* archive, size_t size, ExtractionTargets targets,
                              ExtractionProgress& progress);
+
+// The bytes the archive's entries take unpacked, all together; 0 for an
+// archive that cannot be read.
+ULONGLONG UnpackedSize(const uint8_t* archive, size_t size);
