@@ -12,10 +12,13 @@ CStringW Shown(const CStringW& path) {
     return path;
 }
 
-CStringW Megabytes(ULONGLONG bytes) {
+// In tenths of a megabyte: what is needed rounded up, what is free rounded
+// down, so that the figures never understate the room to be made.
+CStringW Megabytes(ULONGLONG bytes, bool roundUp) {
+    const ULONGLONG tenth = 1024 * 1024 / 10;
+    ULONGLONG tenths = roundUp ? (bytes + tenth - 1) / tenth : bytes / tenth;
     CStringW text;
-    const ULONGLONG mib = 1024 * 1024;
-    text.Format(L"%lu MB", static_cast<unsigned long>((bytes + mib - 1) / mib));
+    text.Format(L"%lu.%lu MB", static_cast<unsigned long>(tenths / 10), static_cast<unsigned long>(tenths % 10));
     return text;
 }
 
@@ -40,8 +43,8 @@ CStringW InUse(const FailureDetail& detail) {
 }
 
 CStringW NoRoom(const FailureDetail& detail) {
-    CStringW text = L"磁盘空间不足: 安装需要约 " + Megabytes(detail.roomNeeded) + L" 可用空间, 现在只有 " +
-                    Megabytes(detail.roomAvailable) + L"。";
+    CStringW text = L"磁盘空间不足: 安装需要约 " + Megabytes(detail.roomNeeded, true) + L" 可用空间, 现在只有 " +
+                    Megabytes(detail.roomAvailable, false) + L"。";
     return text + kGameUnchanged + L"\r\n请在游戏所在的磁盘上腾出空间后, 再点击“安装汉化”。";
 }
 

@@ -32,7 +32,7 @@ CStringW Installation::ReplacementFolder() {
 }
 
 Installation::Installation()
-    : m_payload(nullptr), m_payloadSize(0), m_earlierFolder(ReplacementFolder()), m_repacker(kRepackerPath) {}
+    : m_payload(nullptr), m_payloadSize(0), m_freeWhenRepacked(0), m_earlierFolder(ReplacementFolder()), m_repacker(kRepackerPath) {}
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
@@ -107,7 +107,7 @@ InstallResult Installation::ExplainFailedPack() {
         m_detail.file = file;
         return InstallResult::FileInUse;
     }
-    ULONGLONG needed = RoomForTheRebuild(), available = FreeBytesAt(kAssetPath);
+    ULONGLONG needed = RoomForTheRebuild(), available = m_freeWhenRepacked;
     if (needed > 0 && available < needed) {
         m_detail.file = kAssetPath;
         m_detail.roomNeeded = needed;
@@ -146,6 +146,8 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     bool started = repacker.Start(m_repacker, arguments, m_lock.Handle());
     repacker.WaitUntilEnded(watcher);
     m_detail.repackerLines = repacker.Report().Lines();
+    // The room the repacker had: its unfinished rebuild is gone, the clean-up has not run yet.
+    m_freeWhenRepacked = FreeBytesAt(kAssetPath);
     m_repacker.Release();
     DeleteFileRetried(kRepackerPath);
     RemoveFolder(ReplacementFolder(), m_written, m_left);

@@ -87,6 +87,7 @@ private:
     std::vector<CStringW> m_left;
     StoppedAt m_stoppedAt;
     FailureDetail m_detail;
+    ULONGLONG m_freeWhenRepacked;
     CStringW m_folderNotBack;
     FolderSetAside m_earlierFolder;  // never packed, never removed
     KeptOriginals m_originals;

@@ -873,7 +873,11 @@ void KilledWhileWriting(const ScenarioSetup& setup, Report& report) {
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
     }
     report.SetContext(L"then a successful installation");
-    Install(setup, report, Action::InstallButton);
+    seen.clear();
+    if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
     CheckMissing(report, writing);
     CheckMissing(report, Game(setup, kFontsAside));
 }
