@@ -592,4 +592,28 @@ TEST(InstallationTest, AFileErrorNamesWhatCouldNotBePutBackAndTheRoomNeeded) {
     EXPECT_FALSE(Exists(game.Path(L"Brinefall_Data\\resources.assets_unpak")));
     EXPECT_FALSE(Exists(game.Path(L"Brinefall_Data\\Ostrak.exe")));
 }
+
+// A scanner holds a file of the installation's own replacement folder after
+// the repack, longer than the clean-up waits: the folder stays, so the
+// translator's folder that stood there cannot go back. The installation
+// succeeds all the same and says where that folder is.
+TEST(InstallationTest, AFolderThatCannotGoBackAfterASuccessIsNamed) {
+    GameFolder game;
+    PutEarlierReplacementFolder(game);
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    RecordedProgress progress;
+    Installation installation;
+    ASSERT_EQ(installation.Prepare(payload.data(), DWORD(payload.size())), InstallResult::Succeeded);
+    ASSERT_EQ(installation.Extract(progress), InstallResult::Succeeded);
+    HANDLE held = ::CreateFileW(game.Path(L"Brinefall_Data\\resources.assets_unpak\\372_common.xml"), GENERIC_READ,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD started = ::GetTickCount();
+    EXPECT_EQ(installation.Complete(progress), InstallResult::Succeeded);
+    EXPECT_GE(::GetTickCount() - started, DWORD(kRetryAttempts - 1) * kRetryIntervalMs) << "the deletion was not retried";
+    ::CloseHandle(held);
+    EXPECT_EQ(Narrow(installation.FolderNotPutBack()), ".\\Brinefall_Data\\resources.assets_unpak.qimbal-kept");
+    EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets_unpak.qimbal-kept\\372_common.xml")),
+              "a translator's work in progress");
+}
 }  // namespace
