@@ -2,9 +2,16 @@
 
 #include "WindowTitle.h"
 
+#include <string>
+
 namespace {
 const wchar_t kCloseAndRetry[] = L"关闭它 (例如退出游戏) 后, 再点击“安装汉化”。";
 const wchar_t kGameUnchanged[] = L"游戏文件保持原样。";
+const wchar_t kGameUnchangedButNamed[] = L"除上面列出未能恢复的文件外, 游戏文件保持原样。";
+// The game folder's lock is held: by another installer, or by the repacker of one that was ended.
+const wchar_t kAnotherInstallation[] =
+    L"本游戏目录中另一个汉化程序正在安装, 或者被强行结束的汉化程序启动的 Brinefall_Data\\Ostrak.exe 仍在运行。"
+    L"\r\n请等它结束 (游戏主目录中的 Qimbal.lock 消失) 后再安装。";
 
 // ".\External\Fonts.assetbundle" is shown as "External\Fonts.assetbundle".
 CStringW Shown(const CStringW& path) {
@@ -55,6 +62,8 @@ CStringW NotWritten(const FailureDetail& detail) {
            L"\r\n请确认游戏目录可以写入 (没有设为只读, 没有被其他程序占用) 后, 再点击“安装汉化”。";
 }
 
+CStringW Explanation(InstallResult result, const FailureDetail& detail);
+
 CStringW RepackerSaid(const FailureDetail& detail) {
     if (detail.repackerLines.empty()) return CStringW();
     CStringW text = L"\r\n\r\nOstrak.exe 的报告:";
@@ -63,13 +72,22 @@ CStringW RepackerSaid(const FailureDetail& detail) {
 }
 }  // namespace
 
-CStringW WhyAndWhatToDo(InstallResult result, const FailureDetail& detail) {
+CStringW WhyAndWhatToDo(InstallResult result, const FailureDetail& detail, bool allPutBack) {
+    std::wstring text = Explanation(result, detail).GetString();
+    const std::wstring unchanged = kGameUnchanged;
+    size_t at = text.find(unchanged);
+    if (!allPutBack && at != std::wstring::npos) text.replace(at, unchanged.size(), kGameUnchangedButNamed);
+    return CStringW(text.c_str());
+}
+
+namespace {
+CStringW Explanation(InstallResult result, const FailureDetail& detail) {
     switch (result) {
     case InstallResult::Succeeded: return CStringW();
     case InstallResult::NotGameFolder:
         return L"当前文件夹中没有 External\\Langs.enc, 它不是游戏主目录。\r\n"
                L"请把本程序复制到游戏主目录 (含有 External 和 Brinefall_Data 的文件夹) 中再运行。";
-    case InstallResult::AnotherInstallationRuns: return AnotherInstallationText().Mid(int(wcslen(kAlreadyRunningText)) + 2);
+    case InstallResult::AnotherInstallationRuns: return kAnotherInstallation;
     case InstallResult::ReplacementFolderInTheWay:
         return L"已有的文件夹 " + Shown(detail.file) + L" 无法暂时改名 (可能正被其他程序使用)。" + kGameUnchanged +
                L"\r\n请关闭使用其中文件的程序, 或把这个文件夹移到别处后再安装。";
@@ -93,6 +111,7 @@ CStringW WhyAndWhatToDo(InstallResult result, const FailureDetail& detail) {
     }
     return CStringW();
 }
+}  // namespace
 
 bool CanBeRetried(InstallResult result) { return result == InstallResult::FileInUse || result == InstallResult::NoRoom; }
 
@@ -111,8 +130,4 @@ CStringW FolderNotPutBackText(const CStringW& folder, const CStringW& aside) {
            L" (其中的文件都在)。请关闭正在使用其中文件的程序, 然后把它改名回 " + Shown(folder) + L"。";
 }
 
-CStringW AnotherInstallationText() {
-    return CStringW(kAlreadyRunningText) +
-           L"\r\n本游戏目录中另一个汉化程序正在安装, 或者被强行结束的汉化程序启动的 Brinefall_Data\\Ostrak.exe 仍在运行。"
-           L"\r\n请等它结束 (游戏主目录中的 Qimbal.lock 消失) 后再安装。";
-}
+CStringW AnotherInstallationText() { return CStringW(kAlreadyRunningText) + L"\r\n" + kAnotherInstallation; }

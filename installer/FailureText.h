@@ -10,8 +10,9 @@
 #include <vector>
 
 // Why and what to do, for a box about result; several lines, no line end
-// before the first.
-CStringW WhyAndWhatToDo(InstallResult result, const FailureDetail& detail);
+// before the first. allPutBack: false once the undoing has left files that
+// a box named, which then are the exception to "the game files as they were".
+CStringW WhyAndWhatToDo(InstallResult result, const FailureDetail& detail, bool allPutBack = true);
 // Whether pressing "安装汉化" again can succeed once the player has seen to
 // the cause (closed the game, made room): then the window stays open.
 bool CanBeRetried(InstallResult result);

@@ -187,15 +187,17 @@ int CQimbalDlg::InstallPatch() {
         return 0;
     }
     std::vector<CStringW> notBack = installation.RollBack();
+    ReportNotPutBack(installation, notBack);
+    ReportFolderNotPutBack(installation);
+    const bool allPutBack = notBack.empty() && installation.FolderNotPutBack().IsEmpty();
+    CStringW why = WhyAndWhatToDo(result, installation.Detail(), allPutBack);
     if (fileError) {
-        CStringW text = CStringW(FileErrorText(fileError->m_cause)) + L"\r\n" + WhyAndWhatToDo(result, installation.Detail());
+        CStringW text = CStringW(FileErrorText(fileError->m_cause)) + L"\r\n" + why;
         fileError->Delete();
         MessageBox(text, AfxGetApp()->m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
     }
-    ReportNotPutBack(installation, notBack);
-    ReportFolderNotPutBack(installation);
     m_canRetry = fileError != nullptr || CanBeRetried(result);
-    if (!fileError) m_failureText = CStringW(kInstallFailed) + WhyAndWhatToDo(result, installation.Detail());
+    if (!fileError) m_failureText = CStringW(kInstallFailed) + why;
     return 1;
 }
 

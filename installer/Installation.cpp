@@ -32,7 +32,11 @@ CStringW Installation::ReplacementFolder() {
 }
 
 Installation::Installation()
-    : m_payload(nullptr), m_payloadSize(0), m_freeWhenRepacked(0), m_earlierFolder(ReplacementFolder()), m_repacker(kRepackerPath) {}
+    : m_payload(nullptr),
+      m_payloadSize(0),
+      m_freeWhenRepacked(0),
+      m_earlierFolder(ReplacementFolder()),
+      m_repacker(kRepackerPath) {}
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
@@ -57,24 +61,29 @@ InstallResult Installation::Extract(ExtractionProgress& progress) {
 // An entry that could not be written because the game (or another program)
 // holds its file, or because the disk is full, is no damaged patch.
 InstallResult Installation::ExplainStop(InstallResult extracted) {
-    m_detail = FailureDetail();
-    m_detail.file = m_stoppedAt.path;
-    m_detail.error = m_stoppedAt.error;
-    if (extracted != InstallResult::EntryNotExtracted) return extracted;
-    if (IsHeldError(m_stoppedAt.error)) return InstallResult::FileInUse;
-    if (!IsNoRoomError(m_stoppedAt.error)) return extracted;
-    m_detail.roomNeeded = UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
-    m_detail.roomAvailable = FreeBytesAt(L".");
-    return InstallResult::NoRoom;
+    if (extracted != InstallResult::EntryNotExtracted) {
+        m_detail = FailureDetail();
+        m_detail.file = m_stoppedAt.path;
+        return extracted;
+    }
+    DWORD error = m_stoppedAt.error;
+    return Explained(m_stoppedAt.error, IsHeldError(error), IsNoRoomError(error));
 }
 
 InstallResult Installation::ExplainFileError(const CFileException& error) {
+    return Explained(DWORD(error.m_lOsError),
+                     error.m_cause == CFileException::sharingViolation || error.m_cause == CFileException::lockViolation,
+                     error.m_cause == CFileException::diskFull);
+}
+
+// For a full disk, the room the whole installation takes: every entry
+// unpacked, and the rebuild beside the asset file.
+InstallResult Installation::Explained(DWORD error, bool held, bool noRoom) {
     m_detail = FailureDetail();
     m_detail.file = m_stoppedAt.path;
-    m_detail.error = DWORD(error.m_lOsError);
-    if (error.m_cause == CFileException::sharingViolation || error.m_cause == CFileException::lockViolation)
-        return InstallResult::FileInUse;
-    if (error.m_cause != CFileException::diskFull) return InstallResult::EntryNotExtracted;
+    m_detail.error = error;
+    if (held) return InstallResult::FileInUse;
+    if (!noRoom) return InstallResult::EntryNotExtracted;
     m_detail.roomNeeded = UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
     m_detail.roomAvailable = FreeBytesAt(L".");
     return InstallResult::NoRoom;

@@ -76,6 +76,7 @@ private:
 
     InstallResult RunRepacker(RepackerWatcher& watcher);
     InstallResult ExplainStop(InstallResult extracted);
+    InstallResult Explained(DWORD error, bool held, bool noRoom);
     InstallResult ExplainFailedPack();
     void PutFolderBack();
     ULONGLONG RoomForTheRebuild() const;

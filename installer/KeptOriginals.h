@@ -35,6 +35,9 @@ public:
     // at target refuses the write: none is there, or the one this extraction
     // wrote there before, with its attributes reset.
     bool KeepBeforeWriting(const CStringW& target, const EntryContent& content);
+    // False for a file in a folder the extraction made: no original can be
+    // there, and none will be deleted for it.
+    bool MayReplaceAnOriginal(const CStringW& target) const { return !IsInCreatedFolder(target); }
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
 

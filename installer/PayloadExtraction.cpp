@@ -96,9 +96,13 @@ bool StopAt(ExtractionTargets& targets, const CStringW& path, DWORD error = ::Ge
 }
 
 // The repacker's file, written through the held program's own handles and
-// held from then on. It is no game file and has no original to keep.
+// held from then on; a file under its name (left by an ended installation) is
+// kept aside like any other.
 bool WriteProgramEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
                        std::vector<unsigned char>& piece, ExtractionTargets& targets) {
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
+    targets.written.Add(target);
     HeldProgram& program = targets.program;
     CFile file;
     if (!program.OpenForWriting(file)) return StopAt(targets, target);
@@ -126,10 +130,10 @@ private:
     bool m_placed;
 };
 
-// Every other file is written whole under a temporary name beside its target
-// and handed to the disk; only then is the original put aside and the new file
-// moved into its place, in one step. A run that is ended at any moment leaves
-// the target as it was, or its original aside with the complete new file
+// A file that may replace an original is written whole under a temporary
+// name beside its target and handed to the disk; only then is the original
+// put aside and the new file moved into its place, in one step. A run that
+// is ended at any moment leaves the target as it was, or its original aside with the complete new file
 // beside it; never a part of a file under the target's name, which a later
 // run could take for an original. A temporary file that a run ended while
 // writing left is written over by the next. False when the file cannot be
@@ -156,6 +160,24 @@ bool WriteThroughTemporary(unzFile archive, const ArchiveEntry& entry, const CSt
     return true;
 }
 
+// A file in a folder this extraction made replaces no original, and a later
+// run never looks for one in it (the replacement folder is set aside whole):
+// it is written under its own name, and left to the system's writing. A patch
+// of thousands of such files would otherwise wait for the disk, and for
+// Windows to look up a second name, thousands of times.
+bool WriteNewFile(unzFile archive, const ArchiveEntry& entry, const CStringW& target, std::vector<unsigned char>& piece,
+                  ExtractionTargets& targets) {
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
+    targets.written.Add(target);
+    CFile file;
+    if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite)) return StopAt(targets, target);
+    if (!CopyEntryData(archive, entry, piece, file)) return StopAt(targets, target, ERROR_SUCCESS);
+    file.Close();
+    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+    return true;
+}
+
 // The folders the entry needs are made first (and noted, so that a failed
 // installation removes them again); an existing file is put aside before it is
 // replaced, which leaves nothing at the target whose attributes could refuse
@@ -178,11 +200,10 @@ bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned
             ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
         return true;
     }
-    if (!targets.program.IsFor(target)) return WriteThroughTemporary(archive, entry, target, piece, targets);
-    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
-    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
-    targets.written.Add(target);
-    return WriteProgramEntry(archive, entry, target, piece, targets);
+    if (targets.program.IsFor(target)) return WriteProgramEntry(archive, entry, target, piece, targets);
+    if (targets.originals.MayReplaceAnOriginal(target))
+        return WriteThroughTemporary(archive, entry, target, piece, targets);
+    return WriteNewFile(archive, entry, target, piece, targets);
 }
 
 // The progress moves on once the entry is opened, before it is read and written.

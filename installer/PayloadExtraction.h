@@ -2,9 +2,10 @@
 // Extraction of the payload archive, read from memory where it lies (the
 // program's resource, never copied), into the current folder, in archive
 // order, with the attributes the archive records for each entry. Every
-// entry's name is checked before anything is written. Each file is written
-// whole under a temporary name beside its target and handed to the disk
-// before it takes the target's place. Every file
+// entry's name is checked before anything is written. Each file that may
+// replace a game file (any outside the folders the extraction makes) is
+// written whole under a temporary name beside its target and handed to the
+// disk before it takes the target's place. Every file
 // it replaces or creates is noted in the originals, so that a stopped
 // installation can undo it, and in the written paths, which are all that the
 // clean-up may delete. The entry of the held program is written through it.
