@@ -59,7 +59,7 @@ CStringW NotWritten(const FailureDetail& detail) {
     if (detail.error == ERROR_SUCCESS)
         return CStringW(L"安装程序中的补丁数据已损坏。") + kGameUnchanged + L"\r\n请重新下载汉化补丁后再安装。";
     return L"无法写入 " + Shown(detail.file) + L": " + SystemText(detail.error) + L"。" + kGameUnchanged +
-           L"\r\n请确认游戏目录可以写入 (没有设为只读, 没有被其他程序占用) 后, 再点击“安装汉化”。";
+           L"\r\n请确认游戏目录可以写入 (没有设为只读, 没有被其他程序占用) 后, 再运行本程序。";
 }
 
 CStringW Explanation(InstallResult result, const FailureDetail& detail);
