@@ -14,10 +14,7 @@ bool DeleteOnce(const CStringW& path) {
 // A file that stays keeps the attributes it had (a leftover repacker stays hidden).
 bool DeleteFileRetried(const CStringW& path) {
     DWORD attributes = ::GetFileAttributesW(path);
-    for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
-        if (DeleteOnce(path)) return true;
-        if (attempt < kDeleteAttempts) ::Sleep(kDeleteIntervalMs);
-    }
+    if (Retried([&] { return DeleteOnce(path); })) return true;
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path, attributes);
     return false;
 }

@@ -5,10 +5,11 @@
 // deletion clears the attributes and is tried a bounded number of times: the
 // installation never waits without end for a file to go.
 #include "CString.h"
+#include "Retried.h"
 
 // Attempts before giving up, and the pause between two of them.
-const int kDeleteAttempts = 25;
-const unsigned kDeleteIntervalMs = 200;
+const int kDeleteAttempts = kRetryAttempts;
+const unsigned kDeleteIntervalMs = kRetryIntervalMs;
 
 // True when the file is gone, also when it was never there; false when it
 // still exists after every attempt, with the attributes it had before.

@@ -1,6 +1,7 @@
 #include "FolderSetAside.h"
 
 #include "KeptOriginals.h"
+#include "Retried.h"
 
 #include <windows.h>
 
@@ -32,9 +33,12 @@ bool FolderSetAside::MoveAside() {
     return false;
 }
 
+// A scanner still reading a file of the folder refuses the rename for a moment.
 bool FolderSetAside::PutBack() {
     if (m_aside.IsEmpty()) return true;
-    if (!::MoveFileExW(m_aside, m_path, 0)) return false;
+    bool back = ::MoveFileExW(m_aside, m_path, 0) ||
+                (IsPassingRefusal(::GetLastError()) && Retried([&] { return ::MoveFileExW(m_aside, m_path, 0) != FALSE; }));
+    if (!back) return false;
     m_aside = CStringW();
     return true;
 }

@@ -19,6 +19,8 @@ public:
     // folder removed); when it is not, the folder stays aside under its name.
     // True when nothing was aside or it went back.
     bool PutBack();
+    // Where the folder is while it is aside; empty otherwise.
+    const CStringW& AsidePath() const { return m_aside; }
 
 private:
     FolderSetAside(const FolderSetAside&) = delete;

@@ -4,6 +4,8 @@
 #include "QimbalDlg.h"
 
 #include "BarMoves.h"
+#include "FailureText.h"
+#include "FileErrorReport.h"
 #include "Installation.h"
 #include "QimbalConfig.h"
 #include "WindowTitle.h"
@@ -19,10 +21,6 @@ const wchar_t kInstallDone[] = L"汉化完成!";
 const wchar_t kCannotOpenArchive[] = L"打开文件错误";
 const wchar_t kCannotExtract[] = L"解压文件错误";
 const wchar_t kExtracting[] = L"汉化中...请稍候...!";
-// A failed installation whose undoing did not finish: the files it could not
-// restore, and where their originals are.
-const wchar_t kNotPutBack[] = L"以下文件未能恢复原状:\r\n";
-const wchar_t kOriginalsKept[] = L"原文件(如有)保留在同一目录下的同名 .qimbal-kept 文件中。";
 
 CStringW CompletionText() {
     CStringW text;
@@ -142,9 +140,14 @@ private:
 };
 }  // namespace
 
+// A failure that the player can see to (a game file in use, a full disk)
+// leaves the window open for another try, as a file error does.
 void CQimbalDlg::OnBnClickedInstall() {
     if (m_busy) return;
-    if (InstallPatch() != 0) MessageBox(kInstallFailed, kErrorCaption, MB_OK);
+    if (InstallPatch() != 0) {
+        if (!m_failureText.IsEmpty()) MessageBox(m_failureText, kErrorCaption, MB_OK);
+        if (m_canRetry) return;
+    }
     OpenMakerWebPage();
     OnCancel();
 }
@@ -153,51 +156,89 @@ void CQimbalDlg::OnBnClickedInstall() {
 void CQimbalDlg::OnBnClickedOk() {
     if (m_busy) return;
     OnOK();
-    if (InstallPatch() != 0) MessageBox(kInstallFailed, kErrorCaption, MB_OK);
+    if (InstallPatch() != 0 && !m_failureText.IsEmpty()) MessageBox(m_failureText, kErrorCaption, MB_OK);
     OpenMakerWebPage();
 }
 
 // A stopped installation is undone after the messages here, and before the
 // failure message of the install command; an original that could not go back
-// is named in between. A file error leaves it to the installation object,
-// which undoes it as it goes. A stopped repacker run has no message of its own.
+// is named in between. A file error is caught here: the installation is
+// undone, and its box (the window's standard text for it, then why and what
+// to do) stands for the failure message. The failure message, with why and
+// what to do, is left in m_failureText for the install command.
 int CQimbalDlg::InstallPatch() {
     StatusRestored status(*this);
     Installation installation;
-    if (RunInstallation(installation) == 0) {
+    m_failureText = CStringW();
+    m_canRetry = false;
+    InstallResult result = InstallResult::Succeeded;
+    CFileException* fileError = nullptr;
+    try {
+        result = RunInstallation(installation);
+    } catch (CFileException* e) {
+        fileError = e;
+        result = installation.ExplainFileError(*e);
+    }
+    if (result == InstallResult::Succeeded) {
         status.Keep();
         SetDlgItemText(IDC_STATUS, kInstallDone);
         MessageBox(CompletionText(), kMakerCaption, MB_OK);
+        ReportFolderNotPutBack(installation);
         return 0;
     }
     std::vector<CStringW> notBack = installation.RollBack();
-    if (!notBack.empty()) {
-        CStringW text = kNotPutBack;
-        for (const CStringW& file : notBack) text += file + L"\r\n";
-        MessageBox(text + kOriginalsKept, kErrorCaption, MB_OK);
+    ReportNotPutBack(installation, notBack);
+    ReportFolderNotPutBack(installation);
+    const bool allPutBack = notBack.empty() && installation.FolderNotPutBack().IsEmpty();
+    CStringW why = WhyAndWhatToDo(result, installation.Detail(), allPutBack);
+    if (fileError) {
+        CStringW text = CStringW(FileErrorText(fileError->m_cause)) + L"\r\n" + why;
+        fileError->Delete();
+        MessageBox(text, AfxGetApp()->m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
     }
+    m_canRetry = fileError != nullptr || CanBeRetried(result);
+    if (!fileError) m_failureText = CStringW(kInstallFailed) + why;
     return 1;
 }
 
-// The steps with the messages of their own failures; 0 when all succeeded.
-int CQimbalDlg::RunInstallation(Installation& installation) {
+void CQimbalDlg::ReportNotPutBack(const Installation& installation, const std::vector<CStringW>& notBack) {
+    if (notBack.empty()) return;
+    std::vector<FileNotPutBack> files;
+    for (const CStringW& file : notBack) files.push_back(FileNotPutBack{file, installation.KeptOriginalOf(file)});
+    MessageBox(NotPutBackText(files), kErrorCaption, MB_OK);
+}
+
+void CQimbalDlg::ReportFolderNotPutBack(const Installation& installation) {
+    if (installation.FolderNotPutBack().IsEmpty()) return;
+    MessageBox(FolderNotPutBackText(Installation::ReplacementFolder(), installation.FolderNotPutBack()), kErrorCaption,
+               MB_OK);
+}
+
+// The steps with the messages of their own failures, each with why and what to do.
+InstallResult CQimbalDlg::RunInstallation(Installation& installation) {
     Payload payload = EmbeddedPayload();
     InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
-    if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
-    if (prepared == InstallResult::AnotherInstallationRuns) MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
-    if (prepared != InstallResult::Succeeded) return 1;
+    if (prepared == InstallResult::NotGameFolder)
+        MessageBox(CStringW(kNotGameFolder) + L"\r\n" + WhyAndWhatToDo(prepared, installation.Detail()), kMakerCaption,
+                   MB_OK);
+    if (prepared == InstallResult::AnotherInstallationRuns)
+        MessageBox(AnotherInstallationText(), kAlreadyRunningCaption, MB_OK);
+    if (prepared != InstallResult::Succeeded) return prepared;
     WindowProgress progress(*this, m_progress);
-    if (ExtractPayload(installation, progress) != 0) return 1;
+    InstallResult extracted = ExtractPayload(installation, progress);
+    if (extracted != InstallResult::Succeeded) return extracted;
     WindowBusy busy(*this, m_busy);
-    return installation.Complete(progress) == InstallResult::Succeeded ? 0 : 1;
+    return installation.Complete(progress);
 }
 
 // A failed move to the next entry has no message of its own; the install
-// command reports it.
-int CQimbalDlg::ExtractPayload(Installation& installation, ExtractionProgress& progress) {
+// command reports it. A game file in use, or a full disk, is no damaged
+// archive: the install command's message says so.
+InstallResult CQimbalDlg::ExtractPayload(Installation& installation, ExtractionProgress& progress) {
     InstallResult extracted = installation.Extract(progress);
-    if (extracted == InstallResult::ArchiveUnreadable) MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
+    CStringW why = L"\r\n" + WhyAndWhatToDo(extracted, installation.Detail());
+    if (extracted == InstallResult::ArchiveUnreadable) MessageBox(kCannotOpenArchive + why, kErrorCaption, MB_OK);
     if (extracted == InstallResult::EntryNotExtracted || extracted == InstallResult::EntryNameRefused)
-        MessageBox(kCannotExtract, kErrorCaption, MB_OK);
-    return extracted == InstallResult::Succeeded ? 0 : 1;
+        MessageBox(kCannotExtract + why, kErrorCaption, MB_OK);
+    return extracted;
 }

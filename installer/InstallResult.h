@@ -10,6 +10,8 @@ enum class InstallResult {
     ArchiveUnreadable,          // the archive cannot be opened or its directory read
     EntryNameRefused,           // an entry's name would be written outside the game folder or under another name
     EntryNotExtracted,          // an entry ends short of its recorded size, fails its checksum, or cannot be written
+    FileInUse,                  // another program (the game) holds a file the installation must replace or rebuild
+    NoRoom,                     // the disk has no room for what the installation writes
     NextEntryUnreachable,       // the archive cannot move on to its next entry
     RepackerChanged,            // the extracted repacker's file is no longer what the archive holds
     RepackerNotStarted,         // the extracted repacker did not start

@@ -8,10 +8,7 @@ InstallationLock::~InstallationLock() {
     if (m_file != INVALID_HANDLE_VALUE) ::CloseHandle(m_file);
 }
 
-// The handle is the installer's alone. The repacker is started with the
-// handles it inherits (its output pipe): were the lock among them, the file
-// would outlive the installation by as long as the system takes to close a
-// finished child's handles, and a quick next installation would find it held.
+// The handle is not inherited: only the repacker is given a copy.
 bool InstallationLock::Take() {
     if (m_file != INVALID_HANDLE_VALUE) return true;
     m_file = ::CreateFileW(kLockPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
@@ -19,7 +16,9 @@ bool InstallationLock::Take() {
     return m_file != INVALID_HANDLE_VALUE;
 }
 
-// The file exists only while it is held; a file left by a system that could
+// The repacker's copy is of the same open file: a second installer is
+// refused as long as either holds it, and the system deletes the file once
+// both have let go. The file exists only while it is held; a file left by a system that could
 // not delete it opens, and holds nobody back.
 bool InstallationLock::IsHeld() {
     HANDLE probe = ::CreateFileW(kLockPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -14,6 +14,10 @@ public:
     // False when another installation holds the lock, or when it cannot be
     // made at all: then nothing may be changed.
     bool Take();
+    // The lock's handle, for the repacker to hold a copy of: it then holds
+    // the lock too, until it ends, also should this installer be ended before
+    // it. INVALID_HANDLE_VALUE while the lock is not taken.
+    HANDLE Handle() const { return m_file; }
     // Whether an installation holds the lock in the current folder now; the
     // lock is neither made nor taken by asking.
     static bool IsHeld();

@@ -2,9 +2,11 @@
 
 #include "DeleteFileRetried.h"
 #include "PathKey.h"
+#include "Retried.h"
 
 namespace {
 const wchar_t kAsideSuffix[] = L".qimbal-kept";
+const wchar_t kWritingSuffix[] = L".qimbal-new";
 // Enough names for every aside that interrupted installations could leave.
 const int kAsideNames = 100;
 
@@ -27,6 +29,15 @@ CStringW KeptOriginals::AsidePath(const CStringW& target, int number) {
         name += suffix;
     }
     return name;
+}
+
+CStringW KeptOriginals::WritingPath(const CStringW& target) { return target + kWritingSuffix; }
+
+CStringW KeptOriginals::AsideOf(const CStringW& target) const {
+    const std::wstring key = PathKey(target);
+    for (const WrittenFile& file : m_files)
+        if (file.hasOriginal && PathKey(file.target) == key) return file.aside;
+    return CStringW();
 }
 
 bool KeptOriginals::KeepBeforeWriting(const CStringW& target, const EntryContent& content) {
@@ -126,13 +137,17 @@ std::vector<CStringW> KeptOriginals::RollBack() {
 
 // The original goes back over the written file in one step, so that no moment
 // leaves the game without the file; the written file's attributes (hidden,
-// read-only) would refuse the replacement. When the original cannot go back,
-// it stays aside, where the next installation finds it.
+// read-only) would refuse the replacement. A program that holds the file for
+// a moment (a scanner) is waited for a little. When the original cannot go
+// back, it stays aside, where the next installation finds it.
 // A folder where a new file was to be is no file of ours: the write failed there.
 bool KeptOriginals::PutBack(const WrittenFile& file) {
     if (!file.hasOriginal) return IsFolder(::GetFileAttributesW(file.target)) || DeleteFileRetried(file.target);
-    ::SetFileAttributesW(file.target, FILE_ATTRIBUTE_NORMAL);
-    if (!::MoveFileExW(file.aside, file.target, MOVEFILE_REPLACE_EXISTING)) return false;
+    bool back = Retried([&] {
+        ::SetFileAttributesW(file.target, FILE_ATTRIBUTE_NORMAL);
+        return ::MoveFileExW(file.aside, file.target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    });
+    if (!back) return false;
     ::SetFileAttributesW(file.target, file.originalAttributes);
     return true;
 }

@@ -21,7 +21,7 @@ public:
     KeptOriginals() : m_settled(false) {}
     ~KeptOriginals();  // rolls back unless Commit or RollBack came first
 
-    // Call before the extraction writes content to the file target. An
+    // Call before the extraction moves content into the file target. An
     // existing file is renamed aside; a missing one is noted as new, and so
     // is any file in a folder noted as made by the extraction, which cannot
     // hold an original. An aside
@@ -35,6 +35,9 @@ public:
     // at target refuses the write: none is there, or the one this extraction
     // wrote there before, with its attributes reset.
     bool KeepBeforeWriting(const CStringW& target, const EntryContent& content);
+    // False for a file in a folder the extraction made: no original can be
+    // there, and none will be deleted for it.
+    bool MayReplaceAnOriginal(const CStringW& target) const { return !IsInCreatedFolder(target); }
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
 
@@ -49,6 +52,11 @@ public:
     // The name of the aside for target; number 2 and up for the names that
     // follow it when earlier asides are in the way.
     static CStringW AsidePath(const CStringW& target, int number = 1);
+    // The temporary name beside target under which its new content is
+    // written before it takes target's place ("<file>.qimbal-new").
+    static CStringW WritingPath(const CStringW& target);
+    // Where the original of target is kept aside; empty when it has none.
+    CStringW AsideOf(const CStringW& target) const;
 
 private:
     KeptOriginals(const KeptOriginals&) = delete;

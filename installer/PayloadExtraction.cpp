@@ -5,6 +5,7 @@
 
 #include "CFile.h"
 #include "CreateFolders.h"
+#include "DeleteFileRetried.h"
 #include "EntryName.h"
 #include "HeldProgram.h"
 #include "KeptOriginals.h"
@@ -88,22 +89,91 @@ CStringW TargetPath(const char* entryName) {
     return target;
 }
 
-// The file's bytes, through the held program's own handles when it is the
-// repacker; the attributes only once it is written. False when the file
-// cannot be made or held, or its data is damaged; a failed write raises a
-// file error.
-bool WriteFileEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
-                    std::vector<unsigned char>& piece, HeldProgram& program) {
-    bool isProgram = program.IsFor(target);
+// Notes where and why the extraction stops; false, for the caller to return.
+bool StopAt(ExtractionTargets& targets, const CStringW& path, DWORD error = ::GetLastError()) {
+    targets.stoppedAt = StoppedAt{path, error};
+    return false;
+}
+
+// The repacker's file, written through the held program's own handles and
+// held from then on; a file under its name (left by an ended installation) is
+// kept aside like any other.
+bool WriteProgramEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
+                       std::vector<unsigned char>& piece, ExtractionTargets& targets) {
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
+    targets.written.Add(target);
+    HeldProgram& program = targets.program;
     CFile file;
-    bool opened = isProgram ? program.OpenForWriting(file)
-                            : file.Open(target, CFile::modeCreate | CFile::modeReadWrite) != FALSE;
-    if (!opened || !CopyEntryData(archive, entry, piece, file)) return false;
-    if (isProgram) {
-        if (!program.HoldWritten(file, static_cast<uint32_t>(entry.info.crc))) return false;
-    } else {
+    if (!program.OpenForWriting(file)) return StopAt(targets, target);
+    if (!CopyEntryData(archive, entry, piece, file)) return StopAt(targets, target, ERROR_SUCCESS);
+    file.Flush();
+    if (!program.HoldWritten(file, static_cast<uint32_t>(entry.info.crc))) return StopAt(targets, target);
+    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+    return true;
+}
+
+// A file being written under its temporary name, deleted again unless it was
+// moved into place: after a damaged entry, and after a file error that ends
+// the extraction on its way out.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const CStringW& path) : m_path(path), m_placed(false) {}
+    ~TemporaryFile() {
+        if (!m_placed) DeleteFileRetried(m_path);
+    }
+    const CStringW& Path() const { return m_path; }
+    void Placed() { m_placed = true; }
+
+private:
+    CStringW m_path;
+    bool m_placed;
+};
+
+// A file that may replace an original is written whole under a temporary
+// name beside its target and handed to the disk; only then is the original
+// put aside and the new file moved into its place, in one step. A run that
+// is ended at any moment leaves the target as it was, or its original aside with the complete new file
+// beside it; never a part of a file under the target's name, which a later
+// run could take for an original. A temporary file that a run ended while
+// writing left is written over by the next. False when the file cannot be
+// made, its data is damaged, the original cannot be kept, or the new file
+// cannot take its place; a failed write raises a file error.
+bool WriteThroughTemporary(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
+                           std::vector<unsigned char>& piece, ExtractionTargets& targets) {
+    TemporaryFile temporary(KeptOriginals::WritingPath(target));
+    targets.written.Add(temporary.Path());
+    {
+        CFile file;
+        if (!file.Open(temporary.Path(), CFile::modeCreate | CFile::modeReadWrite)) return StopAt(targets, target);
+        if (!CopyEntryData(archive, entry, piece, file)) return StopAt(targets, target, ERROR_SUCCESS);
+        file.Flush();
         file.Close();
     }
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
+    targets.written.Add(target);
+    if (!::MoveFileExW(temporary.Path(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return StopAt(targets, target);
+    temporary.Placed();
+    ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
+    return true;
+}
+
+// A file in a folder this extraction made replaces no original, and a later
+// run never looks for one in it (the replacement folder is set aside whole):
+// it is written under its own name, and left to the system's writing. A patch
+// of thousands of such files would otherwise wait for the disk, and for
+// Windows to look up a second name, thousands of times.
+bool WriteNewFile(unzFile archive, const ArchiveEntry& entry, const CStringW& target, std::vector<unsigned char>& piece,
+                  ExtractionTargets& targets) {
+    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
+    targets.written.Add(target);
+    CFile file;
+    if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite)) return StopAt(targets, target);
+    if (!CopyEntryData(archive, entry, piece, file)) return StopAt(targets, target, ERROR_SUCCESS);
+    file.Close();
     ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
     return true;
 }
@@ -111,28 +181,29 @@ bool WriteFileEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& 
 // The folders the entry needs are made first (and noted, so that a failed
 // installation removes them again); an existing file is put aside before it is
 // replaced, which leaves nothing at the target whose attributes could refuse
-// the write. The attributes are applied only once the file is written.
+// the new file. The attributes are applied only once the file is in place.
 // A folder that was there keeps its own attributes. False when a folder or the
 // file cannot be made, the original cannot be kept, or the entry's data is
 // damaged; a failed write raises a file error.
 bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& piece,
                 ExtractionTargets& targets) {
     CStringW target = TargetPath(entry.name);
+    targets.stoppedAt = StoppedAt{target, ERROR_SUCCESS};  // for a file error raised on the way
     std::vector<CStringW> created;
     bool foldersMade = CreateFoldersUpToLastBackslash(target, created);
     targets.originals.NoteCreatedFolders(created);
     targets.written.Add(created);
-    if (!foldersMade) return false;
+    if (!foldersMade) return StopAt(targets, target);
     if (entry.IsFolder()) {
         // Only a folder this installation made takes the recorded attributes.
         if (targets.written.Contains(target.Left(target.GetLength() - 1)))
             ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
         return true;
     }
-    EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
-    if (!targets.originals.KeepBeforeWriting(target, content)) return false;
-    targets.written.Add(target);
-    return WriteFileEntry(archive, entry, target, piece, targets.program);
+    if (targets.program.IsFor(target)) return WriteProgramEntry(archive, entry, target, piece, targets);
+    if (targets.originals.MayReplaceAnOriginal(target))
+        return WriteThroughTemporary(archive, entry, target, piece, targets);
+    return WriteNewFile(archive, entry, target, piece, targets);
 }
 
 // The progress moves on once the entry is opened, before it is read and written.
@@ -184,4 +255,16 @@ InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, Extractio
         if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }
     return InstallResult::Succeeded;
+}
+
+ULONGLONG UnpackedSize(const uint8_t* archiveBytes, size_t size) {
+    OpenArchive archive(archiveBytes, size);
+    if (!archive.Get() || unzGoToFirstFile(archive.Get()) != UNZ_OK) return 0;
+    ULONGLONG total = 0;
+    do {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        total += info.uncompressed_size;
+    } while (unzGoToNextFile(archive.Get()) == UNZ_OK);
+    return total;
 }

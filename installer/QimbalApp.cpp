@@ -1,5 +1,6 @@
 #include "QimbalApp.h"
 
+#include "FailureText.h"
 #include "InstallationLock.h"
 #include "QimbalDlg.h"
 #include "WindowTitle.h"
@@ -13,10 +14,17 @@ const wchar_t kRegistryKey[] = L"应用程序向导生成的本地应用程序";
 
 // Any top-level window with exactly this caption counts as a running
 // installer; so does an installation under way in the current folder, of
-// whatever title. The installation itself takes the lock, which is what
-// keeps two of them apart: this only spares the player a window to no end.
-bool InstallerAlreadyRunning(const CStringW& title) {
-    return ::FindWindowW(nullptr, title) != nullptr || InstallationLock::IsHeld();
+// whatever title, or its repacker. The installation itself takes the lock,
+// which is what keeps two of them apart: this only spares the player a
+// window to no end. The box says which it found and what to do.
+bool InstallerAlreadyRunning(const CStringW& title, CStringW& text) {
+    if (::FindWindowW(nullptr, title) != nullptr) {
+        text = CStringW(kAlreadyRunningText) + L"\r\n请先关闭已经打开的汉化程序窗口, 再运行本程序。";
+        return true;
+    }
+    if (!InstallationLock::IsHeld()) return false;
+    text = AnotherInstallationText();
+    return true;
 }
 
 void RunMainWindow(CWinApp& app) {
@@ -52,9 +60,9 @@ BOOL CQimbalApp::InitInstance() {
 
     CWinApp::InitInstance();
 
-    CStringW title = WindowTitle();
-    if (InstallerAlreadyRunning(title)) {
-        ::MessageBoxW(nullptr, kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
+    CStringW title = WindowTitle(), text;
+    if (InstallerAlreadyRunning(title, text)) {
+        ::MessageBoxW(nullptr, text, kAlreadyRunningCaption, MB_OK);
         return FALSE;
     }
     RunMainWindow(*this);

@@ -1,6 +1,7 @@
 #include "RemoveFolder.h"
 
 #include "CFileFind.h"
+#include "Retried.h"
 
 #include <windows.h>
 
@@ -27,8 +28,26 @@ bool SystemFolderFileSystem::IsReparsePoint(const CStringW& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool SystemFolderFileSystem::DeleteOneFile(const CStringW& path) { return ::DeleteFileW(path) != 0; }
-bool SystemFolderFileSystem::RemoveEmptyFolder(const CStringW& path) { return ::RemoveDirectoryW(path) != 0; }
+namespace {
+// Another program may have the file or folder open for a moment (a scanner
+// reading what was just written); a read-only file is refused for good.
+bool IsReadOnly(const CStringW& path) {
+    DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+}  // namespace
+
+bool SystemFolderFileSystem::DeleteOneFile(const CStringW& path) {
+    if (::DeleteFileW(path)) return true;
+    if (!IsPassingRefusal(::GetLastError()) || IsReadOnly(path)) return false;
+    return Retried([&] { return ::DeleteFileW(path) != FALSE; });
+}
+
+bool SystemFolderFileSystem::RemoveEmptyFolder(const CStringW& path) {
+    if (::RemoveDirectoryW(path)) return true;
+    if (!IsPassingRefusal(::GetLastError())) return false;
+    return Retried([&] { return ::RemoveDirectoryW(path) != FALSE; });
+}
 
 namespace {
 // Removes one entry that the installation wrote; false when it stays.

@@ -23,6 +23,16 @@ CStringW CurrentFolder() {
     return CStringW(folder.data());
 }
 
+// A copy of the handle in the process, which closes it when it ends. It is
+// handed over, not inherited: what else the system starts for a console
+// program (under Wine, its console host) would inherit it too, and hold it
+// after the repacker's end.
+void HandOver(HANDLE process, HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return;
+    HANDLE copy = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+}
+
 class Pipe {
 public:
     Pipe() : read(nullptr), write(nullptr) {
@@ -49,7 +59,7 @@ RepackerProcess::~RepackerProcess() {
 // that path quoted, so that Windows neither searches for the program nor
 // takes the part of a path before a space for another one. The file is let
 // go once the process exists (or has failed to), never before.
-bool RepackerProcess::Start(HeldProgram& program, const CStringW& arguments) {
+bool RepackerProcess::Start(HeldProgram& program, const CStringW& arguments, HANDLE shared) {
     if (!program.IsHeld()) return false;
     CStringW exe = FullPath(program.Path()), folder = CurrentFolder();
     Pipe pipe;
@@ -65,10 +75,12 @@ bool RepackerProcess::Start(HeldProgram& program, const CStringW& arguments) {
     startup.hStdOutput = pipe.write;
     startup.hStdError = pipe.write;
     PROCESS_INFORMATION started = {};
-    BOOL created = ::CreateProcessW(exe, writable.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, folder,
-                                    &startup, &started);
+    BOOL created = ::CreateProcessW(exe, writable.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                                    nullptr, folder, &startup, &started);
     program.Release();
     if (!created) return false;
+    HandOver(started.hProcess, shared);
+    ::ResumeThread(started.hThread);
     ::CloseHandle(started.hThread);
     m_process = started.hProcess;
     m_output = pipe.read;
@@ -86,20 +98,34 @@ bool RepackerProcess::ReadOutput(RepackerWatcher& watcher) {
         if (waiting == 0) return true;
         if (!::ReadFile(m_output, bytes, sizeof bytes, &read, nullptr) || read == 0) return false;
         if (m_progress.Add(bytes, read)) watcher.RepackerAdvanced(m_progress.Percent());
+        m_report.Add(bytes, read);
     }
 }
 
 // The wait wakes for the process's end, for any message to the thread, and
-// at least every interval for the output.
+// at least every interval for the output. A wait that fails says nothing
+// about the repacker, which may still be writing the asset file: the run is
+// over only when the process says so, or, should the system not tell even
+// that, once the repacker's end of the pipe has closed and no exit code is
+// to be had (its process is gone).
 void RepackerProcess::WaitUntilEnded(RepackerWatcher& watcher) {
     if (!m_process) return;
     bool ended = false;
     while (!ended) {
         DWORD woken = ::MsgWaitForMultipleObjects(1, &m_process, FALSE, kLookIntervalMs, QS_ALLINPUT);
-        ended = woken == WAIT_OBJECT_0 || woken == WAIT_FAILED;
-        ReadOutput(watcher);
+        if (woken == WAIT_FAILED) ::Sleep(kLookIntervalMs);
+        bool pipeOpen = ReadOutput(watcher);
+        ended = woken == WAIT_OBJECT_0 || (woken == WAIT_FAILED && HasGone(pipeOpen));
         watcher.WhileRepackerRuns();
     }
     ReadOutput(watcher);  // what it printed last, all in the pipe now
-    if (!::GetExitCodeProcess(m_process, &m_exitCode)) m_exitCode = 0;
+    m_exitCodeRead = ::GetExitCodeProcess(m_process, &m_exitCode) != FALSE && m_exitCode != STILL_ACTIVE;
+}
+
+// After a failed wait: the process has ended when it has an exit code, or when
+// neither it nor its output can be reached any more.
+bool RepackerProcess::HasGone(bool pipeOpen) const {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(m_process, &code)) return code != STILL_ACTIVE;
+    return !pipeOpen;
 }

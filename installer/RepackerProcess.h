@@ -6,6 +6,7 @@
 // how far the rebuild is. The wait has no time limit: only the process says
 // when the run is over.
 #include "HeldProgram.h"
+#include "RepackerReport.h"
 #include "RepackProgressText.h"
 
 #include <windows.h>
@@ -22,26 +23,34 @@ public:
 
 class RepackerProcess {
 public:
-    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0) {}
+    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0), m_exitCodeRead(false) {}
     ~RepackerProcess();
 
     // Starts the held program with the arguments in the current folder and
     // then lets go of the file (the running image keeps it). False when the
-    // file is not held or the program did not start.
-    bool Start(HeldProgram& program, const CStringW& arguments);
+    // file is not held or the program did not start. A handle given as
+    // shared is handed to the repacker before it runs: it holds what the
+    // handle holds until it ends.
+    bool Start(HeldProgram& program, const CStringW& arguments, HANDLE shared = INVALID_HANDLE_VALUE);
     // Returns once the run is over; at once when nothing was started.
     void WaitUntilEnded(RepackerWatcher& watcher);
-    // True when the repacker was started and ended with exit code 0.
-    bool Succeeded() const { return m_process != nullptr && m_exitCode == 0; }
+    // True when the repacker was started and ended with exit code 0; an exit
+    // code that cannot be read is no success.
+    bool Succeeded() const { return m_process != nullptr && m_exitCodeRead && m_exitCode == 0; }
+    // What the repacker wrote besides its progress: why a file failed.
+    const RepackerReport& Report() const { return m_report; }
 
 private:
     RepackerProcess(const RepackerProcess&) = delete;
     RepackerProcess& operator=(const RepackerProcess&) = delete;
 
     bool ReadOutput(RepackerWatcher& watcher);
+    bool HasGone(bool pipeOpen) const;
 
     HANDLE m_process;
     HANDLE m_output;  // the pipe's reading end
     RepackProgressReader m_progress;
+    RepackerReport m_report;
     DWORD m_exitCode;
+    bool m_exitCodeRead;
 };

@@ -1,5 +1,6 @@
 #include "PackCommands.h"
 
+#include "AnsiPath.h"
 #include "ArchiveReader.h"
 #include "CheckReport.h"
 #include "PatchCheck.h"
@@ -165,6 +166,14 @@ int Refuse(const std::string& error, std::ostream& err) {
     return kPackRefused;
 }
 
+// A check that found no replacement file has vouched for nothing: the folder
+// was not there, or could not be read, or the asset file could not be.
+bool ReplacementFileChecked(const CheckResult& result) {
+    for (const CheckFinding& finding : result.findings)
+        if (finding.hasFile) return true;
+    return false;
+}
+
 // The check that ostrak --check makes, on the files the installer will carry.
 bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::string& error) {
     if (line.checkAgainst.empty()) return true;
@@ -174,9 +183,19 @@ bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::
         return false;
     }
     fs::path folder = line.patchFolder / fs::u8path(PatchReplacementFolder());
-    CheckResult result = PatchCheck(line.checkAgainst.string().c_str(), folder.string().c_str()).Run();
+    std::string assetFile, folderPath;
+    if (!AnsiPathOf(line.checkAgainst, assetFile, error) || !AnsiPathOf(folder, folderPath, error)) return false;
+    // The check reads its folder path with a separator at its end.
+    if (!folderPath.empty() && folderPath.back() != '/' && folderPath.back() != '\\')
+        folderPath += folder.preferred_separator == L'\\' ? "\\" : "/";
+    CheckResult result = PatchCheck(assetFile.c_str(), folderPath.c_str()).Run();
     out << FormatCheckText(result);
     const int errors = result.Count(CheckStatus::Error);
+    if (!ReplacementFileChecked(result)) {
+        error = "the check against " + Shown(line.checkAgainst) + " found no replacement file to check in " +
+                Shown(folder) + "; nothing was written";
+        return false;
+    }
     if (errors == 0) return true;
     error = "the check against " + Shown(line.checkAgainst) + " found " + std::to_string(errors) +
             " error(s) in the patch's replacement files; nothing was written";

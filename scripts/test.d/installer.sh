@@ -13,7 +13,12 @@
 # the replacement folder's name, a game update after an installation, a failed
 # reinstallation (a damaged backup; no room for a third copy of the asset
 # file), a stale aside of the font bundle, two installers interleaved in one
-# game folder, and an installer that qimbal-pack made from another patch.
+# game folder, an installer ended while its repacker runs and a second one
+# started then, an installer ended while it writes a large file and run
+# again (failing, then succeeding), the game holding its asset file during
+# the repack, an installer that qimbal-pack made from another patch, and
+# qimbal-pack --check-against on a patch folder with a Chinese name. Every
+# failure box must say why and what to do.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
@@ -116,7 +121,7 @@ run_scenario update install "$GAME" "$WORK/expect-v11"
 printf 'a backup damaged since' > "$GAME/Brinefall_Data/resources.assets_bak"
 run_scenario failed-reinstall failed-reinstall "$GAME" "$WORK/expect-v11"
 for scenario in install-enter ok-command exit escape second-instance foreign-window archive-not-zip \
-                checksum-mismatch file-in-use; do
+                checksum-mismatch file-in-use assets-in-use; do
   make_game "$GAME"
   run_scenario "$scenario" "$scenario" "$GAME" "$EXPECT"
 done
@@ -141,6 +146,9 @@ run_scenario held-repacker held-repacker "$GAME" "$EXPECT" --payload "$(winpath 
 "$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/waiting-repacker.exe" "$WORK/waiting-repacker.zip"
 make_game "$GAME"
 PAGES=2 run_scenario two-installers two-installers "$GAME" "$EXPECT" --payload "$(winpath "$WORK/waiting-repacker.zip")"
+# The first installer is ended while its repacker runs; a second one meanwhile.
+make_game "$GAME"
+run_scenario orphaned-repacker orphaned-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/waiting-repacker.zip")"
 # An aside of the font bundle that an installation left before the game's update.
 make_game "$GAME"
 PAGES=2 run_scenario stale-aside stale-aside "$GAME" "$EXPECT"
@@ -150,9 +158,9 @@ PAGES=2 run_scenario stale-aside stale-aside "$GAME" "$EXPECT"
 # repacker right after its folder and a large filler after it, so that the
 # repacker's file stands in the folder for a while before it starts.
 "$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/Ostrak.exe" "$WORK/shipped.zip"
-python3 - "$WORK/shipped.zip" "$WORK/climbing.zip" "$WORK/swap.zip" <<'PY'
-import sys, zipfile
-shipped, climbing, swap = sys.argv[1:]
+python3 - "$WORK/shipped.zip" "$WORK/climbing.zip" "$WORK/swap.zip" "$WORK/large-fonts.zip" "$WORK/large-fonts.bin" <<'PY'
+import os, sys, zipfile
+shipped, climbing, swap, large, large_fonts = sys.argv[1:]
 with zipfile.ZipFile(shipped) as source:
     entries = [(info, source.read(info)) for info in source.infolist()]
 def write(path, items):
@@ -171,10 +179,20 @@ rest = [e for e in entries if e[0].filename != "Brinefall_Data/Ostrak.exe"]
 at = [e[0].filename for e in rest].index("Brinefall_Data/") + 1
 filler = (file_info("Brinefall_Data/resources.assets_unpak/filler.bin"), bytes(64 << 20))
 write(swap, rest[:at] + repacker + rest[at:] + [filler])
+# A font bundle that takes a while to write, in the shipped entry's place.
+fonts = os.urandom(48 << 20)
+with open(large_fonts, "wb") as out:
+    out.write(fonts)
+write(large, [(info, fonts if info.filename == "External/Fonts.assetbundle" else data) for info, data in entries])
 PY
 make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 run_scenario climbing-entry climbing-entry "$GAME" "$EXPECT" --payload "$(winpath "$WORK/climbing.zip")"
 run_scenario swapped-repacker swapped-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/swap.zip")"
+# The installer ended while it writes a large font bundle, then run again.
+make_game "$GAME"; rm -rf "$WORK/expect-large"; cp -r "$EXPECT" "$WORK/expect-large"
+cp "$WORK/large-fonts.bin" "$WORK/expect-large/Fonts.assetbundle.patched"
+PAGES=2 run_scenario killed-while-writing killed-while-writing "$GAME" "$WORK/expect-large" \
+  --payload "$(winpath "$WORK/large-fonts.zip")"
 
 # A large asset file, so that the repack lasts long enough to watch the window.
 make_game "$GAME" --long-repack; make_expected "$GAME" "$EXPECT"
@@ -201,7 +219,7 @@ else
   # an asset file of some megabytes.
   make_game "$WORK/tmpfs/game" --large-assets; make_expected "$WORK/tmpfs/game" "$EXPECT"
   run_scenario install-large install "$WORK/tmpfs/game" "$EXPECT"
-  PAGES=2 run_scenario reinstall-disk-full reinstall-disk-full "$WORK/tmpfs/game" "$EXPECT"
+  run_scenario reinstall-disk-full reinstall-disk-full "$WORK/tmpfs/game" "$EXPECT"
   umount "$WORK/tmpfs"
 fi
 
@@ -220,6 +238,28 @@ done
 if ! cmp -s "$WORK/Qimbal-other.exe" "$WORK/Qimbal-other-win.exe"; then
   echo "!! packed-patch: the Windows qimbal-pack made other bytes than the native one" | tee -a "$REPORT"; failed=1
 fi
+# --check-against with a patch folder and an asset file under Chinese names:
+# the check reads them (one misnumbered file is its one error), and a patch
+# without a replacement folder has nothing to check, which refuses too.
+CHINESE=$WORK/补丁\ 二; CHINESE_GAME=$WORK/游戏
+rm -rf "$CHINESE" "$CHINESE_GAME"; cp -r "$OTHER" "$CHINESE"; make_game "$CHINESE_GAME"
+check_against() {  # label expected-exit expected-text
+  local rc=0
+  (cd "$WIN_BIN" && timeout 600 "$OSTRAK_WINE" qimbal-pack.exe "$(winpath "$CHINESE")" -o "$(winpath "$WORK/checked.exe")" \
+     --check-against "$(winpath "$CHINESE_GAME/Brinefall_Data/resources.assets")") > "$WORK/check.out" 2>&1 || rc=$?
+  if [ "$rc" -eq "$2" ] && grep -qF -- "$3" "$WORK/check.out"; then
+    echo "== check-against $1 done" | tee -a "$REPORT"
+  else
+    echo "!! check-against $1: exit $rc, expected $2 with \"$3\"" | tee -a "$REPORT"; sed 's/^/   /' "$WORK/check.out"; failed=1
+  fi
+  rm -f "$WORK/checked.exe"
+}
+check_against "clean" 0 "372_common.xml"
+mv "$CHINESE/Brinefall_Data/resources.assets_unpak/382_Texts.xml" "$CHINESE/Brinefall_Data/resources.assets_unpak/382_Text.xml"
+check_against "misnumbered" 1 "found 1 error(s)"
+rm -rf "$CHINESE/Brinefall_Data/resources.assets_unpak"
+check_against "nothing to check" 1 "found no replacement file to check"
+
 make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 cp "$EXPECT/resources.assets.patched" "$WORK/stock-patched"
 PAYLOAD=$OTHER make_expected "$GAME" "$EXPECT"

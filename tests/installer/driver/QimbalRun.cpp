@@ -83,6 +83,12 @@ void ClickButton(HWND dialog, int id) {
 
 QimbalRun::~QimbalRun() { End(); }
 
+bool QimbalRun::Kill() {
+    if (!m_process.hProcess) return false;
+    ::TerminateProcess(m_process.hProcess, 99);
+    return ::WaitForSingleObject(m_process.hProcess, g_patienceMs) == WAIT_OBJECT_0;
+}
+
 void QimbalRun::End() {
     if (!m_process.hProcess) return;
     if (!HasEnded()) {

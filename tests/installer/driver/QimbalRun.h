@@ -44,6 +44,8 @@ public:
     // A message box of the run, or null.
     HWND FindBox() const { return FindMessageBox(); }
     bool HasEnded() const;
+    // Ends the process at once, as the task manager does; true once it has ended.
+    bool Kill();
     DWORD ExitCode() const;
     DWORD ProcessId() const { return m_process.dwProcessId; }
     DWORD ThreadId() const { return m_process.dwThreadId; }

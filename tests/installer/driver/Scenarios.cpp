@@ -28,15 +28,25 @@ struct ExpectedBox {
     const wchar_t* text;
     bool textIsPrefix;
 };
-const ExpectedBox kNotGameFolder{L"Qimbal组出品", L"请将本程序放到游戏主目录下运行!", false};
+// Every failure box opens with its own text, then says why and what to do.
+const ExpectedBox kNotGameFolder{L"Qimbal组出品", L"请将本程序放到游戏主目录下运行!\r\n", true};
 const ExpectedBox kInstalled{L"Qimbal组出品", L"\r\n《Marovia》汉化成功!\r\n", true};
-const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", false};
-const ExpectedBox kCannotOpen{L"错误", L"打开文件错误", false};
-const ExpectedBox kCannotExtract{L"错误", L"解压文件错误", false};
-const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!", false};
+const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", true};
+const ExpectedBox kCannotOpen{L"错误", L"打开文件错误\r\n", true};
+const ExpectedBox kCannotExtract{L"错误", L"解压文件错误\r\n", true};
+const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!\r\n", true};
 const ExpectedBox kFontsNotPutBack{L"错误", L"以下文件未能恢复原状:\r\n.\\External\\Fonts.assetbundle\r\n", true};
 // The window's standard report of a file error, captioned with the program's name.
-const ExpectedBox kDiskFull{L"Qimbal", L"磁盘已满。", false};
+const ExpectedBox kDiskFull{L"Qimbal", L"磁盘已满。\r\n", true};
+
+// What a box must say besides its first line: the cause and the remedy.
+void CheckSays(Report& report, const std::vector<MessageBoxSeen>& seen, size_t box,
+               std::initializer_list<const wchar_t*> phrases) {
+    if (!report.Check(box < seen.size(), L"no message box " + std::to_wstring(box + 1))) return;
+    for (const wchar_t* phrase : phrases)
+        report.Check(seen[box].text.find(phrase) != std::wstring::npos,
+                     L"message box " + std::to_wstring(box + 1) + L" does not say " + Visible(phrase));
+}
 
 enum class Action { InstallButton, EnterKey, OkCommand, ExitButton, EscapeKey };
 
@@ -274,23 +284,65 @@ void FailedEntry(const ScenarioSetup& setup, Report& report) {
     }
 }
 
+// Starts the installer, clicks "安装汉化" and answers its boxes until the
+// window is idle again, as after a failure that another try can mend; false
+// when it is not.
+bool TryUntilIdle(QimbalRun& run, const ScenarioSetup& setup, Report& report, std::vector<MessageBoxSeen>& seen) {
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return false;
+    ClickButton(main, kInstallButton);
+    return report.Check(run.AnswerBoxesUntilIdle(seen), L"the window did not stay open after the failure");
+}
+
 // A file of the game held open without sharing, as by the running game, cannot
-// be replaced: the extraction stops there with its message.
+// be replaced: the extraction stops there, the box names the file and says to
+// close the game, the window stays open, and once the game lets go another
+// click installs.
 void FileInUse(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
     HANDLE held = ::CreateFileW(fonts.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + fonts)) return;
+    QimbalRun run;
     std::vector<MessageBoxSeen> seen;
-    bool ended = Operate(setup, setup.qimbal, Action::InstallButton, report, seen);
+    bool idle = TryUntilIdle(run, setup, report, seen);
     ::CloseHandle(held);
-    if (!ended) return;
-    CheckBoxes(report, seen, {kCannotExtract, kFailed});
+    if (!idle) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"External\\Fonts.assetbundle", L"正在使用", L"关闭"});
     CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
-    CheckMissing(report, Game(setup, kArchive));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
     CheckAssetsUntouched(setup, report);
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
+
+    report.SetContext(L"the game let go");
+    ClickButton(run.MainWindow(), kInstallButton);
+    AnswerUntilInstalled(run, setup, report, before);
+}
+
+// The game runs and holds its asset file, as it does while it plays: the
+// repack cannot rebuild it and changes nothing; the box names the file and
+// says to close the game, with the repacker's own words below; every file is
+// as it was. Once the game has ended, a second click installs.
+void AssetsInUse(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    std::wstring assets = Game(setup, L"Brinefall_Data\\resources.assets");
+    HANDLE held = ::CreateFileW(assets.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + assets)) return;
+    QimbalRun run;
+    std::vector<MessageBoxSeen> seen;
+    bool idle = TryUntilIdle(run, setup, report, seen);
+    ::CloseHandle(held);
+    if (!idle) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"Brinefall_Data\\resources.assets", L"正在使用", L"关闭", L"Ostrak.exe 的报告:"});
+    CheckAssetsUntouched(setup, report);
+    CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+
+    report.SetContext(L"the game ended");
+    ClickButton(run.MainWindow(), kInstallButton);
+    AnswerUntilInstalled(run, setup, report, before);
 }
 
 // The repacker fails on the damaged asset file and restores it; the
@@ -518,6 +570,7 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             !report.Check(idle, L"the window did not come back after the file error"))
             return;
         CheckBoxes(report, seen, {kDiskFull});
+        CheckSays(report, seen, 0, {L"磁盘空间不足", L" MB", L"腾出空间"});
         std::wstring status = WindowText(::GetDlgItem(main, kStatusLabel));
         report.Check(status == kStatusAtStart, L"the status line reads " + status + L" after the failure");
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
@@ -546,15 +599,18 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     report.SetContext(L"no room for the third copy");
     FolderSnapshot before = TakeSnapshot(setup.game);
     if (!FillDisk(setup, ballast, free, report)) return;
+    QimbalRun run;
     std::vector<MessageBoxSeen> seen;
-    bool ended = Operate(setup, setup.qimbal, Action::InstallButton, report, seen);
+    bool idle = TryUntilIdle(run, setup, report, seen);
     ::DeleteFileW(ballast.c_str());  // room again
-    if (!ended) return;
+    if (!idle) return;
     CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"磁盘空间不足", L" MB", L"腾出空间", L"Ostrak.exe 的报告:"});
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
     report.SetContext(L"room again");
-    Install(setup, report, Action::InstallButton);
+    ClickButton(run.MainWindow(), kInstallButton);
+    AnswerUntilInstalled(run, setup, report, before);
 }
 
 // An archive with an entry whose name climbs out of the game folder is a
@@ -767,6 +823,116 @@ void PutBackRefused(const ScenarioSetup& setup, Report& report) {
     CheckSameBytes(report, fonts + L".qimbal-kept", Expect(setup, L"Fonts.assetbundle.original"));
     CheckAssetsUntouched(setup, report);
 }
+
+ULONGLONG FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// The installer is ended (the task manager, a power cut) while it writes a
+// large font bundle: the game's own stays in place. The next installation,
+// failing on a damaged entry after the font bundle, puts the game's own back;
+// the one after, succeeding, puts the patch's in place. Neither takes the
+// part written for an original, and nothing of the ended run is left.
+void KilledWhileWriting(const ScenarioSetup& setup, Report& report) {
+    Bytes payload, damaged;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    damaged = payload;
+    std::wstring variant = setup.work + L"\\Qimbal-large.exe", failing = setup.work + L"\\Qimbal-large-bad.exe", error;
+    if (!report.Check(WriteVariant(setup.qimbal, variant, payload, error), error) ||
+        !report.Check(CorruptEntryChecksum(damaged, kTextsEntryIndex, error), error) ||
+        !report.Check(WriteVariant(setup.qimbal, failing, damaged, error), error))
+        return;
+    std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle"), writing = fonts + L".qimbal-new";
+    const ULONGLONG whole = FileSize(Expect(setup, L"Fonts.assetbundle.patched"));
+    FolderSnapshot before = TakeSnapshot(setup.game);
+
+    report.SetContext(L"ended while writing");
+    QimbalRun run;
+    HWND main = run.StartWithWindow(variant, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
+    ClickButton(main, kInstallButton);
+    ULONGLONG written = 0;
+    while (!run.HasEnded() && (written == 0 || written >= whole)) {
+        written = FileSize(writing);
+        if (written > 0 && written < whole) break;
+        ::Sleep(2);
+    }
+    report.Check(written > 0 && written < whole && run.Kill(), L"could not end the installer while it wrote");
+    report.Note(L"ended with " + std::to_wstring(written) + L" of " + std::to_wstring(whole) + L" bytes written");
+    CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
+    CheckMissing(report, Game(setup, kLock));
+
+    report.SetContext(L"then a failed installation");
+    std::vector<MessageBoxSeen> seen;
+    if (Operate(setup, failing, Action::InstallButton, report, seen)) {
+        CheckBoxes(report, seen, {kCannotExtract, kFailed});
+        CheckSays(report, seen, 0, {L"重新下载"});
+        CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    }
+    report.SetContext(L"then a successful installation");
+    seen.clear();
+    if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
+    CheckBoxes(report, seen, {kInstalled});
+    CheckInstalled(setup, report);
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    CheckMissing(report, writing);
+    CheckMissing(report, Game(setup, kFontsAside));
+}
+
+// The player ends an installer while its repacker runs. The repacker holds
+// the game folder's lock on its own from then on: another installer refuses
+// at its start, says why and what to do, and changes nothing. Once the
+// repacker has ended, the lock is gone, and the next installation succeeds
+// over what the ended one left.
+void OrphanedRepacker(const ScenarioSetup& setup, Report& report) {
+    std::wstring variant;
+    if (!WriteTestVariant(setup, report, L"Qimbal-orphan.exe", variant)) return;
+    HANDLE running = ::CreateEventW(nullptr, TRUE, FALSE, kRepackerRunning);
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, kReleaseHeldRepacker);
+    ::ResetEvent(running);
+    ::ResetEvent(release);
+    QimbalRun first;
+    HWND main = first.StartWithWindow(variant, setup.game, kTitle);
+    bool repacking = false;
+    if (report.Check(main != nullptr, L"the first installer shows no window")) {
+        ClickButton(main, kInstallButton);
+        repacking = ::WaitForSingleObject(running, g_patienceMs) == WAIT_OBJECT_0;
+        report.Check(repacking, L"the first installation's repacker did not start");
+    }
+    if (repacking && report.Check(first.Kill(), L"the first installer could not be ended")) {
+        report.Check(Exists(Game(setup, kLock)), L"no lock while the ended installer's repacker runs");
+        FolderSnapshot during = TakeSnapshot(setup.game);
+        QimbalRun refused;
+        std::vector<MessageBoxSeen> seen;
+        report.Check(refused.Start(setup.qimbal, setup.game), L"cannot start the second installer");
+        report.Check(refused.AnswerBoxesUntilExit(seen), L"the second installer did not end");
+        CheckBoxes(report, seen, {kAlreadyRunning});
+        CheckSays(report, seen, 0, {L"Ostrak.exe", L"Qimbal.lock"});
+        report.Check(FindProcessWindow(refused.ProcessId(), kTitle) == nullptr, L"the second installer showed a window");
+        CheckUnchanged(report, during, TakeSnapshot(setup.game), {kLock});
+    }
+    ::SetEvent(release);
+    DWORD waited = 0;
+    while (Exists(Game(setup, kLock)) && waited < g_patienceMs) {
+        ::Sleep(100);
+        waited += 100;
+    }
+    report.Check(!Exists(Game(setup, kLock)), L"the lock stayed after the repacker ended");
+    ::CloseHandle(running);
+    ::CloseHandle(release);
+
+    report.SetContext(L"after the repacker ended");
+    std::vector<MessageBoxSeen> seen;
+    if (!Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) return;
+    CheckBoxes(report, seen, {kInstalled});
+    // The ended run's replacement folder is no file of this one: it is set aside and back.
+    CheckInstalled(setup, report, true);
+    CheckMissing(report, Game(setup, kFontsAside));
+    CheckMissing(report, Game(setup, kLock));
+}
 }  // namespace
 
 const wchar_t* ScenarioNames() {
@@ -774,7 +940,8 @@ const wchar_t* ScenarioNames() {
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
            L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
-           L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused";
+           L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
+           L" killed-while-writing (--payload), orphaned-repacker (--payload)";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -804,6 +971,9 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"long-repack") LongRepack(setup, report);
     else if (name == L"swapped-repacker") SwappedRepacker(setup, report);
     else if (name == L"put-back-refused") PutBackRefused(setup, report);
+    else if (name == L"assets-in-use") AssetsInUse(setup, report);
+    else if (name == L"killed-while-writing") KilledWhileWriting(setup, report);
+    else if (name == L"orphaned-repacker") OrphanedRepacker(setup, report);
     else return false;
     return true;
 }

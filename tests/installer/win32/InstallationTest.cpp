@@ -6,6 +6,7 @@
 #include "KeptOriginals.h"
 #include "Noise.h"
 #include "PayloadExtraction.h"
+#include "Retried.h"
 #include "StepsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@
 void PrintTo(InstallResult result, std::ostream* out) {
     static const char* const kNames[] = {"Succeeded",          "NotGameFolder",      "AnotherInstallationRuns",
                                          "ReplacementFolderInTheWay", "ArchiveUnreadable", "EntryNameRefused",
-                                         "EntryNotExtracted",  "NextEntryUnreachable", "RepackerChanged",
-                                         "RepackerNotStarted", "RepackFailed"};
+                                         "EntryNotExtracted",  "FileInUse",          "NoRoom",
+                                         "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
+                                         "RepackFailed"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -343,7 +345,8 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
          false, InstallResult::EntryNotExtracted, 2},
         {"an entry ending short of its recorded size", nullptr, Payload::LargeFontsShort, L"0", false,
          InstallResult::EntryNotExtracted, 2},
-        {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::EntryNotExtracted, 2},
+        // No damaged patch: the game holds the file.
+        {"a game file held open", nullptr, Payload::Shipped, L"0", true, InstallResult::FileInUse, 2},
         {"a folder where the repacker goes", PutFolderWhereTheRepackerGoes, Payload::Shipped, L"0", false,
          InstallResult::EntryNotExtracted, 6},
         {"a repacker that cannot start", nullptr, Payload::RepackerNotAProgram, L"0", false,
@@ -373,6 +376,22 @@ TEST(InstallationTest, EveryStoppedInstallationLeavesTheGameFilesAsTheyWere) {
         EXPECT_EQ(game.Files(), before);
         EXPECT_FALSE(Exists(game.Beside(L"escaped.txt")));
     }
+}
+
+// The repacker's account of a failed pack reaches the installation through
+// its output pipe: the line that says why, without its result line.
+TEST(InstallationTest, AFailedPackBringsTheRepackersReasonAlong) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    ::SetEnvironmentVariableW(kExitVariable, L"1");
+    RecordedProgress progress;
+    Installation installation;
+    InstallResult result = InstallAsTheWindowDoes(installation, payload, progress);
+    ::SetEnvironmentVariableW(kExitVariable, nullptr);
+    EXPECT_EQ(result, InstallResult::RepackFailed);
+    ASSERT_EQ(installation.Detail().repackerLines.size(), 1u);
+    EXPECT_EQ(Narrow(installation.Detail().repackerLines[0]),
+              "resources.assets: the asset file .\\Brinefall_Data\\resources.assets: the stand-in was told to fail");
 }
 
 TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothingOfItsOwn) {
@@ -466,5 +485,135 @@ TEST(InstallationTest, TheExtractedRepackerCannotBeSwappedBeforeItStarts) {
 
     EXPECT_EQ(installation.Complete(progress), InstallResult::Succeeded);
     EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets")), "rebuilt");
+}
+
+// A run ended while it wrote a file (the power failed, the player ended it)
+// left the file's new content under its temporary name beside it: part of it,
+// with the original still in place; or all of it, with the original already
+// aside and the target's name free. The next installation takes neither for
+// an original. A failed one puts the game's own file back; a successful one
+// puts the patch's in place; and no leftover stays either way.
+TEST(InstallationTest, ARunEndedWhileItWroteAFileLeavesNothingTheNextOneTakesForAnOriginal) {
+    const CStringW fonts = L"External\\Fonts.assetbundle";
+    struct Case {
+        const char* what;
+        bool originalAside;   // the original already aside under its kept name, the target free
+        const char* leftover; // under the temporary name
+        Payload payload;
+        InstallResult result;
+        const char* fontsAfter;
+    } cases[] = {
+        {"ended while writing, then a failed run", false, "the patch's fo", Payload::DamagedText,
+         InstallResult::EntryNotExtracted, "the game's fonts"},
+        {"ended while writing, then a successful run", false, "the patch's fo", Payload::Shipped,
+         InstallResult::Succeeded, kPatchFonts},
+        {"ended before the move, then a failed run", true, kPatchFonts, Payload::DamagedText,
+         InstallResult::EntryNotExtracted, "the game's fonts"},
+        {"ended before the move, then a successful run", true, kPatchFonts, Payload::Shipped, InstallResult::Succeeded,
+         kPatchFonts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::string payload = PayloadBytes(c.payload, game);
+        CStringW target = game.Path(fonts);
+        Snapshot expected = game.Files();
+        if (c.payload == Payload::Shipped) {
+            expected["External\\Fonts.assetbundle"] = "0x20 " + std::string(c.fontsAfter);
+            std::string& assets = expected["Brinefall_Data\\resources.assets"];
+            assets = assets.substr(0, assets.find(' ') + 1) + "rebuilt";
+        }
+        if (c.originalAside) {
+            ASSERT_TRUE(::MoveFileExW(target, KeptOriginals::AsidePath(target), 0));
+            ::SetFileAttributesW(KeptOriginals::AsidePath(target), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+        }
+        WriteTextFile(KeptOriginals::WritingPath(target), c.leftover);
+
+        InstallationRun run = RunInstallation(payload, L"0");
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(ReadTextFile(target), c.fontsAfter);
+        EXPECT_EQ(game.Files(), expected);
+    }
+}
+
+// What the extraction reports as it reaches an entry, and then a file error
+// raised there, as a full disk raises it from a write; before it, the game
+// takes hold of the patch's font bundle, now in place.
+class FileErrorAtEntry : public RecordedProgress {
+public:
+    FileErrorAtEntry(int entry, const CStringW& toHold) : m_entry(entry), m_toHold(toHold) {}
+    ~FileErrorAtEntry() override {
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    }
+    void EntryReached(int position) override {
+        RecordedProgress::EntryReached(position);
+        if (position != m_entry) return;
+        held = ::CreateFileW(m_toHold, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL);
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+
+private:
+    int m_entry;
+    CStringW m_toHold;
+};
+
+// A file error ends the extraction; undoing it, the font bundle cannot go
+// back while the game holds it, even after some attempts. It is named, with
+// where its original stays; the error is told as a full disk with the room
+// the installation needs; every other file is as it was.
+TEST(InstallationTest, AFileErrorNamesWhatCouldNotBePutBackAndTheRoomNeeded) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    CStringW fonts = game.Path(L"External\\Fonts.assetbundle");
+    FileErrorAtEntry progress(5, fonts);  // the first text table, after the fonts
+    Installation installation;
+    ASSERT_EQ(installation.Prepare(payload.data(), DWORD(payload.size())), InstallResult::Succeeded);
+    InstallResult explained = InstallResult::Succeeded;
+    try {
+        installation.Extract(progress);
+        ADD_FAILURE() << "no file error";
+    } catch (CFileException* e) {
+        explained = installation.ExplainFileError(*e);
+        e->Delete();
+    }
+    ASSERT_NE(progress.held, INVALID_HANDLE_VALUE);
+    DWORD started = ::GetTickCount();
+    std::vector<CStringW> notBack = installation.RollBack();
+    EXPECT_GE(::GetTickCount() - started, DWORD(kRetryAttempts - 1) * kRetryIntervalMs) << "the put-back was not retried";
+    EXPECT_EQ(explained, InstallResult::NoRoom);
+    EXPECT_GT(installation.Detail().roomNeeded, ULONGLONG(payload.size()) / 2);
+    ASSERT_EQ(notBack.size(), 1u);
+    EXPECT_EQ(Narrow(notBack[0]), ".\\External\\Fonts.assetbundle");
+    CStringW original = installation.KeptOriginalOf(notBack[0]);
+    EXPECT_EQ(Narrow(original), ".\\External\\Fonts.assetbundle.qimbal-kept");
+    EXPECT_EQ(ReadTextFile(game.Path(L"External\\Fonts.assetbundle.qimbal-kept")), "the game's fonts");
+    EXPECT_EQ(ReadTextFile(fonts), kPatchFonts);
+    EXPECT_FALSE(Exists(game.Path(L"Brinefall_Data\\resources.assets_unpak")));
+    EXPECT_FALSE(Exists(game.Path(L"Brinefall_Data\\Ostrak.exe")));
+}
+
+// A scanner holds a file of the installation's own replacement folder after
+// the repack, longer than the clean-up waits: the folder stays, so the
+// translator's folder that stood there cannot go back. The installation
+// succeeds all the same and says where that folder is.
+TEST(InstallationTest, AFolderThatCannotGoBackAfterASuccessIsNamed) {
+    GameFolder game;
+    PutEarlierReplacementFolder(game);
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    RecordedProgress progress;
+    Installation installation;
+    ASSERT_EQ(installation.Prepare(payload.data(), DWORD(payload.size())), InstallResult::Succeeded);
+    ASSERT_EQ(installation.Extract(progress), InstallResult::Succeeded);
+    HANDLE held = ::CreateFileW(game.Path(L"Brinefall_Data\\resources.assets_unpak\\372_common.xml"), GENERIC_READ,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD started = ::GetTickCount();
+    EXPECT_EQ(installation.Complete(progress), InstallResult::Succeeded);
+    EXPECT_GE(::GetTickCount() - started, DWORD(kRetryAttempts - 1) * kRetryIntervalMs) << "the deletion was not retried";
+    ::CloseHandle(held);
+    EXPECT_EQ(Narrow(installation.FolderNotPutBack()), ".\\Brinefall_Data\\resources.assets_unpak.qimbal-kept");
+    EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets_unpak.qimbal-kept\\372_common.xml")),
+              "a translator's work in progress");
 }
 }  // namespace

@@ -4,7 +4,7 @@
 // the code in the environment variable QIMBAL_STAND_IN_EXIT (0 when unset).
 // On 0 it prints the progress texts of a rebuild of four objects and
 // rewrites the asset file, as a rebuild does; on any other code it leaves it
-// alone, as a failed pack restores it.
+// alone, as a failed pack restores it, and says why as the repacker does.
 #include "RepackProgressText.h"
 
 #include <cstdio>
@@ -27,7 +27,13 @@ int main(int argc, char* argv[]) {
 
     const char* code = std::getenv("QIMBAL_STAND_IN_EXIT");
     int exitCode = code ? std::atoi(code) : 0;
-    if (exitCode != 0) return exitCode;
+    if (exitCode != 0) {
+        // As the repacker reports a failed file: why on its standard error,
+        // then the result line ("发生错误: ", in code page 936).
+        std::fprintf(stderr, "resources.assets: the asset file %s: the stand-in was told to fail\n", asset.c_str());
+        std::printf("\xb7\xa2\xc9\xfa\xb4\xed\xce\xf3: resources.assets\r\n");
+        return exitCode;
+    }
     for (int percent = 25; percent <= 100; percent += 25) {
         std::printf(kRepackProgressFormat, percent);
         std::fflush(stdout);

@@ -1,0 +1,15 @@
+#pragma once
+// Questions asked of the game folder once a step has failed, to tell the
+// player why in terms that do not depend on the words of the system's or the
+// repacker's messages.
+#include "CString.h"
+
+#include <windows.h>
+
+// True when another program has path open so that it cannot be rewritten
+// (the running game holds its files so).
+bool IsHeldByAnotherProgram(const CStringW& path);
+// The size of the file at path; 0 when there is none.
+ULONGLONG SizeOfFile(const CStringW& path);
+// The bytes free to the user on the disk that holds path (a folder or a file).
+ULONGLONG FreeBytesAt(const CStringW& path);
