@@ -7,6 +7,7 @@ const char* RoleName(FileRole role) {
     case FileRole::ReplacementFile: return "the replacement file";
     case FileRole::TextBoxFile: return "the text-box file";
     case FileRole::ReplacementFolder: return "the replacement folder";
+    case FileRole::Record: return "the record of the pack";
     case FileRole::None: break;
     }
     return "";
