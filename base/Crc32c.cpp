@@ -52,24 +52,71 @@ bool HasInstruction() {
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
 }
 
-__attribute__((target("sse4.2"))) uint32_t RawInHardware(uint32_t c, const unsigned char* p, size_t n) {
-#ifdef __x86_64__
-    uint64_t c64 = c;
-    while (n >= 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        c64 = _mm_crc32_u64(c64, v);
-        p += 8;
-        n -= 8;
+// One instruction waits for the one before it; three lanes over neighbouring
+// parts keep the processor busy, and their sums are joined by shifting.
+const size_t kLane = 8192;
+
+uint32_t Times(const uint32_t* matrix, uint32_t vector);
+void Square(uint32_t* square, const uint32_t* matrix);
+
+// The operator that moves a sum past kLane zero bytes (2^16 zero bits).
+struct LaneShift {
+    uint32_t m[32];
+    LaneShift() {
+        uint32_t a[32], b[32];
+        a[0] = kPolynomial;
+        for (int n = 1; n < 32; ++n) a[n] = 1u << (n - 1);
+        uint32_t *from = a, *to = b;
+        for (int i = 0; i < 16; ++i) {
+            Square(to, from);
+            uint32_t* t = from;
+            from = to;
+            to = t;
+        }
+        for (int n = 0; n < 32; ++n) m[n] = from[n];
     }
-    c = static_cast<uint32_t>(c64);
+};
+
+const LaneShift& TheLaneShift() {
+    static const LaneShift shift;
+    return shift;
+}
+
+#ifdef __x86_64__
+typedef uint64_t Word;
+__attribute__((target("sse4.2"))) inline uint32_t Step(uint32_t c, Word v) {
+    return static_cast<uint32_t>(_mm_crc32_u64(c, v));
+}
+#else
+typedef uint32_t Word;
+__attribute__((target("sse4.2"))) inline uint32_t Step(uint32_t c, Word v) { return _mm_crc32_u32(c, v); }
 #endif
-    while (n >= 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        c = _mm_crc32_u32(c, v);
-        p += 4;
-        n -= 4;
+
+__attribute__((target("sse4.2"))) uint32_t RawInHardware(uint32_t c, const unsigned char* p, size_t n) {
+    if (n >= 3 * kLane) {
+        const uint32_t* shift = TheLaneShift().m;
+        while (n >= 3 * kLane) {
+            uint32_t a = c, b = 0, d = 0;
+            for (size_t i = 0; i < kLane; i += sizeof(Word)) {
+                Word va, vb, vd;
+                std::memcpy(&va, p + i, sizeof(Word));
+                std::memcpy(&vb, p + kLane + i, sizeof(Word));
+                std::memcpy(&vd, p + 2 * kLane + i, sizeof(Word));
+                a = Step(a, va);
+                b = Step(b, vb);
+                d = Step(d, vd);
+            }
+            c = Times(shift, Times(shift, a) ^ b) ^ d;
+            p += 3 * kLane;
+            n -= 3 * kLane;
+        }
+    }
+    while (n >= sizeof(Word)) {
+        Word v;
+        std::memcpy(&v, p, sizeof(Word));
+        c = Step(c, v);
+        p += sizeof(Word);
+        n -= sizeof(Word);
     }
     while (n--) c = _mm_crc32_u8(c, *p++);
     return c;

@@ -61,6 +61,19 @@ TEST(Crc32c, PartsAppendToTheWhole) {
     std::cout << "CRC-32C computed " << (Crc32cInHardware() ? "by the processor" : "by the table") << "\n";
 }
 
+// Long buffers go through the processor's lanes; every length and start
+// around their bounds gives the table's sum.
+TEST(Crc32c, LongBuffersAgreeWithTheTable) {
+    Bytes bytes(3 * 8192 * 3 + 64);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 2654435761u) >> 13);
+    for (size_t length : {size_t(3 * 8192 - 1), size_t(3 * 8192), size_t(3 * 8192 + 9), size_t(6 * 8192 + 8),
+                          bytes.size() - 7})
+        for (size_t start = 0; start < 7; start += 3)
+            EXPECT_EQ(Crc32cUpdate(0x12345678u, bytes.data() + start, length),
+                      Crc32cUpdateByTable(0x12345678u, bytes.data() + start, length))
+                << length << " bytes from " << start;
+}
+
 PackRecord SampleRecord() {
     PackRecord record;
     record.rebuilds = {{536870912ull, 0x1A2B3C4Du}, {4294967295ull, 0x00000007u}};
