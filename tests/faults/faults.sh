@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fault tests of the repacker run as a program: the disk fills up during the
 # rebuild, the process is killed part-way and started again (on a first pack,
-# a reinstall, a game update, a damaged backup), the backup is read-only, a
+# a reinstall, a game update, a damaged backup), the system refuses the last
+# steps (the rebuild's move, the removal of a first pack's backup), the
+# backup is read-only, a
 # replacement file cannot be read, and (under Wine) the game holds the asset
 # file open. At every step the asset file is the file it was or the complete
 # rebuild, never missing, the original it is rebuilt from is always at the
@@ -355,6 +357,62 @@ step_kill_case() {
   end_case
 }
 
+# ---- The last steps fail ----
+
+# The system refuses the rebuild's move over the asset file (the third rename
+# of a pack that makes a backup: the backup's, the record's, the rebuild's),
+# and in one case the removal of a first pack's backup too (strace injects the
+# errors). The asset file stays as it was; a first pack's backup goes again,
+# or its failed removal is said; after an update the update is asset file and
+# backup both. The next run packs as an undisturbed one would.
+# $1: case name; $2: "first" or "update"; $3: "" or "unlink" (the backup's removal fails too).
+failed_last_step_case() {
+  local name=$1 which=$2 also=${3:-}
+  begin "the last step fails: $name"
+  if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 9 --unpak
+  cd "$dir" || return
+  reference_rebuild "$dir" rebuilt.assets
+  local expected_asset=original.assets expected_backup=original.assets
+  if [ "$which" = update ]; then
+    make_game "$dir/v11" --objects 9 --variant 1
+    cp "$dir/v11/$ASSET" v11.assets
+    cp -r "$UNPAK" "$dir/v11/$UNPAK"
+    reference_rebuild "$dir/v11" rebuilt.assets
+    rm -rf "$dir/v11"
+    pack
+    cp v11.assets "$ASSET"
+    expected_asset=v11.assets expected_backup=v11.assets
+  fi
+  local injects=(-e inject=rename:error=EACCES:when=3)
+  [ "$also" = unlink ] && injects+=(-e inject=unlink:error=EBUSY:when=1)
+  strace -f -qq -o /dev/null -e trace=rename,unlink "${injects[@]}" "$OSTRAK" -in "$ASSET" < /dev/null \
+    > "$scratch/pack.out" 2> "$scratch/pack.err"
+  rc=$?
+  err=$(grep -v '^strace' "$scratch/pack.err")
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  case $err in *"the rebuild could not replace it: Permission denied"*) ;; *) fail "standard error: $err" ;; esac
+  same "$ASSET" "$expected_asset" || fail "the asset file is not the file it was"
+  no_leftovers || fail "a leftover stayed"
+  if [ "$which" = update ]; then
+    same "$BACKUP" v11.assets || fail "after the update the backup is not the update"
+  elif [ "$also" = unlink ]; then
+    same "$BACKUP" original.assets || fail "the backup that could not go is not the original"
+    case $err in *"could not be removed after the failed pack: Device or resource busy"*) ;;
+      *) fail "the failed removal is not said: $err" ;; esac
+  else
+    [ -e "$BACKUP" ] && fail "a first pack that failed left its backup"
+    [ -e "$RECORD" ] && fail "a first pack that failed left its record"
+  fi
+  pack
+  [ "$rc" -eq 0 ] || fail "the next run failed: $out"
+  state_is rebuilt.assets "$expected_backup" || fail "the next run left $(describe_state)"
+  cd "$scratch" || exit 2
+  end_case
+}
+
 # ---- A read-only backup ----
 
 readonly_backup_case() {
@@ -478,6 +536,9 @@ step_kill_case "a reinstallation by another patch version" good other-patch
 step_kill_case "a game update becomes the backup" good update
 step_kill_case "a game update of object data alone becomes the backup" good data-update
 step_kill_case "a damaged backup: nothing changes" good damaged 6
+failed_last_step_case "first pack" first
+failed_last_step_case "first pack, and the backup cannot go again" first unlink
+failed_last_step_case "after a game update" update
 readonly_backup_case
 unreadable_replacement_case "no read permission" permissions
 unreadable_replacement_case "a FIFO" fifo
