@@ -3,9 +3,8 @@
 # rebuild, the process is killed part-way and started again (on a first pack,
 # a reinstall, a game update, a damaged backup), the system refuses the last
 # steps (the rebuild's move, the removal of a first pack's backup), the
-# backup is read-only, a
-# replacement file cannot be read, and (under Wine) the game holds the asset
-# file open. At every step the asset file is the file it was or the complete
+# backup is read-only, a replacement file cannot be read, and (under Wine)
+# the game holds the asset file open. At every step the asset file is the file it was or the complete
 # rebuild, never missing, the original it is rebuilt from is always at the
 # asset file or in the backup, and a pack that fails leaves the asset file and
 # the backup as they were. Killed at every step, the record's write included,
