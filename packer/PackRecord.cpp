@@ -46,9 +46,10 @@ bool SplitLines(const CStringA& text, std::vector<CStringA>& lines) {
 }
 
 bool ParseRebuildLine(const CStringA& line, bool first, FileChecksum& file) {
-    unsigned long long size = 0;
+    uint64_t size = 0;
     unsigned crc = 0;
-    const char* format = first ? "rebuild: %llu bytes, CRC-32C %8x" : "earlier rebuild: %llu bytes, CRC-32C %8x";
+    const char* format = first ? "rebuild: %" SCNu64 " bytes, CRC-32C %8x"
+                               : "earlier rebuild: %" SCNu64 " bytes, CRC-32C %8x";
     if (std::sscanf(line.GetString(), format, &size, &crc) != 2) return false;
     file.size = size;
     file.crc32c = crc;
@@ -56,10 +57,10 @@ bool ParseRebuildLine(const CStringA& line, bool first, FileChecksum& file) {
 }
 
 bool ParseBackupLine(const CStringA& line, BackupIdentity& backup) {
-    unsigned long long size = 0;
+    uint64_t size = 0;
     unsigned length = 0, crc = 0;
-    if (std::sscanf(line.GetString(), "built from the backup: %llu bytes, metadata of %u bytes with CRC-32C %8x", &size,
-                    &length, &crc) != 3)
+    if (std::sscanf(line.GetString(), "built from the backup: %" SCNu64 " bytes, metadata of %u bytes with CRC-32C %8x",
+                    &size, &length, &crc) != 3)
         return false;
     backup.size = size;
     backup.metadataLength = length;
