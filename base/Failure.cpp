@@ -8,6 +8,7 @@ const char* RoleName(FileRole role) {
     case FileRole::TextBoxFile: return "the text-box file";
     case FileRole::ReplacementFolder: return "the replacement folder";
     case FileRole::PoFile: return "the PO file";
+    case FileRole::Record: return "the record of the pack";
     case FileRole::None: break;
     }
     return "";

@@ -4,7 +4,7 @@
 // path, and the cause (the system's own error text where the system said why).
 #include "CString.h"
 
-enum class FileRole { None, Backup, AssetFile, ReplacementFile, TextBoxFile, ReplacementFolder, PoFile };
+enum class FileRole { None, Backup, AssetFile, ReplacementFile, TextBoxFile, ReplacementFolder, PoFile, Record };
 
 class Failure {
 public:

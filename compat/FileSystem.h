@@ -21,6 +21,11 @@ bool IsLink(const char* path);
 bool SameLocation(const char* a, const char* b);
 // Renames a file, never over an existing one; 0 on success, as rename returns.
 int RenameFile(const char* from, const char* to);
+// Gives existing's file the second name newName (never over an existing
+// file), so that it stands under both; where the file system has no second
+// names, newName becomes a copy that is on the disk before this returns.
+// False on failure, which LastFileError() then tells.
+bool LinkOrCopyFile(const char* existing, const char* newName);
 // The names of the files (not the folders) directly in folder, which ends
 // with a separator, in no particular order. False when it cannot be listed.
 bool ListFolderFiles(const char* folder, std::vector<CStringA>& names);

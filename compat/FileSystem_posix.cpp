@@ -54,6 +54,17 @@ int RenameFile(const char* from, const char* to) {
     return 0;
 }
 
+// The copy (CopyFileA) flushes what it wrote.
+bool LinkOrCopyFile(const char* existing, const char* newName) {
+    if (::link(existing, newName) == 0) return true;
+    if (errno == EEXIST || errno == ENOENT) return false;
+    if (CopyFileA(existing, newName, TRUE)) return true;
+    const int error = errno;
+    if (error != EEXIST) ::unlink(newName);
+    errno = error;
+    return false;
+}
+
 bool SameLocation(const char* a, const char* b) {
     struct stat infoA, infoB;
     if (Identity(a, infoA) && Identity(b, infoB)) return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;

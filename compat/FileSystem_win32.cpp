@@ -45,6 +45,32 @@ bool IsLink(const char* path) {
 // The run-time library's rename never replaces an existing file on Windows.
 int RenameFile(const char* from, const char* to) { return std::rename(from, to); }
 
+namespace {
+bool FlushToDisk(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BOOL flushed = FlushFileBuffers(handle);
+    DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+    return flushed != FALSE;
+}
+}  // namespace
+
+// FAT and exFAT have no second names: there the file is copied.
+bool LinkOrCopyFile(const char* existing, const char* newName) {
+    if (CreateHardLinkA(newName, existing, nullptr)) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_FILE_NOT_FOUND ||
+        error == ERROR_SHARING_VIOLATION)
+        return false;
+    if (CopyFileA(existing, newName, TRUE) && FlushToDisk(newName)) return true;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS) DeleteFileA(newName);
+    SetLastError(error);
+    return false;
+}
+
 // Windows names compare without regard to case.
 bool SameLocation(const char* a, const char* b) {
     BY_HANDLE_FILE_INFORMATION infoA, infoB;

@@ -32,8 +32,15 @@ CStringA BackupPathOf(const char* file) {
     return path;
 }
 
-CStringA RebuildPathOf(const char* file) {
+namespace {
+CStringA WithSuffix(const char* file, const char* suffix) {
     CStringA path;
-    path.Format("%s%s", file, "_new");
+    path.Format("%s%s", file, suffix);
     return path;
 }
+}  // namespace
+
+CStringA RebuildPathOf(const char* file) { return WithSuffix(file, "_new"); }
+CStringA NewBackupPathOf(const char* file) { return WithSuffix(file, "_bak_new"); }
+CStringA RecordPathOf(const char* file) { return WithSuffix(file, "_packed"); }
+CStringA NewRecordPathOf(const char* file) { return WithSuffix(file, "_packed_new"); }

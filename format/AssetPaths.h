@@ -17,3 +17,10 @@ CStringA BackupPathOf(const char* file);
 // The rebuild in the making, beside the asset file: the argument followed by
 // "_new". It replaces the asset file only once complete.
 CStringA RebuildPathOf(const char* file);
+// The original on its way to becoming the backup: "_bak_new". A second name
+// of the asset file (or a copy of it), moved over the backup in one step.
+CStringA NewBackupPathOf(const char* file);
+// The record of what the last pack wrote, beside the backup: "_packed"; it
+// is written as "_packed_new" and moved into place.
+CStringA RecordPathOf(const char* file);
+CStringA NewRecordPathOf(const char* file);

@@ -1,5 +1,6 @@
 #include "AssetPacker.h"
 
+#include "AssetFileOrigin.h"
 #include "AssetPaths.h"
 #include "CheckCommand.h"
 #include "Console.h"
@@ -84,20 +85,27 @@ int CAssetPacker::Repack() {
                     disk, progress);
     int result = walk.Run();
     if (result != 0) ReportFailure(NamedForItsSource(walk.Failed()));
+    m_written = walk.Written();
     return result;
 }
 
 // The asset file is replaced in one step, and only by a complete rebuild that
-// is on the disk: until then it and the backup stay exactly as they were, so a
-// pack that fails or is killed changes neither. The source is the backup,
-// except where the asset file is an original itself: on the first pack, or
-// when the game has been updated since the backup was made. That original
-// becomes the backup in the same step that lets go of any older one.
+// is on the disk: until then it stays exactly as it was, so a pack that fails
+// or is killed leaves the original or the earlier rebuild in its place. The
+// source is the backup, except where the asset file is an original itself:
+// on the first pack, or when another program (a game update) wrote it since
+// the last pack. That original becomes the backup, under a second name, before
+// the rebuild takes its own name. The record of what the pack wrote is in
+// place before the rebuild is.
 void CAssetPacker::PackFile(const char* file) {
     DerivePaths(file);
     m_backupPath = BackupPathOf(file);
     m_rebuildPath = RebuildPathOf(file);
-    DeleteFileA(m_rebuildPath);  // what a killed run left
+    m_recordPath = RecordPathOf(file);
+    // What a killed run left.
+    DeleteFileA(m_rebuildPath);
+    DeleteFileA(NewBackupPathOf(file));
+    DeleteFileA(NewRecordPathOf(file));
     Source source;
     if (!ChooseSource(file, source)) return ReportResult(false);
     const char* input = source == FromBackup ? m_backupPath.GetString() : file;
@@ -107,22 +115,26 @@ void CAssetPacker::PackFile(const char* file) {
 }
 
 bool CAssetPacker::ChooseSource(const char* file, Source& source) {
+    m_rebuildInPlace.clear();
     if (!FileExists(m_backupPath)) {
         source = FirstPack;
         return true;
     }
     SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
-    OriginalComparison comparison = CompareWithBackup(file, m_backupPath);
+    AssetFileOrigin origin = JudgeAssetFile(file, m_backupPath, m_recordPath);
+    const OriginalComparison& comparison = origin.comparison;
     if (comparison.verdict == OriginalComparison::BackupUnreadable) {
         ReportFailure(Failure(FileRole::Backup, CStringA("nothing can be built from it: ") + comparison.reason)
                           .At(m_backupPath));
         return false;
     }
     source = comparison.verdict == OriginalComparison::AssetFileNewer ? NewerOriginal : FromBackup;
+    if (source == FromBackup) m_rebuildInPlace = origin.rebuildInPlace;
     if (source == NewerOriginal)
         ReportFailure(Failure(FileRole::AssetFile,
-                              CStringA("it differs from its backup in ") + comparison.reason +
-                                  ", which no rebuild changes: it is a newer original (the game was updated), "
+                              CStringA(origin.byRecord ? "" : "it differs from its backup in ") + comparison.reason +
+                                  (origin.byRecord ? "" : ", which no rebuild changes") +
+                                  ": it is a newer original (the game was updated), "
                                   "becomes the backup and is rebuilt from")
                           .At(file));
     return true;
@@ -145,27 +157,69 @@ bool CAssetPacker::Rebuild(const char* input) {
     return result == 0;
 }
 
-// An original in the asset file's place moves to the backup first; the
-// rebuild then takes the free name. Should that last step fail, the original
-// goes back to the asset file's name, unpatched.
+// An original in the asset file's place gets the backup's name too, in one
+// step over any older backup; the record follows, then the rebuild takes the
+// asset file's name. At every moment the asset file is the original or the
+// complete rebuild. Should the last step fail, a first pack's backup goes
+// again; after an update the update stays as asset file and backup both,
+// from which the next pack rebuilds.
 bool CAssetPacker::PutInPlace(const char* file, Source source) {
     const DWORD replace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    bool moved = source == FirstPack ? RenameFile(file, m_backupPath) == 0
-               : source == NewerOriginal ? MoveFileExA(file, m_backupPath, replace) != FALSE
-                                         : true;
-    if (!moved) {
-        ReportFailure(Failure(FileRole::Backup, CStringA("the original could not become it: ") +
-                                                    FileErrorText(LastFileError()))
-                          .At(m_backupPath));
-        return false;
-    }
-    SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
+    if (source != FromBackup && !MakeBackupOf(file)) return false;
+    if (!WriteRecord(file)) return UndoFirstBackup(source);
     SetFileAttributesA(m_rebuildPath, FILE_ATTRIBUTE_NORMAL);
-    if (MoveFileExA(m_rebuildPath, file, replace)) return true;
+    if (MoveFileExA(m_rebuildPath, file, replace)) {
+        SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
+        return true;
+    }
     ReportFailure(Failure(FileRole::AssetFile, CStringA("the rebuild could not replace it: ") +
                                                    FileErrorText(LastFileError()))
                       .At(file));
-    if (source != FromBackup && RenameFile(m_backupPath, file) == 0) SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
+    return UndoFirstBackup(source);
+}
+
+// The second name is made beside the backup and moved over it: a backup in
+// place is always whole.
+bool CAssetPacker::MakeBackupOf(const char* file) {
+    const CStringA newBackup = NewBackupPathOf(file);
+    if (LinkOrCopyFile(file, newBackup) &&
+        MoveFileExA(newBackup, m_backupPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ReportFailure(Failure(FileRole::Backup, CStringA("the original could not become it: ") +
+                                                FileErrorText(LastFileError()))
+                      .At(m_backupPath));
+    DeleteFileA(newBackup);
+    return false;
+}
+
+// The rebuild is named with the rebuild it may replace, if that one is ours:
+// until the last step that one stays in place.
+bool CAssetPacker::WriteRecord(const char* file) {
+    PackRecord record;
+    record.rebuilds.push_back(m_written);
+    for (const FileChecksum& inPlace : m_rebuildInPlace)
+        if (inPlace != m_written) record.rebuilds.push_back(inPlace);
+    CStringA cause;
+    if (IdentifyBackup(m_backupPath, record.backup, cause) &&
+        WritePackRecord(m_recordPath, NewRecordPathOf(file), record, cause))
+        return true;
+    ReportFailure(Failure(FileRole::Record, cause).At(m_recordPath));
+    return false;
+}
+
+// After a first pack that fails at its end the asset file is still the
+// original: its second name as the backup goes, with the record of it. A
+// backup that cannot go is said, and harms nothing: it equals the asset
+// file, so the next pack takes it as the original it is.
+bool CAssetPacker::UndoFirstBackup(Source source) {
+    if (source != FirstPack) return false;
+    if (DeleteFileA(m_backupPath)) {
+        DeleteFileA(m_recordPath);
+        return false;
+    }
+    ReportFailure(Failure(FileRole::Backup, CStringA("it could not be removed after the failed pack: ") +
+                                                FileErrorText(LastFileError()))
+                      .At(m_backupPath));
     return false;
 }
 

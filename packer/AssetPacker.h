@@ -3,7 +3,10 @@
 // argument the path derivation, the backup rule, the rebuild and its result line.
 #include "CFile.h"
 #include "CString.h"
+#include "Crc32c.h"
 #include "Failure.h"
+
+#include <vector>
 
 class CAssetPacker {
 public:
@@ -36,6 +39,9 @@ private:
     bool ChooseSource(const char* file, Source& source);
     bool Rebuild(const char* input);
     bool PutInPlace(const char* file, Source source);
+    bool MakeBackupOf(const char* file);
+    bool WriteRecord(const char* file);
+    bool UndoFirstBackup(Source source);
     bool OpenBothFiles(const char* input);
     void CloseBothFiles();
     void ReportResult(bool packed);
@@ -52,6 +58,9 @@ private:
     CStringA m_backupPath;
     CStringA m_inputPath;    // what the rebuild reads: the backup or the asset file
     CStringA m_rebuildPath;  // the rebuild in the making, hidden beside the asset file
+    CStringA m_recordPath;   // the record of what the last pack wrote
+    FileChecksum m_written;  // what the rebuild holds
+    std::vector<FileChecksum> m_rebuildInPlace;  // the asset file, when it is a rebuild it replaces
     bool m_anyFailed = false;
     int m_checkExitCode = -1;  // set by --check only
 };

@@ -8,6 +8,7 @@ const uint32_t kFirstBufferSize = 1u << 12;
 
 void OutputWriter::Write(const void* bytes, uint32_t n) {
     if (n == 0) return;
+    m_written.Add(bytes, n);
     if (m_used + uint64_t(n) > m_capacity) Flush();
     if (n >= m_capacity) {
         m_file.Write(bytes, n);
@@ -31,4 +32,15 @@ void OutputWriter::Flush() {
     uint32_t n = m_used;
     m_used = 0;
     m_file.Write(m_buffer.data(), n);
+}
+
+void OutputWriter::WriteThrough(const void* bytes, uint32_t n) {
+    Flush();
+    m_written.Add(bytes, n);
+    m_file.Write(bytes, n);
+}
+
+void OutputWriter::Counted(const Crc32c& span) {
+    Flush();
+    m_written.Append(span);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one sequential writer of a rebuild. It gathers the many small writes of
-// the object walk (objects, padding, length fields) into large writes.
+// the object walk (objects, padding, length fields) into large writes, and
+// keeps the checksum of every byte handed to the file through it.
 #include "CFile.h"
+#include "Crc32c.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,13 @@ public:
     explicit OutputWriter(CFile& file, uint32_t capacity = 1u << 20) : m_file(file), m_capacity(capacity), m_used(0) {}
 
     void Write(const void* bytes, uint32_t n);
+    // Writes at once, after what is gathered: for bytes held elsewhere already.
+    void WriteThrough(const void* bytes, uint32_t n);
+    // Counts bytes that reached the file another way (copied by the system),
+    // by their checksum; what is gathered goes first.
+    void Counted(const Crc32c& span);
+    // The checksum of every byte written, counted or gathered, in file order.
+    const Crc32c& Written() const { return m_written; }
     // Hands what is gathered to the file; raises the file's exception on failure.
     void Flush();
     // Drops what is gathered, for the failure path.
@@ -25,4 +34,5 @@ private:
     std::vector<unsigned char> m_buffer;
     uint32_t m_capacity;
     uint32_t m_used;
+    Crc32c m_written;
 };

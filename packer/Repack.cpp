@@ -81,6 +81,7 @@ int RepackWalk::Run() {
     m_state.metadata.Release();
     m_backup.Release();
     m_copier.Release();
+    std::vector<unsigned char>().swap(m_sumBuffer);
     return ok ? 0 : 1;
 }
 
@@ -172,6 +173,14 @@ bool RepackWalk::FinishFile() {
     m_output.Flush();
     m_assetFile.Seek(0, CFile::begin);
     m_assetFile.Write(m_state.metadata.Bytes(), file.DataOffset());
+    // The metadata goes in front of the objects, though written after them.
+    Crc32c whole;
+    whole.Add(m_state.metadata.Bytes(), file.DataOffset());
+    whole.Append(m_output.Written());
+    if (m_output.Written().Length() != m_state.outputOffset)
+        return Fail(FileRole::AssetFile, "its checksum does not count every byte written");
+    m_written.size = whole.Length();
+    m_written.crc32c = whole.Value();
     return true;
 }
 
@@ -290,8 +299,26 @@ bool RepackWalk::CopyPending() {
     pending = PendingCopy();
     CStringA cause;
     if (copy.length <= kSmallCopy) return CopySmallPending(copy);
-    m_output.Flush();
+    Crc32c span;
+    if (!ChecksumOfBackupSpan(copy, span)) return false;
+    m_output.Counted(span);
     if (!m_copier.Copy(m_backupFile, copy.start, copy.length, m_assetFile, cause)) return Fail(FileRole::Backup, cause);
+    return true;
+}
+
+// A span that the system copies never passes through the process, but the
+// rebuild's checksum counts every byte: the span is read for it once more.
+bool RepackWalk::ChecksumOfBackupSpan(const PendingCopy& copy, Crc32c& span) {
+    const uint64_t kPart = 1u << 20;
+    if (m_sumBuffer.empty()) m_sumBuffer.resize(kPart);
+    CStringA cause;
+    for (uint64_t done = 0; done < copy.length;) {
+        const uint32_t n = static_cast<uint32_t>(copy.length - done < kPart ? copy.length - done : kPart);
+        if (!ReadFileAt(m_backupFile, copy.start + done, n, m_sumBuffer.data(), cause))
+            return Fail(FileRole::Backup, cause);
+        span.Add(m_sumBuffer.data(), n);
+        done += n;
+    }
     return true;
 }
 
@@ -321,8 +348,7 @@ void RepackWalk::WriteHeldPending() {
     const uint64_t heldFrom = m_backup.HeldFrom(pending.start);
     const uint64_t held = pending.length < heldFrom ? pending.length : heldFrom;
     if (held == 0) return;
-    m_output.Flush();
-    m_assetFile.Write(m_backup.Held(pending.start, held), static_cast<UINT>(held));
+    m_output.WriteThrough(m_backup.Held(pending.start, held), static_cast<UINT>(held));
     pending.start += held;
     pending.length -= held;
 }

@@ -5,6 +5,7 @@
 #include "BackupReader.h"
 #include "CFile.h"
 #include "CString.h"
+#include "Crc32c.h"
 #include "Failure.h"
 #include "FileSpanCopier.h"
 #include "FileSystem.h"
@@ -98,6 +99,8 @@ public:
     int Run();
     // Why the last run failed: the file, by its role and path, and the cause.
     const Failure& Failed() const { return m_failure; }
+    // After a run that rebuilt the file: its size and checksum.
+    const FileChecksum& Written() const { return m_written; }
 
 private:
     typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
@@ -132,6 +135,7 @@ private:
     bool WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written);
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CopyPending();
+    bool ChecksumOfBackupSpan(const PendingCopy& copy, Crc32c& span);
     // Writes what the window holds of the pending copy, which keeps the rest.
     void WriteHeldPending();
     // The walk's reads of the backup, through the window.
@@ -192,4 +196,6 @@ private:
     RepackPaths m_paths;
     Failure m_failure;
     uint64_t m_writeBackStartedAt = 0;  // the output offset at the last hint
+    std::vector<unsigned char> m_sumBuffer;  // for ChecksumOfBackupSpan
+    FileChecksum m_written;
 };

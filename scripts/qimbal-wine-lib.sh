@@ -35,7 +35,7 @@ remove_recording_browser() {
 }
 
 # A game folder of the installer's fixture, made anew.
-make_game() {  # folder [--broken-assets | --update | --large-assets | --long-repack]
+make_game() {  # folder [--broken-assets | --update | --data-update | --large-assets | --long-repack]
   rm -rf "$1"
   "$NATIVE_BIN/ostrak-installer-fixture" "$@"
 }

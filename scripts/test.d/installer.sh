@@ -10,7 +10,8 @@
 # watched from outside (the window answers, its bar moves, closing is
 # refused), attempts to replace the extracted repacker before it starts, a
 # repacker whose file stays held after it has ended, a translator's folder of
-# the replacement folder's name, a game update after an installation, a failed
+# the replacement folder's name, game updates after an installation (of object
+# data alone, and with an object more), a failed
 # reinstallation (a damaged backup; no room for a third copy of the asset
 # file), a stale aside of the font bundle, two installers interleaved in one
 # game folder, an installer ended while its repacker runs and a second one
@@ -111,6 +112,12 @@ make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 # Screenshots of the first installation only: later scenarios would overwrite them.
 run_scenario install install "$GAME" "$EXPECT" --shots "$(winpath "$WORK/shots")"
 run_scenario reinstall install "$GAME" "$EXPECT"
+# The game updates object data alone (an object 64 bytes longer, the object
+# list kept): the same installer run again rebuilds the update, which becomes
+# the backup; the repacker's record tells it from its own rebuild.
+make_game "$WORK/v101" --data-update; make_expected "$WORK/v101" "$WORK/expect-v101"
+cp "$WORK/v101/Brinefall_Data/resources.assets" "$GAME/Brinefall_Data/resources.assets"
+run_scenario data-update install "$GAME" "$WORK/expect-v101"
 # The game updates its asset file and font bundle; the same installer run
 # again rebuilds the updated asset file, which becomes the backup. Then, with
 # that backup damaged, a reinstallation fails and changes no game file.

@@ -2,14 +2,15 @@
 // files beside it, for the tests that run the repacker as a program.
 //
 //   ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak]
-//                        [--large-replacement BYTES] [--broken] [--text-box]
+//                        [--large-replacement BYTES] [--broken] [--text-box] [--variant N]
 //
 // Objects cycle through a text asset "text<i>", a whole object of type 21 and
 // a texture "tex<i>" of format 3. --unpak writes ASSET_unpak/ with a new text
 // for every text asset and a DDS file for every texture; --large-replacement
 // adds a whole-object file of that size for object 1. --broken writes a file
 // whose object table runs past its data offset. --text-box adds a text-box
-// object after the others.
+// object after the others. --variant gives the whole objects other bytes of
+// the same sizes, as a game update that changes object data alone.
 #include "SerializedFileBuilder.h"
 #include "WholeFile.h"
 
@@ -29,6 +30,7 @@ struct Options {
     unsigned long largeReplacement = 0;
     bool broken = false;
     bool textBox = false;
+    unsigned long variant = 0;
 };
 
 bool WriteAll(const std::string& path, const Bytes& bytes) {
@@ -52,7 +54,7 @@ Bytes AssetFile(const Options& o) {
     for (unsigned long i = 0; i < o.objects; ++i) {
         Bytes content = Pattern(o.objectSize, i);
         if (i % 3 == 0) builder.AddObject(49, TextAssetData("text" + std::to_string(i), std::string(content.begin(), content.end())));
-        if (i % 3 == 1) builder.AddObject(21, content);
+        if (i % 3 == 1) builder.AddObject(21, o.variant ? Pattern(o.objectSize, i + 5000 * o.variant) : content);
         if (i % 3 == 2) builder.AddObject(28, TextureData("tex" + std::to_string(i), 4, 4, 3, content));
     }
     if (o.textBox) builder.AddObject(-3, TextBoxData("Welcome back."));
@@ -87,6 +89,7 @@ bool ParseArguments(int argc, char* argv[], Options& o) {
         if (arg == "--objects" && hasValue) o.objects = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--object-size" && hasValue) o.objectSize = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--large-replacement" && hasValue) o.largeReplacement = std::strtoul(argv[++i], nullptr, 10);
+        else if (arg == "--variant" && hasValue) o.variant = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--unpak") o.unpak = true;
         else if (arg == "--broken") o.broken = true;
         else if (arg == "--text-box") o.textBox = true;
@@ -102,7 +105,7 @@ int main(int argc, char* argv[]) {
     Options o;
     if (!ParseArguments(argc, argv, o)) {
         std::fprintf(stderr, "usage: ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak] "
-                             "[--large-replacement BYTES] [--broken] [--text-box]\n");
+                             "[--large-replacement BYTES] [--broken] [--text-box] [--variant N]\n");
         return 2;
     }
     if (!WriteAll(o.asset, AssetFile(o))) {

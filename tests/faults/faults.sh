@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Fault tests of the repacker run as a program: the disk fills up during the
 # rebuild, the process is killed part-way and started again (on a first pack,
-# a reinstall, a game update, a damaged backup), the backup is read-only, a
-# replacement file cannot be read, and (under Wine) the game holds the asset
-# file open. At every step the asset file is the file it was or the complete
-# rebuild (on a first pack it may be missing for the one step between the
-# original's move to the backup and the rebuild's move into its place), the
-# original it is rebuilt from is always at the asset file or in the backup,
-# and a pack that fails leaves the asset file and the backup as they were.
+# a reinstall, a game update, a damaged backup), the system refuses the last
+# steps (the rebuild's move, the removal of a first pack's backup), the
+# backup is read-only, a replacement file cannot be read, and (under Wine)
+# the game holds the asset file open. At every step the asset file is the file it was or the complete
+# rebuild, never missing, the original it is rebuilt from is always at the
+# asset file or in the backup, and a pack that fails leaves the asset file and
+# the backup as they were. Killed at every step, the record's write included,
+# no later pack takes a patched file for a game update, nor an update for a
+# patched file.
 #
 # Usage: faults.sh OSTRAK OSTRAK_FIXTURE [WINE_BIN_FOLDER]
 # Cases that need what this machine lacks (root for a tmpfs or another user,
@@ -22,6 +24,9 @@ ASSET=./Brinefall_Data/resources.assets
 BACKUP=${ASSET}_bak
 UNPAK=${ASSET}_unpak
 REBUILD=${ASSET}_new
+RECORD=${ASSET}_packed
+# What a killed run may leave and the next one removes.
+LEFTOVERS=("$REBUILD" "${ASSET}_bak_new" "${RECORD}_new")
 NOBODY=65534
 
 passed=0
@@ -246,6 +251,11 @@ state_among() {
   return 1
 }
 
+no_leftovers() {
+  local f
+  for f in "${LEFTOVERS[@]}"; do [ ! -e "$f" ] || return 1; done
+}
+
 describe_state() {
   local a b
   a=$( [ -e "$ASSET" ] && md5sum < "$ASSET" | cut -c1-8 || echo missing)
@@ -259,9 +269,12 @@ describe_state() {
 # that a run after it ends as an undisturbed run would, leaving no unfinished
 # rebuild. $1: case name; $2: "good" (the fixture packs) or "broken" (its
 # rebuild fails); $3: "first" (no backup yet), "again" (a pack made one),
-# "update" (after that pack the game replaced the asset file with a newer
-# original) or "damaged" (after that pack the backup was damaged); $4: the
-# kills that must land at least (a failing run makes few calls).
+# "other-patch" (a pack made one with another version of the patch), "update"
+# (after that pack the game replaced the asset file with a newer original, one
+# object more), "data-update" (the same, the object list kept: only object
+# data changed, the record tells it) or "damaged" (after that pack the backup
+# was damaged); $4: the kills that must land at least (a failing run makes few
+# calls).
 step_kill_case() {
   local name=$1 kind=$2 which=$3 least=${4:-10}
   begin "killed at each file-system step: $name"
@@ -272,9 +285,18 @@ step_kill_case() {
   cd "$dir" || return
   local rebuilt=original.assets
   if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
-  if [ "$which" = update ]; then
-    # The game's update: one object more, so its metadata is no rebuild's.
-    make_game "$dir/v11" --objects 10
+  if [ "$which" = other-patch ]; then
+    # The earlier installation's patch: one text table fewer, a whole object more.
+    cp -r "$UNPAK" unpak-now
+    cp -r "$UNPAK" unpak-before
+    rm unpak-before/0_text0.xml
+    head -c 300 /dev/urandom > unpak-before/1_type_21
+  fi
+  if [ "$which" = update ] || [ "$which" = data-update ]; then
+    # The game's update: one object more, so its metadata is no rebuild's; or
+    # other bytes in objects that the patch leaves alone, their sizes kept.
+    if [ "$which" = update ]; then make_game "$dir/v11" --objects 10; else make_game "$dir/v11" --objects 9 --variant 1; fi
+    cmp -s "$dir/v11/$ASSET" original.assets && { echo "the update is the original"; exit 2; }
     cp "$dir/v11/$ASSET" v11.assets
     rm -rf "$dir/v11"
     mkdir -p "$scratch/update-copy/Brinefall_Data"
@@ -288,23 +310,31 @@ step_kill_case() {
   # The states allowed at every step, and the one a run after the kill must give.
   local allowed final_asset final_backup final_rc=0
   case $which-$kind in
-    first-good) allowed=(original.assets - - original.assets rebuilt.assets original.assets)
+    first-good) allowed=(original.assets - original.assets original.assets rebuilt.assets original.assets)
                 final_asset=rebuilt.assets; final_backup=original.assets ;;
     first-broken) allowed=(original.assets -); final_asset=original.assets; final_backup=-; final_rc=1 ;;
     again-good) allowed=(rebuilt.assets original.assets); final_asset=rebuilt.assets; final_backup=original.assets ;;
-    update-good) allowed=(v11.assets original.assets - v11.assets rebuilt-v11.assets v11.assets)
+    other-patch-good) allowed=(rebuilt-before.assets original.assets rebuilt.assets original.assets)
+                      final_asset=rebuilt.assets; final_backup=original.assets ;;
+    update-good | data-update-good) allowed=(v11.assets original.assets v11.assets v11.assets rebuilt-v11.assets v11.assets)
                  final_asset=rebuilt-v11.assets; final_backup=v11.assets ;;
     damaged-good) allowed=(rebuilt.assets damaged.assets); final_asset=rebuilt.assets; final_backup=damaged.assets
                   final_rc=1 ;;
     *) echo "no such step-kill case: $which-$kind"; exit 2 ;;
   esac
   local call n kills=0
-  for call in link unlink rename renameat2 openat write copy_file_range ftruncate fsync close; do
+  if [ "$which" = other-patch ]; then
+    rm -rf "$UNPAK" && cp -r unpak-before "$UNPAK"
+    reference_rebuild "$dir" rebuilt-before.assets
+  fi
+  for call in link linkat unlink rename renameat2 openat write copy_file_range ftruncate fsync close; do
     for n in $(seq 1 40); do
-      rm -f "$BACKUP" "$REBUILD"
+      rm -f "$BACKUP" "$RECORD" "${LEFTOVERS[@]}"
       cp original.assets "$ASSET"
+      [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-before "$UNPAK"
       if [ "$which" != first ]; then "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; fi
-      [ "$which" = update ] && cp v11.assets "$ASSET"
+      [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-now "$UNPAK"
+      { [ "$which" = update ] || [ "$which" = data-update ]; } && cp v11.assets "$ASSET"
       [ "$which" = damaged ] && cp damaged.assets "$BACKUP"
       # In a subshell, so that the shell's note of the killed job goes nowhere.
       (
@@ -316,12 +346,68 @@ step_kill_case() {
       kills=$((kills + 1))
       state_among "${allowed[@]}" || fail "killed at $call #$n: $(describe_state), which no step may leave"
       pack
-      { [ "$rc" -eq "$final_rc" ] && state_is "$final_asset" "$final_backup" && [ ! -e "$REBUILD" ]; } ||
-        fail "after a kill at $call #$n the next run gave exit $rc, printed $out, $(describe_state)$([ -e "$REBUILD" ] && echo ', a rebuild left')"
+      { [ "$rc" -eq "$final_rc" ] && state_is "$final_asset" "$final_backup" && no_leftovers; } ||
+        fail "after a kill at $call #$n the next run gave exit $rc, printed $out, $(describe_state)$(no_leftovers || echo ', a leftover')"
     done
   done
   echo "  $kills kills"
   [ "$kills" -ge "$least" ] || fail "only $kills kills landed"
+  cd "$scratch" || exit 2
+  end_case
+}
+
+# ---- The last steps fail ----
+
+# The system refuses the rebuild's move over the asset file (the third rename
+# of a pack that makes a backup: the backup's, the record's, the rebuild's),
+# and in one case the removal of a first pack's backup too (strace injects the
+# errors). The asset file stays as it was; a first pack's backup goes again,
+# or its failed removal is said; after an update the update is asset file and
+# backup both. The next run packs as an undisturbed one would.
+# $1: case name; $2: "first" or "update"; $3: "" or "unlink" (the backup's removal fails too).
+failed_last_step_case() {
+  local name=$1 which=$2 also=${3:-}
+  begin "the last step fails: $name"
+  if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
+  local dir
+  dir=$(mktemp -d -p "$scratch")
+  make_game "$dir" --objects 9 --unpak
+  cd "$dir" || return
+  reference_rebuild "$dir" rebuilt.assets
+  local expected_asset=original.assets expected_backup=original.assets
+  if [ "$which" = update ]; then
+    make_game "$dir/v11" --objects 9 --variant 1
+    cp "$dir/v11/$ASSET" v11.assets
+    cp -r "$UNPAK" "$dir/v11/$UNPAK"
+    reference_rebuild "$dir/v11" rebuilt.assets
+    rm -rf "$dir/v11"
+    pack
+    cp v11.assets "$ASSET"
+    expected_asset=v11.assets expected_backup=v11.assets
+  fi
+  local injects=(-e inject=rename:error=EACCES:when=3)
+  [ "$also" = unlink ] && injects+=(-e inject=unlink:error=EBUSY:when=1)
+  strace -f -qq -o /dev/null -e trace=rename,unlink "${injects[@]}" "$OSTRAK" -in "$ASSET" < /dev/null \
+    > "$scratch/pack.out" 2> "$scratch/pack.err"
+  rc=$?
+  err=$(grep -v '^strace' "$scratch/pack.err")
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  case $err in *"the rebuild could not replace it: Permission denied"*) ;; *) fail "standard error: $err" ;; esac
+  same "$ASSET" "$expected_asset" || fail "the asset file is not the file it was"
+  no_leftovers || fail "a leftover stayed"
+  if [ "$which" = update ]; then
+    same "$BACKUP" v11.assets || fail "after the update the backup is not the update"
+  elif [ "$also" = unlink ]; then
+    same "$BACKUP" original.assets || fail "the backup that could not go is not the original"
+    case $err in *"could not be removed after the failed pack: Device or resource busy"*) ;;
+      *) fail "the failed removal is not said: $err" ;; esac
+  else
+    [ -e "$BACKUP" ] && fail "a first pack that failed left its backup"
+    [ -e "$RECORD" ] && fail "a first pack that failed left its record"
+  fi
+  pack
+  [ "$rc" -eq 0 ] || fail "the next run failed: $out"
+  state_is rebuilt.assets "$expected_backup" || fail "the next run left $(describe_state)"
   cd "$scratch" || exit 2
   end_case
 }
@@ -445,8 +531,13 @@ killed_case
 step_kill_case "first pack" good first
 step_kill_case "pack from an existing backup" good again
 step_kill_case "failed first pack" broken first
+step_kill_case "a reinstallation by another patch version" good other-patch
 step_kill_case "a game update becomes the backup" good update
+step_kill_case "a game update of object data alone becomes the backup" good data-update
 step_kill_case "a damaged backup: nothing changes" good damaged 6
+failed_last_step_case "first pack" first
+failed_last_step_case "first pack, and the backup cannot go again" first unlink
+failed_last_step_case "after a game update" update
 readonly_backup_case
 unreadable_replacement_case "no read permission" permissions
 unreadable_replacement_case "a FIFO" fifo

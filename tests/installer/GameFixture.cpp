@@ -17,6 +17,7 @@ const int kObjectsAddedByTheUpdate = 12;
 const size_t kLargeObjectPadding = 8192;
 const size_t kBrokenLength = 40;  // inside the header's metadata: no object table to read
 const size_t kLongRepackObjectSize = 512 * 1024;
+const int kObjectLongerInTheDataUpdate = 10;
 
 const std::map<int, std::string>& ReplacedTables() {
     static const std::map<int, std::string> tables = {
@@ -32,7 +33,7 @@ std::string OriginalTable(const std::string& name) {
     return text;
 }
 
-Bytes ResourcesAssets(int objectCount, size_t padding, bool longRepack) {
+Bytes ResourcesAssets(int objectCount, size_t padding, bool longRepack, bool dataUpdate) {
     SerializedFileBuilder builder;
     builder.AddSimpleType(kClassGameObject, "GameObject", 3);
     builder.AddSimpleType(kClassTextAsset, "TextAsset", 4);
@@ -47,6 +48,7 @@ Bytes ResourcesAssets(int objectCount, size_t padding, bool longRepack) {
             AppendU32(data, uint32_t(i));
             data.resize(data.size() + padding, uint8_t(i));
             if (longRepack) data.resize(kLongRepackObjectSize);
+            if (dataUpdate && i == kObjectLongerInTheDataUpdate) data.resize(data.size() + 64, 0x5A);
             builder.AddObject(kClassGameObject, data);
         }
     }
@@ -76,7 +78,8 @@ bool WriteFile(const std::string& path, const Bytes& bytes, std::string& error) 
 
 bool WriteGameFixture(const std::string& folder, const GameFixtureOptions& options, std::string& error) {
     Bytes assets = ResourcesAssets(kObjectCount + (options.update ? kObjectsAddedByTheUpdate : 0),
-                                   options.largeAssets ? kLargeObjectPadding : 0, options.longRepack);
+                                   options.largeAssets ? kLargeObjectPadding : 0, options.longRepack,
+                                   options.dataUpdate);
     if (options.brokenAssets) assets.resize(kBrokenLength);
     const std::string marker = "Langs";
     return MakeFolder(folder, error) && MakeFolder(folder + "/External", error) &&

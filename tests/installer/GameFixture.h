@@ -10,6 +10,9 @@ struct GameFixtureOptions {
     // The game's next version, as its update leaves the folder: an asset file
     // with more objects (the patched tables in their places) and another font bundle.
     bool update = false;
+    // A game update of object data alone: the same objects, one that the
+    // patch leaves alone 64 bytes longer.
+    bool dataUpdate = false;
     // Objects of some kilobytes each, so that the asset file outweighs the
     // payload: a disk can then hold the payload but not another copy of it.
     bool largeAssets = false;

@@ -1,7 +1,11 @@
 // The driver: path derivation, the backup made once and kept hidden, the
 // rebuild that replaces the asset file only once complete, a game update
 // taken as the new original, batches, and the unpack placeholder.
+#include "PackRecord.h"
 #include "PackerRun.h"
+
+#include <chrono>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -207,7 +211,7 @@ std::string CaseName(const testing::TestParamInfo<MalformedCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RestoreAfterFailure, testing::ValuesIn(MalformedFiles()), CaseName);
 
-// ---- Later packs: the asset file replaced only by a complete rebuild ----
+// ---- Later packs: the record decides what the asset file is ----
 
 // A game update as the pack meets it: the asset file no rebuild of the backup
 // could have made.
@@ -223,14 +227,48 @@ Bytes WithPathId(uint32_t index, int32_t pathId) {
 }
 Bytes WithObjectMore() { return SampleAssetFileBuilder().AddObject(21, Bytes(40, 0x44)).Build().bytes; }
 Bytes WithTypeTreeMore() { return SampleAssetFileBuilder().AddSimpleType(83, "AudioClip", 4).Build().bytes; }
-// The same metadata, other bytes in an object: nothing tells it from a rebuild.
-Bytes WithObjectBytesChanged() {
-    BuiltFile sample = SampleAssetFile();
-    Entry material = ReadEntry(sample.bytes, sample.tableOffset, 4);
-    sample.bytes[sample.dataOffset + material.byteStart] ^= 0xFF;
-    return sample.bytes;
+
+// Updates of object data alone, the object list as it was: the sample with
+// one object's content changed.
+struct SampleContent {
+    std::string commonText = "ID;EN\r\nold;text\r\n";  // replaced by the patch
+    std::string shaderText = "Shader {}";              // not replaced
+    Bytes fontData = Bytes(20, 0x80);                  // not replaced
+};
+Bytes SampleWith(const SampleContent& c) {
+    return SerializedFileBuilder()
+        .AddSimpleType(49, "TextAsset", 13)
+        .AddSimpleType(28, "Texture2D", 24)
+        .AddObject(49, TextAssetData("common", c.commonText))
+        .AddObject(28, TextureData("InGamePopup", 2, 1, 5, Bytes{1, 2, 3, 4, 5, 6, 7, 8}))
+        .AddObject(48, ShaderData("Diffuse", c.shaderText))
+        .AddObject(128, FontData("Arial", c.fontData))
+        .AddObject(21, Bytes(13, 0x21))
+        .AddObject(-3, TextBoxData("hello"))
+        .AddObject(-3, Bytes(24, 0x33))
+        .Build()
+        .bytes;
+}
+// An object the patch leaves alone, 64 bytes longer.
+Bytes WithUnreplacedObjectLonger() {
+    SampleContent c;
+    c.shaderText += std::string(64, ' ');
+    return SampleWith(c);
+}
+// The same size, other bytes.
+Bytes WithUnreplacedObjectChanged() {
+    SampleContent c;
+    c.fontData = Bytes(20, 0x81);
+    return SampleWith(c);
+}
+// Only an object that the patch replaces.
+Bytes WithReplacedObjectChanged() {
+    SampleContent c;
+    c.commonText = "ID;EN\r\nold;TEXT\r\n";
+    return SampleWith(c);
 }
 Bytes Junk() { return ToBytes("no asset file at all"); }
+Bytes Original() { return SampleAssetFile().bytes; }
 // Its metadata parses; its last object lies outside the file.
 Bytes ObjectPastTheEnd() {
     for (const MalformedCase& c : MalformedFiles())
@@ -238,11 +276,30 @@ Bytes ObjectPastTheEnd() {
     return Bytes();
 }
 
+// Other versions of the patch, for a reinstallation.
+Replacements PatchReplacingMore() {
+    Replacements files = SampleReplacements();
+    files.push_back({"2_Diffuse.code", ToBytes("Shader { translated }")});
+    return files;
+}
+Replacements PatchReplacingFewer() {
+    Replacements files = SampleReplacements();
+    files.erase(files.begin() + 2);  // 4_type_21
+    return files;
+}
+Replacements PatchReplacingOthers() { return {{"2_Diffuse.code", ToBytes("Shader { other }")}}; }
+
+// The record as the next pack finds it.
+enum class RecordLeft { AsWritten, Missing, Damaged, OfAnotherBackup };
+
 struct LaterPackCase {
     std::string name;
     Bytes (*assetFile)();  // what lies in the asset file's place after a first pack, or null: its rebuild
     Bytes (*backup)();     // what the backup holds then, or null: the original
-    bool leftoverRebuild;  // a killed run left its unfinished rebuild
+    RecordLeft record;
+    Replacements (*patch)();  // the second pack's replacement files, or null: the first one's
+    bool leftoverRebuild;     // a killed run left its unfinished rebuild
+    bool newModificationTime;  // the asset file's time set an hour ahead, its bytes left
     bool succeeds;
     Bytes (*newOriginal)();  // the backup after the pack, or null: as before
     const char* noteOnStandardError;  // part of what standard error says, or null for nothing
@@ -250,20 +307,57 @@ struct LaterPackCase {
 
 std::ostream& operator<<(std::ostream& out, const LaterPackCase& c) { return out << c.name; }
 
+void LeaveRecord(const std::string& path, RecordLeft left) {
+    if (left == RecordLeft::AsWritten) return;
+    if (left == RecordLeft::Missing) {
+        ASSERT_EQ(std::remove(path.c_str()), 0) << "the first pack wrote no record";
+        return;
+    }
+    Bytes bytes = ReadFileBytes(path);
+    PackRecord record;
+    ASSERT_TRUE(ParsePackRecord(CStringA(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), record));
+    if (left == RecordLeft::Damaged) {
+        // One digit of the rebuild's checksum, which the record's own checksum catches.
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find("CRC-32C ") + 8;
+        bytes[at] = bytes[at] == '0' ? '1' : '0';
+        WriteFileBytes(path, bytes);
+        return;
+    }
+    // What an earlier installation of another game version left.
+    record.backup.metadataCrc32c ^= 1;
+    const CStringA text = FormatPackRecord(record);
+    WriteFileBytes(path, Bytes(text.GetString(), text.GetString() + text.GetLength()));
+}
+
+void SetReplacementFiles(GameFolder& game, const Replacements& files) {
+    const std::string unpak = game.Asset() + "_unpak";
+    for (const auto& file : SampleReplacements()) std::remove((unpak + TEST_SEP + file.first).c_str());
+    for (const auto& file : files) WriteFileBytes(unpak + TEST_SEP + file.first, file.second);
+}
+
+void SetAnHourAhead(const std::string& path) {
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+}
+
 class LaterPack : public testing::TestWithParam<LaterPackCase> {};
 
 // After a first pack, the case's files are put in place and the pack runs
 // again. A pack that fails leaves the asset file and the backup exactly as
 // they were; one that succeeds rebuilds from the (possibly new) backup. No
 // unfinished rebuild stays either way.
-TEST_P(LaterPack, ReplacesTheAssetFileOnlyWithACompleteRebuild) {
+TEST_P(LaterPack, TellsItsOwnRebuildFromANewerOriginal) {
     const LaterPackCase& c = GetParam();
     const Bytes original = SampleAssetFile().bytes;
     GameFolder game(original, SampleReplacements());
     ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
     if (c.assetFile) WriteFileBytes(game.Asset(), c.assetFile());
     if (c.backup) WriteFileBytes(game.Backup(), c.backup());
+    LeaveRecord(game.Record(), c.record);
+    const Replacements patch = c.patch ? c.patch() : SampleReplacements();
+    SetReplacementFiles(game, patch);
     if (c.leftoverRebuild) WriteFileText(game.Rebuild(), "half of a rebuild");
+    if (c.newModificationTime) SetAnHourAhead(game.Asset());
     const Bytes assetBefore = ReadFileBytes(game.Asset()), backupBefore = ReadFileBytes(game.Backup());
 
     testing::internal::CaptureStderr();
@@ -278,12 +372,17 @@ TEST_P(LaterPack, ReplacesTheAssetFileOnlyWithACompleteRebuild) {
         EXPECT_TRUE(ReadFileBytes(game.Backup()) == backupBefore) << "a failed pack changed the backup";
     } else {
         const Bytes source = c.newOriginal ? c.newOriginal() : backupBefore;
-        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source);
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source) << "the backup is not the expected original";
         ExpectOnlyHidden(game.Backup());
-        RebuildResult expected = Rebuild(source, SampleReplacements());
+        RebuildResult expected = Rebuild(source, patch);
         ASSERT_EQ(expected.result, 0);
-        EXPECT_TRUE(ReadFileBytes(game.Asset()) == expected.output);
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == expected.output) << "the asset file is not the expected rebuild";
         EXPECT_FALSE(IsHidden(game.Asset()));
+        // The next pack knows this rebuild by the record it left.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source) << "the pack after it took its own rebuild for an update";
     }
     if (c.noteOnStandardError) {
         EXPECT_NE(errors.find("resources.assets: "), std::string::npos) << errors;
@@ -293,27 +392,67 @@ TEST_P(LaterPack, ReplacesTheAssetFileOnlyWithACompleteRebuild) {
     }
 }
 
+const char kNotOurs[] = "its content is not what the last pack wrote: it is a newer original";
+const RecordLeft kKept = RecordLeft::AsWritten, kNone = RecordLeft::Missing, kDamaged = RecordLeft::Damaged,
+                 kStale = RecordLeft::OfAnotherBackup;
+
+// name, asset file, backup, record, patch, leftover rebuild, new time, succeeds, new original, note
 const LaterPackCase kLaterPacks[] = {
-    {"the rebuild in place: rebuilt again from the backup", nullptr, nullptr, false, true, nullptr, nullptr},
-    {"a store restored the original: rebuilt from the backup", [] { return SampleAssetFile().bytes; }, nullptr, false,
-     true, nullptr, nullptr},
-    {"a half-written asset file: rebuilt from the backup", Junk, nullptr, false, true, nullptr, nullptr},
-    {"a killed run's unfinished rebuild: removed, then rebuilt", nullptr, nullptr, true, true, nullptr, nullptr},
-    {"another engine version: the update becomes the backup", [] { return WithEngineVersion("3.5.7f6"); }, nullptr,
-     false, true, [] { return WithEngineVersion("3.5.7f6"); }, "engine version or type trees"},
-    {"another type tree: the update becomes the backup", WithTypeTreeMore, nullptr, false, true, WithTypeTreeMore,
-     "type trees"},
-    {"an object more: the update becomes the backup", WithObjectMore, nullptr, false, true, WithObjectMore,
-     "object count"},
-    {"another path id: the update becomes the backup", [] { return WithPathId(2, 77); }, nullptr, false, true,
-     [] { return WithPathId(2, 77); }, "object table"},
-    {"an update that keeps every size and place: taken for a rebuild", WithObjectBytesChanged, nullptr, false, true,
+    {"the rebuild in place: rebuilt again from the backup", nullptr, nullptr, kKept, nullptr, false, false, true,
      nullptr, nullptr},
-    {"a damaged backup: fails, nothing changed", nullptr, Junk, false, false, nullptr, "the backup"},
-    {"a damaged backup beside an update: fails, nothing changed", WithObjectMore, Junk, false, false, nullptr,
+    {"a new modification time only: rebuilt from the backup", nullptr, nullptr, kKept, nullptr, false, true, true,
+     nullptr, nullptr},
+    {"a store restored the original: rebuilt from the backup", Original, nullptr, kKept, nullptr, false, false, true,
+     nullptr, nullptr},
+    {"a half-written asset file: rebuilt from the backup", Junk, nullptr, kKept, nullptr, false, false, true, nullptr,
+     nullptr},
+    {"a killed run's unfinished rebuild: removed, then rebuilt", nullptr, nullptr, kKept, nullptr, true, false, true,
+     nullptr, nullptr},
+    // Reinstallations by other versions of the patch: the rebuild in place is the pack's own.
+    {"a patch that replaces more: rebuilt from the backup", nullptr, nullptr, kKept, PatchReplacingMore, false, false,
+     true, nullptr, nullptr},
+    {"a patch that replaces fewer: rebuilt from the backup", nullptr, nullptr, kKept, PatchReplacingFewer, false,
+     false, true, nullptr, nullptr},
+    {"a patch that replaces others: rebuilt from the backup", nullptr, nullptr, kKept, PatchReplacingOthers, false,
+     false, true, nullptr, nullptr},
+    // Game updates, told by the record.
+    {"an unreplaced object 64 bytes longer: the update becomes the backup", WithUnreplacedObjectLonger, nullptr, kKept,
+     nullptr, false, false, true, WithUnreplacedObjectLonger, kNotOurs},
+    {"an unreplaced object changed, its size kept: the update becomes the backup", WithUnreplacedObjectChanged,
+     nullptr, kKept, nullptr, false, false, true, WithUnreplacedObjectChanged, kNotOurs},
+    {"only a replaced object changed: the update becomes the backup", WithReplacedObjectChanged, nullptr, kKept,
+     nullptr, false, false, true, WithReplacedObjectChanged, kNotOurs},
+    {"another engine version: the update becomes the backup", [] { return WithEngineVersion("3.5.7f6"); }, nullptr,
+     kKept, nullptr, false, false, true, [] { return WithEngineVersion("3.5.7f6"); }, kNotOurs},
+    {"an update and a new patch version at once", WithUnreplacedObjectChanged, nullptr, kKept, PatchReplacingMore,
+     false, false, true, WithUnreplacedObjectChanged, kNotOurs},
+    // Without a record of this backup the metadata decides.
+    {"no record, the rebuild in place: rebuilt from the backup", nullptr, nullptr, kNone, nullptr, false, false, true,
+     nullptr, nullptr},
+    {"no record, another type tree: the update becomes the backup", WithTypeTreeMore, nullptr, kNone, nullptr, false,
+     false, true, WithTypeTreeMore, "type trees"},
+    {"no record, an object more: the update becomes the backup", WithObjectMore, nullptr, kNone, nullptr, false,
+     false, true, WithObjectMore, "object count"},
+    {"no record, another path id: the update becomes the backup", [] { return WithPathId(2, 77); }, nullptr, kNone,
+     nullptr, false, false, true, [] { return WithPathId(2, 77); }, "object table"},
+    {"no record, an update of object data: taken for a rebuild", WithUnreplacedObjectChanged, nullptr, kNone, nullptr,
+     false, false, true, nullptr, nullptr},
+    {"a damaged record, the rebuild in place: rebuilt from the backup", nullptr, nullptr, kDamaged, nullptr, false,
+     false, true, nullptr, nullptr},
+    {"a damaged record, another engine version: the update becomes the backup",
+     [] { return WithEngineVersion("3.5.7f6"); }, nullptr, kDamaged, nullptr, false, false, true,
+     [] { return WithEngineVersion("3.5.7f6"); }, "engine version or type trees"},
+    {"a record of another backup, the rebuild in place: rebuilt from the backup", nullptr, nullptr, kStale, nullptr,
+     false, false, true, nullptr, nullptr},
+    {"a record of another backup, a new patch version: rebuilt from the backup", nullptr, nullptr, kStale,
+     PatchReplacingOthers, false, false, true, nullptr, nullptr},
+    // A backup nothing can be built from.
+    {"a damaged backup: fails, nothing changed", nullptr, Junk, kKept, nullptr, false, false, false, nullptr,
      "the backup"},
-    {"a backup that parses but cannot be rebuilt: fails, nothing changed", ObjectPastTheEnd, ObjectPastTheEnd, false,
+    {"a damaged backup beside an update: fails, nothing changed", WithObjectMore, Junk, kKept, nullptr, false, false,
      false, nullptr, "the backup"},
+    {"a backup that parses but cannot be rebuilt: fails, nothing changed", ObjectPastTheEnd, ObjectPastTheEnd, kNone,
+     nullptr, false, false, false, nullptr, "the backup"},
 };
 
 std::string LaterPackName(const testing::TestParamInfo<LaterPackCase>& info) {

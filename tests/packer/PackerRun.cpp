@@ -43,6 +43,7 @@ std::string GameFolder::Argument() const { return "." TEST_SEP "Brinefall_Data" 
 std::string GameFolder::Asset() const { return "Brinefall_Data" TEST_SEP "resources.assets"; }
 std::string GameFolder::Backup() const { return Asset() + "_bak"; }
 std::string GameFolder::Rebuild() const { return Asset() + "_new"; }
+std::string GameFolder::Record() const { return Asset() + "_packed"; }
 
 #ifdef _WIN32
 namespace {

@@ -30,6 +30,8 @@ public:
     std::string Backup() const;
     // Where the pack writes its rebuild before it replaces the asset file.
     std::string Rebuild() const;
+    // The record of what the last pack wrote.
+    std::string Record() const;
     std::string File(const std::string& relative) const { return m_root.File(relative); }
 
 private:

@@ -66,7 +66,7 @@ reasons ""
 cp update.assets "$ASSET"
 run "-in after a game update" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET"_bak update.assets || fail "the update did not become the backup"
-reasons "resources.assets: the asset file $ASSET: it differs from its backup in its object count, which no rebuild changes: it is a newer original (the game was updated), becomes the backup and is rebuilt from"
+reasons "resources.assets: the asset file $ASSET: its content is not what the last pack wrote: it is a newer original (the game was updated), becomes the backup and is rebuilt from"
 
 # A damaged backup: the pack fails and changes neither file.
 cp "$ASSET" updated-rebuilt.assets

@@ -16,6 +16,8 @@ const size_t kTextsEntryIndex = 5;  // 382_Texts.xml in the payload
 // The archive file an earlier installer wrote, relative to the game folder; none is written now.
 const wchar_t kArchive[] = L"_cn_dat.bin";
 const wchar_t kBackup[] = L"Brinefall_Data\\resources.assets_bak";
+// The repacker's record of what it wrote, beside the backup.
+const wchar_t kRecord[] = L"Brinefall_Data\\resources.assets_packed";
 // The rebuild the repacker writes first, before it becomes the asset file.
 const wchar_t kRebuild[] = L"Brinefall_Data\\resources.assets_new";
 const wchar_t kRepacker[] = L"Brinefall_Data\\Ostrak.exe";
@@ -128,6 +130,7 @@ void CheckInstalled(const ScenarioSetup& setup, Report& report, bool replacement
     CheckSameBytes(report, Game(setup, L"Brinefall_Data\\resources.assets"), Expect(setup, L"resources.assets.patched"));
     CheckSameBytes(report, Game(setup, L"Brinefall_Data\\resources.assets_bak"), Expect(setup, L"resources.assets.original"));
     CheckHasAttributes(report, Game(setup, L"Brinefall_Data\\resources.assets_bak"), FILE_ATTRIBUTE_HIDDEN);
+    CheckHasAttributes(report, Game(setup, kRecord), FILE_ATTRIBUTE_HIDDEN);
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.patched"));
     CheckAttributesAre(report, Game(setup, L"External\\Fonts.assetbundle"), FILE_ATTRIBUTE_ARCHIVE);
     CheckMissing(report, Game(setup, L"_cn_dat.bin"));
@@ -149,7 +152,7 @@ void AnswerUntilInstalled(QimbalRun& run, const ScenarioSetup& setup, Report& re
     report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
     CheckBoxes(report, seen, {kInstalled});
     CheckInstalled(setup, report);
-    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup, kRecord});
 }
 
 // Installed, and nothing else left behind: no kept original, no archive.
@@ -159,7 +162,7 @@ void Install(const ScenarioSetup& setup, Report& report, Action action) {
     if (!Operate(setup, setup.qimbal, action, report, seen)) return;
     CheckBoxes(report, seen, {kInstalled});
     CheckInstalled(setup, report);
-    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup, kRecord});
 }
 
 void LeaveUntouched(const ScenarioSetup& setup, Report& report, Action action, const std::vector<ExpectedBox>& boxes) {
@@ -507,7 +510,7 @@ void TranslatorFolder(const ScenarioSetup& setup, Report& report) {
     CheckBoxes(report, seen, {kInstalled});
     CheckInstalled(setup, report, true);
     CheckUnchanged(report, folderBefore, TakeSnapshot(folder));
-    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup, kRecord});
 }
 
 // Fills the file system of the game folder with a file beside it, leaving free bytes free.

@@ -1,0 +1,142 @@
+#include "AssetFileOrigin.h"
+
+#include "CFile.h"
+#include "FileSystem.h"
+#include "MetadataImage.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+const UINT kPart = 1u << 20;
+
+bool OpenToRead(const char* path, CFile& file, CStringA& cause) {
+    CFileException error;
+    if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) return true;
+    cause = CStringA("it could not be opened: ") + FileErrorText(error);
+    return false;
+}
+
+// Fills the part; false at a read error, with the cause.
+bool ReadPart(CFile& file, std::vector<unsigned char>& part, UINT& n, CStringA& cause) {
+    try {
+        n = file.Read(part.data(), kPart);
+        return true;
+    } catch (CFileException* e) {
+        cause = CStringA("it could not be read: ") + FileErrorText(*e);
+        e->Delete();
+        return false;
+    }
+}
+
+bool SizeOf(const char* path, uint64_t& size) {
+    CFile file;
+    CStringA unused;
+    if (!OpenToRead(path, file, unused)) return false;
+    size = file.GetLength();
+    file.Abort();
+    return true;
+}
+
+// Whether both files hold the same bytes; false too when either cannot be read.
+bool SameContent(const char* a, const char* b) {
+    if (SameLocation(a, b)) return true;
+    CFile fileA, fileB;
+    CStringA cause;
+    if (!OpenToRead(a, fileA, cause)) return false;
+    if (!OpenToRead(b, fileB, cause)) {
+        fileA.Abort();
+        return false;
+    }
+    bool same = fileA.GetLength() == fileB.GetLength();
+    std::vector<unsigned char> partA(kPart), partB(kPart);
+    while (same) {
+        UINT nA = 0, nB = 0;
+        same = ReadPart(fileA, partA, nA, cause) && ReadPart(fileB, partB, nB, cause) && nA == nB &&
+               std::memcmp(partA.data(), partB.data(), nA) == 0;
+        if (nA == 0) break;
+    }
+    fileA.Abort();
+    fileB.Abort();
+    return same;
+}
+
+bool ParsesAsAssetFile(const char* path) {
+    CFile file;
+    CStringA cause;
+    if (!OpenToRead(path, file, cause)) return false;
+    MetadataImage image;
+    bool loaded = image.Load(file, cause);
+    file.Abort();
+    return loaded;
+}
+
+// The record names this backup: the decision is the record's.
+void JudgeByRecord(const char* assetPath, const char* backupPath, const PackRecord& record, AssetFileOrigin& origin) {
+    origin.byRecord = true;
+    uint64_t size = 0;
+    // A missing asset file, or one that is no asset file, tells nothing: the backup stands.
+    if (!SizeOf(assetPath, size)) return;
+    FileChecksum inPlace;
+    bool read = false;
+    for (const FileChecksum& rebuild : record.rebuilds) {
+        if (rebuild.size != size) continue;
+        CStringA cause;
+        if (!read && !ChecksumOfFile(assetPath, inPlace, cause)) return;
+        read = true;
+        if (inPlace == rebuild) {
+            origin.rebuildInPlace.push_back(rebuild);
+            return;
+        }
+    }
+    if (size == origin.backup.size && SameContent(assetPath, backupPath)) return;
+    if (!ParsesAsAssetFile(assetPath)) return;
+    origin.comparison.verdict = OriginalComparison::AssetFileNewer;
+    origin.comparison.reason = "its content is not what the last pack wrote";
+}
+}  // namespace
+
+bool ChecksumOfFile(const char* path, FileChecksum& checksum, CStringA& cause) {
+    CFile file;
+    if (!OpenToRead(path, file, cause)) return false;
+    std::vector<unsigned char> part(kPart);
+    Crc32c sum;
+    for (;;) {
+        UINT n = 0;
+        if (!ReadPart(file, part, n, cause)) {
+            file.Abort();
+            return false;
+        }
+        if (n == 0) break;
+        sum.Add(part.data(), n);
+    }
+    file.Abort();
+    checksum.size = sum.Length();
+    checksum.crc32c = sum.Value();
+    return true;
+}
+
+AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, const char* recordPath) {
+    AssetFileOrigin origin;
+    CStringA cause;
+    if (!IdentifyBackup(backupPath, origin.backup, cause)) {
+        origin.comparison.verdict = OriginalComparison::BackupUnreadable;
+        origin.comparison.reason = cause;
+        return origin;
+    }
+    PackRecord record;
+    if (ReadPackRecord(recordPath, record, cause) && record.backup == origin.backup) {
+        JudgeByRecord(assetPath, backupPath, record, origin);
+        return origin;
+    }
+    // No record of this backup (none yet, damaged, or of another backup):
+    // the metadata decides. A rebuild it lets stand is named in the next
+    // record by its checksum, so that a pack cut short before its own
+    // rebuild is in place still knows the one that is.
+    origin.comparison = CompareWithBackup(assetPath, backupPath);
+    FileChecksum inPlace;
+    if (origin.comparison.verdict == OriginalComparison::BackupStands && !SameLocation(assetPath, backupPath) &&
+        ChecksumOfFile(assetPath, inPlace, cause))
+        origin.rebuildInPlace.push_back(inPlace);
+    return origin;
+}
