@@ -880,7 +880,7 @@ void KilledWhileWriting(const ScenarioSetup& setup, Report& report) {
     if (!Operate(setup, variant, Action::InstallButton, report, seen)) return;
     CheckBoxes(report, seen, {kInstalled});
     CheckInstalled(setup, report);
-    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup});
+    CheckSamePaths(report, before, TakeSnapshot(setup.game), {kBackup, kRecord});
     CheckMissing(report, writing);
     CheckMissing(report, Game(setup, kFontsAside));
 }
