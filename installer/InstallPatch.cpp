@@ -6,10 +6,10 @@
 #include "BarMoves.h"
 #include "Installation.h"
 #include "QimbalConfig.h"
+#include "ThisPatch.h"
 #include "WindowTitle.h"
 
 namespace {
-const wchar_t kPayloadType[] = L"dat";
 
 const wchar_t kMakerCaption[] = L"Qimbal组出品";
 const wchar_t kErrorCaption[] = L"错误";
@@ -24,7 +24,24 @@ const wchar_t kExtracting[] = L"汉化中...请稍候...!";
 const wchar_t kNotPutBack[] = L"以下文件未能恢复原状:\r\n";
 const wchar_t kOriginalsKept[] = L"原文件(如有)保留在同一目录下的同名 .qimbal-kept 文件中。";
 
+// A described patch's caption of the message boxes, or the maker's.
+CStringW MakerCaption() {
+    const PatchPlan& patch = ThisPatch();
+    return patch.described && !patch.caption.IsEmpty() ? patch.caption : CStringW(kMakerCaption);
+}
+
+// A described patch's: its title, its credits, its caption and web page, where given.
+CStringW DescribedCompletionText(const PatchPlan& patch) {
+    CStringW text;
+    text.Format(L"\r\n《%s》汉化成功!\r\n\r\n", patch.title.GetString());
+    if (!patch.credits.IsEmpty()) text += patch.credits + L"\r\n\r\n";
+    text += MakerCaption();
+    if (!patch.webPage.IsEmpty()) text += L"  " + patch.webPage;
+    return text;
+}
+
 CStringW CompletionText() {
+    if (ThisPatch().described) return DescribedCompletionText(ThisPatch());
     CStringW text;
     text.Format(L"\r\n《%s》汉化成功!\r\n\r\n"
                 L"翻译: Qimbal组\r\n"
@@ -34,22 +51,6 @@ CStringW CompletionText() {
                 L"Qimbal组出品  %s",
                 kGameTitle, QIMBAL_WEB_PAGE);
     return text;
-}
-
-// The archive embedded in the program. A missing resource gives no bytes,
-// which the extraction reports as an unreadable archive.
-struct Payload {
-    const void* bytes;
-    DWORD size;
-};
-
-Payload EmbeddedPayload() {
-    HINSTANCE module = AfxGetInstanceHandle();
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_PAYLOAD), kPayloadType);
-    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    DWORD size = bytes ? ::SizeofResource(module, resource) : 0;
-    return Payload{bytes, size};
 }
 
 // The installation's progress on the window's progress bar and status
@@ -163,11 +164,11 @@ void CQimbalDlg::OnBnClickedOk() {
 // which undoes it as it goes. A stopped repacker run has no message of its own.
 int CQimbalDlg::InstallPatch() {
     StatusRestored status(*this);
-    Installation installation;
+    Installation installation(ThisPatch());
     if (RunInstallation(installation) == 0) {
         status.Keep();
         SetDlgItemText(IDC_STATUS, kInstallDone);
-        MessageBox(CompletionText(), kMakerCaption, MB_OK);
+        MessageBox(CompletionText(), MakerCaption(), MB_OK);
         return 0;
     }
     std::vector<CStringW> notBack = installation.RollBack();
@@ -183,7 +184,9 @@ int CQimbalDlg::InstallPatch() {
 int CQimbalDlg::RunInstallation(Installation& installation) {
     Payload payload = EmbeddedPayload();
     InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
-    if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, kMakerCaption, MB_OK);
+    if (prepared == InstallResult::NotGameFolder) MessageBox(kNotGameFolder, MakerCaption(), MB_OK);
+    // A description changed on its way is a damaged patch, as an unreadable archive is.
+    if (prepared == InstallResult::DescriptionDamaged) MessageBox(kCannotOpenArchive, kErrorCaption, MB_OK);
     if (prepared == InstallResult::AnotherInstallationRuns) MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
     if (prepared != InstallResult::Succeeded) return 1;
     WindowProgress progress(*this, m_progress);

@@ -11,40 +11,49 @@
 // way out (a file error included), the repacker's file is let go first, then
 // the extraction's own files are undone, then the folder that stood in their
 // way comes back; the game folder's lock is let go of last.
+#include "AssetFileUndo.h"
 #include "ExtractionProgress.h"
 #include "FolderSetAside.h"
 #include "HeldProgram.h"
 #include "InstallResult.h"
 #include "InstallationLock.h"
 #include "KeptOriginals.h"
+#include "PatchPlan.h"
 #include "RepackerProcess.h"
 #include "WrittenPaths.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Installation {
 public:
+    // The built-in patch, or the one the plan describes.
     Installation();
+    explicit Installation(const PatchPlan& plan);
 
-    // Checks for the game folder's marker, takes the game folder's lock
-    // (another installation running there changes nothing), notes where the
-    // payload (the archive's bytes) lies and sets aside a folder that stands
-    // under the replacement folder's name. The payload is read where it is,
+    // Refuses a damaged description, checks for the game folder's marker,
+    // takes the game folder's lock (another installation running there
+    // changes nothing), notes where the payload (the archive's bytes) lies
+    // and sets aside each folder that stands under a replacement folder's name. The payload is read where it is,
     // never copied: it must stay there while this object lives (the
     // program's own resource does).
     InstallResult Prepare(const void* payload, DWORD size);
     // Unpacks the archive into the game folder, the repacker's file held
     // from its write on. A file error while an entry is written is raised.
     InstallResult Extract(ExtractionProgress& progress);
-    // Runs the repacker over the asset file, then removes the repacker and
-    // what the extraction wrote into the replacement folder. On success the
-    // extraction's changes are kept and the set-aside folder goes back.
+    // Runs the repacker once over every asset file, then removes the
+    // repacker and what the extraction wrote into the replacement folders.
+    // It succeeds only when the repacker's result line of every file says
+    // that it is done; otherwise each asset file whose original became its
+    // backup in this run gets it back (AssetFileUndo). On success the
+    // extraction's changes are kept and the set-aside folders go back.
     InstallResult Complete(RepackerWatcher& watcher);
     // Undoes a stopped installation at once; the originals that could not be
-    // put back (each stays beside its file, KeptOriginals::AsidePath). Called
+    // put back (each stays beside its file, KeptOriginals::AsidePath, or as
+    // an asset file's backup). Called
     // again, or by the destructor, it does nothing more.
     std::vector<CStringW> RollBack();
     // What the clean-up found in the replacement folder that the
@@ -56,13 +65,17 @@ private:
     Installation& operator=(const Installation&) = delete;
 
     InstallResult RunRepacker(RepackerWatcher& watcher);
+    bool EveryFileDone(const RepackerProcess& repacker) const;
 
+    PatchPlan m_plan;
     InstallationLock m_lock;
     const uint8_t* m_payload;
     size_t m_payloadSize;
     WrittenPaths m_written;
     std::vector<CStringW> m_left;
-    FolderSetAside m_earlierFolder;  // never packed, never removed
+    std::vector<std::unique_ptr<FolderSetAside>> m_earlierFolders;  // never packed, never removed
     KeptOriginals m_originals;
+    AssetFileUndo m_assetFiles;
+    std::vector<CStringW> m_assetFilesNotBack;
     HeldProgram m_repacker;
 };

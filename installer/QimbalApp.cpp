@@ -2,6 +2,7 @@
 
 #include "InstallationLock.h"
 #include "QimbalDlg.h"
+#include "ThisPatch.h"
 #include "WindowTitle.h"
 
 #include <commctrl.h>
@@ -52,7 +53,7 @@ BOOL CQimbalApp::InitInstance() {
 
     CWinApp::InitInstance();
 
-    CStringW title = WindowTitle();
+    CStringW title = WindowTitle(ThisPatch());
     if (InstallerAlreadyRunning(title)) {
         ::MessageBoxW(nullptr, kAlreadyRunningText, kAlreadyRunningCaption, MB_OK);
         return FALSE;

@@ -22,7 +22,7 @@ public:
 
 class RepackerProcess {
 public:
-    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0) {}
+    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0), m_files(1) {}
     ~RepackerProcess();
 
     // Starts the held program with the arguments in the current folder and
@@ -33,6 +33,10 @@ public:
     void WaitUntilEnded(RepackerWatcher& watcher);
     // True when the repacker was started and ended with exit code 0.
     bool Succeeded() const { return m_process != nullptr && m_exitCode == 0; }
+    // How many asset files the run packs, each its share of the progress (1 unless said).
+    void ExpectFiles(int count) { m_files = count; }
+    // The result line of each file, in the order of the arguments.
+    const std::vector<RepackResult>& Results() const { return m_progress.Results(); }
 
 private:
     RepackerProcess(const RepackerProcess&) = delete;
@@ -44,4 +48,5 @@ private:
     HANDLE m_output;  // the pipe's reading end
     RepackProgressReader m_progress;
     DWORD m_exitCode;
+    int m_files;
 };

@@ -1,6 +1,8 @@
 #include "PackCommands.h"
 
 #include "ArchiveReader.h"
+#include "BackgroundBitmap.h"
+#include "DescribedLayout.h"
 #include "Extraction.h"
 #include "PayloadLimits.h"
 #include "PayloadResource.h"
@@ -123,20 +125,21 @@ bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payl
     fs::path installerPath = BesideTool(line.installer, "Qimbal.exe");
     fs::path repackerPath = BesideTool(line.repacker, "Ostrak.exe");
     PeImage repacker;
-    std::vector<uint8_t> oldPayload, payload;
+    std::vector<uint8_t> oldPayload, payload, background;
     if (!CheckDefaultFound(line.installer, installerPath, "--installer", error) ||
         !CheckDefaultFound(line.repacker, repackerPath, "--repacker", error) ||
         !ReadInstallerPayload(installerPath, installer, oldPayload, error) ||
         !CheckRepacker(repackerPath, installer, repacker, error) ||
         !CheckOutput(line, installerPath, repackerPath, error) ||
-        !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error, &notes))
+        !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error, &notes) ||
+        !ReadPatchBackground(line.patchFolder, background, error))
         return false;
     if (!CheckPayloadSize(payload.size(), error)) {
         error = Shown(line.patchFolder) + ": " + error;
         return false;
     }
     payloadSize = payload.size();
-    if (!ReplacePayloadResource(installer, std::move(payload), error)) {
+    if (!ReplacePayloadResource(installer, std::move(payload), error, std::move(background))) {
         error = Shown(installerPath) + ": " + error;
         return false;
     }
@@ -205,6 +208,19 @@ int List(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     return PrintDescription(line.installer, payload, out, err);
 }
 
+// The window's picture that the description names, back under its name.
+bool ExtractBackground(const PeImage& installer, const PatchDescription& description, const fs::path& folder,
+                       std::ostream& out, std::string& error) {
+    if (!description.background.Given()) return true;
+    std::vector<uint8_t> file;
+    fs::path target = folder / fs::u8path(description.background.value);
+    std::error_code failure;
+    fs::create_directories(target.parent_path(), failure);
+    if (!BackgroundFileOf(installer, file, error) || !WriteWholeFile(target, file, error)) return false;
+    out << "qimbal-pack: the window's picture written to " << Shown(target) << "\n";
+    return true;
+}
+
 int Extract(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     PeImage installer;
     std::vector<uint8_t> payload;
@@ -219,7 +235,9 @@ int Extract(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     // A described patch folder is packed again as it is extracted: the
     // repacker comes from its own program file, so its entry stays out.
     std::string leftOut = described ? RepackerEntryName(description) : std::string();
-    if (!ExtractEntries(payload, line.output, extracted, error, leftOut)) return Refuse(error, err);
+    if (!ExtractEntries(payload, line.output, extracted, error, leftOut) ||
+        !ExtractBackground(installer, description, line.output, out, error))
+        return Refuse(error, err);
     out << "qimbal-pack: extracted " << extracted << " entries into " << Shown(line.output) << "\n";
     if (described)
         out << "qimbal-pack: " << kDescriptionName << " written back; the repacker " << leftOut

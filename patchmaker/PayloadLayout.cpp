@@ -136,7 +136,7 @@ bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entri
         error = Shown(sources.patchDataFolder) + ": not a folder of patch data";
         return false;
     }
-    if (fs::exists(sources.patchDataFolder / kDescriptionName, failure))
+    if (IsDescribedPatchFolder(sources.patchDataFolder))
         return PlanDescribedPayload(sources, entries, error, notes);
     std::vector<std::string> files;
     if (!ListPatchFiles(sources.patchDataFolder, files, notes, error) ||

@@ -14,8 +14,7 @@ const char kBuiltInAssetFile[] = "Brinefall_Data/resources.assets";
 
 // The asset files the patch rebuilds, relative to the game folder.
 bool RebuiltFiles(const fs::path& patchFolder, std::vector<std::string>& files, bool& described, std::string& error) {
-    std::error_code failure;
-    described = fs::exists(patchFolder / kDescriptionName, failure);
+    described = IsDescribedPatchFolder(patchFolder);
     if (!described) {
         files = {kBuiltInAssetFile};
         return true;

@@ -211,6 +211,82 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
     }
 }
 
+// A BMP file: 14 + 40 bytes of headers, then rows of 3 bytes a pixel padded to 4.
+Bytes Bmp(int32_t width, int32_t height, uint16_t bits = 24, uint32_t compression = 0, uint32_t infoSize = 40) {
+    const uint32_t row = (uint32_t(width) * bits / 8 + 3) & ~3u, pixels = row * uint32_t(height < 0 ? -height : height);
+    Bytes bmp = {'B', 'M'};
+    auto u32 = [&bmp](uint32_t v) { for (int i = 0; i < 4; ++i) bmp.push_back(uint8_t(v >> (8 * i))); };
+    auto u16 = [&bmp](uint16_t v) { bmp.push_back(uint8_t(v)); bmp.push_back(uint8_t(v >> 8)); };
+    u32(54 + pixels); u32(0); u32(54);
+    u32(infoSize); u32(uint32_t(width)); u32(uint32_t(height)); u16(1); u16(bits); u32(compression);
+    u32(pixels); u32(2835); u32(2835); u32(0); u32(0);
+    for (uint32_t i = 0; i < pixels; ++i) bmp.push_back(uint8_t(i * 7));
+    return bmp;
+}
+
+const Bytes* BitmapOf(const std::vector<FlatResource>& resources) {
+    for (const FlatResource& r : resources)
+        if (r.type.isNumber && r.type.number == 2 && r.name.isNumber && r.name.number == 133) return &r.data;
+    return nullptr;
+}
+
+TEST_F(DescribedPackTest, TheBackgroundReplacesTheWindowsPictureAndComesBackOnExtract) {
+    Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art/window.bmp\n"
+                     "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n");
+    Bytes bmp = Bmp(390, 440);
+    fs::create_directories(described + "/art");
+    WriteFileBytes(described + "/art/window.bmp", bmp);
+    ASSERT_EQ(PackDescribed(described, output), 0) << err;
+    const Bytes* bitmap = BitmapOf(ProgramResources(output));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(*bitmap == Bytes(bmp.begin() + 14, bmp.end()));  // as resource compilers keep a bitmap
+    const Bytes* original = BitmapOf(ProgramResources(installer));
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(*original == *bitmap);
+
+    std::string extracted = work + "/extracted";
+    ASSERT_EQ(Run({"--extract", output, extracted}), 0) << err;
+    EXPECT_TRUE(ReadFileBytes(extracted + "/art/window.bmp") == bmp);
+    ASSERT_EQ(PackDescribed(extracted, work + "/out/again.exe"), 0) << err;
+    std::vector<FlatResource> first = ProgramResources(output), again = ProgramResources(work + "/out/again.exe");
+    ASSERT_EQ(first.size(), again.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i].data == again[i].data) << i;
+}
+
+TEST_F(DescribedPackTest, RefusesABackgroundThatIsNotTheWindowsPicture) {
+    Bytes cut = Bmp(390, 440);
+    cut.resize(cut.size() - 1);
+    const struct {
+        const char* what;
+        Bytes bmp;
+        const char* reason;
+    } cases[] = {
+        {"not a BMP", Bytes{'G', 'I', 'F', '8', '9', 'a'}, "not a BMP file"},
+        {"another size", Bmp(400, 300), "it is 400 x 300 pixels; the window's picture is 390 x 440"},
+        {"32 bits", Bmp(390, 440, 32), "it has 32 bits per pixel"},
+        {"compressed", Bmp(390, 440, 24, 1), "it is compressed"},
+        {"a newer header", Bmp(390, 440, 24, 0, 124), "its BMP header is of 124 bytes"},
+        {"cut short", cut, "the file ends before its 515680 bytes of pixels"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art.bmp\n"
+                         "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n");
+        WriteFileBytes(described + "/art.bmp", c.bmp);
+        EXPECT_EQ(PackDescribed(described, output), 1) << c.what;
+        EXPECT_NE(err.find("patch.ini: line 5: the background is refused: "), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
+        EXPECT_FALSE(fs::exists(output)) << c.what;
+        TearDown();
+    }
+    // Upside down rows (a negative height) are a picture all the same.
+    SetUp();
+    Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art.bmp\n"
+                     "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n");
+    WriteFileBytes(described + "/art.bmp", Bmp(390, -440));
+    EXPECT_EQ(PackDescribed(described, output), 0) << err;
+}
+
 // The payload of the sample patch data, with a fixed stand-in for the
 // repacker (1,000 bytes of 'r'), as the packer wrote it before patches could
 // be described (ostrak-payload of commit 658c273). A change of the sample
