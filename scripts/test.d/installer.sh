@@ -13,7 +13,8 @@
 # the replacement folder's name, a game update after an installation, a failed
 # reinstallation (a damaged backup; no room for a third copy of the asset
 # file), a stale aside of the font bundle, two installers interleaved in one
-# game folder, and an installer that qimbal-pack made from another patch.
+# game folder, an installer that qimbal-pack made from another patch, and one
+# made for another game from a patch.ini by the README's walkthrough.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
@@ -227,6 +228,10 @@ if cmp -s "$EXPECT/resources.assets.patched" "$WORK/stock-patched"; then
   echo "!! packed-patch: the other patch would leave the same asset file" | tee -a "$REPORT"; failed=1
 fi
 QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EXPECT"
+
+# An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
+source scripts/qimbal-own-game.sh
+run_own_game_scenarios
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

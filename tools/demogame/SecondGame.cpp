@@ -39,21 +39,22 @@ Bytes SharedAssets() {
     return builder.Build().bytes;
 }
 
-Bytes Level1() {
+Bytes Level1(bool update) {
     SerializedFileBuilder builder;
     builder.EngineVersion("4.6.1f1");
     DemoRandom random(0x4C455631u);
     builder.AddObject(kClassTexture2D, DemoTexture("TitleLogo", 16, 16, kFormatRGB24, false, random));
     builder.AddObject(kClassGameObject, GameObjectData("Signpost", 3, 1));
+    if (update) builder.AddObject(kClassGameObject, GameObjectData("Bridge", 4, 1));
     return builder.Build().bytes;
 }
 }  // namespace
 
-bool WriteSecondGame(const std::string& folder, std::string& error) {
+bool WriteSecondGame(const std::string& folder, bool update, std::string& error) {
     std::filesystem::path root(folder);
     return WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
            WriteFile(root / kSecondGameAssetFiles[1], SharedAssets(), error) &&
-           WriteFile(root / kSecondGameAssetFiles[2], Level1(), error) &&
+           WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
            WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
                      error);
 }

@@ -11,5 +11,7 @@
 extern const char* const kSecondGameAssetFiles[3];
 
 // Creates the folders as needed and writes the files, replacing any earlier
-// ones. False with a reason when a folder or file cannot be written.
-bool WriteSecondGame(const std::string& folder, std::string& error);
+// ones; update: the game's next version, whose level1 holds one object more
+// after the two a patch replaces. False with a reason when a folder or file
+// cannot be written.
+bool WriteSecondGame(const std::string& folder, bool update, std::string& error);

@@ -1,6 +1,7 @@
-// ostrak-demogame [--second-game] <folder>: writes a demo game folder for
-// trying the patch; --second-game, the example game whose data folder is
-// Ld30_Data, for a patch of one's own game (SecondGame.h).
+// ostrak-demogame [--second-game | --second-game-update] <folder>: writes a
+// demo game folder for trying the patch; --second-game, the example game
+// whose data folder is Ld30_Data, for a patch of one's own game
+// (SecondGame.h); --second-game-update, that game's next version.
 #include "DemoGame.h"
 #include "SecondGame.h"
 
@@ -8,14 +9,15 @@
 #include <cstring>
 
 int main(int argc, char* argv[]) {
-    bool second = argc == 3 && std::strcmp(argv[1], "--second-game") == 0;
+    bool update = argc == 3 && std::strcmp(argv[1], "--second-game-update") == 0;
+    bool second = update || (argc == 3 && std::strcmp(argv[1], "--second-game") == 0);
     if (argc != 2 && !second) {
-        std::fprintf(stderr, "usage: %s [--second-game] <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--second-game | --second-game-update] <folder>\n", argv[0]);
         return 2;
     }
     const char* folder = argv[argc - 1];
     std::string error;
-    if (!(second ? WriteSecondGame(folder, error) : WriteDemoGame(folder, error))) {
+    if (!(second ? WriteSecondGame(folder, update, error) : WriteDemoGame(folder, error))) {
         std::fprintf(stderr, "ostrak-demogame: %s\n", error.c_str());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "FolderChecks.h"
 #include "HeldRepacker.h"
+#include "OwnGameScenarios.h"
 #include "PayloadVariant.h"
 #include "QimbalRun.h"
 
@@ -774,7 +775,8 @@ const wchar_t* ScenarioNames() {
            L"archive-not-zip, checksum-mismatch, failed-entry, file-in-use, failed-repack, "
            L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
-           L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused";
+           L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, "
+           L"own-game-install, own-game-failed, own-game-second-instance";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -804,6 +806,6 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"long-repack") LongRepack(setup, report);
     else if (name == L"swapped-repacker") SwappedRepacker(setup, report);
     else if (name == L"put-back-refused") PutBackRefused(setup, report);
-    else return false;
+    else if (!RunOwnGameScenario(name, setup, report)) return false;
     return true;
 }
