@@ -1,5 +1,6 @@
 #include "BackgroundBitmap.h"
 
+#include "DescribedLayout.h"
 #include "ImageView.h"
 #include "WholeFile.h"
 
@@ -89,4 +90,17 @@ bool BackgroundFileOf(const PeImage& image, std::vector<uint8_t>& file, std::str
     PutU32(file, pixelsAt);
     file.insert(file.end(), leaf->data.begin(), leaf->data.end());
     return true;
+}
+
+bool ReadPatchBackground(const std::filesystem::path& patchFolder, std::vector<uint8_t>& bitmap, std::string& error) {
+    bitmap.clear();
+    PatchDescription description;
+    if (!IsDescribedPatchFolder(patchFolder)) return true;
+    if (!ReadPatchFolderDescription(patchFolder, description, error)) return false;
+    if (!description.background.Given()) return true;
+    std::string why;
+    if (ReadBackgroundFile(patchFolder / std::filesystem::u8path(description.background.value), bitmap, why)) return true;
+    error = Shown(patchFolder / kDescriptionName) + ": line " + std::to_string(description.background.line) +
+            ": the background is refused: " + why;
+    return false;
 }

@@ -17,6 +17,11 @@ const int32_t kBackgroundWidth = 390, kBackgroundHeight = 440;
 // (not a BMP, another size, another depth, compressed, a palette, cut short).
 bool ReadBackgroundFile(const std::filesystem::path& path, std::vector<uint8_t>& bitmap, std::string& error);
 
+// The picture the patch folder's description names, as the resource's
+// bytes; empty when there is no description or it names none. Refuses, with
+// patch.ini, the line and the reason, a file that is no such picture.
+bool ReadPatchBackground(const std::filesystem::path& patchFolder, std::vector<uint8_t>& bitmap, std::string& error);
+
 // Puts bitmap in place of bitmap 133 in root; false when root has none.
 bool ReplaceBackground(ResourceNode& root, std::vector<uint8_t> bitmap, std::string& error);
 

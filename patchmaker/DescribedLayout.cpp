@@ -1,6 +1,5 @@
 #include "DescribedLayout.h"
 
-#include "BackgroundBitmap.h"
 #include "EntryName.h"
 #include "FileManagerFiles.h"
 #include "WholeFile.h"
@@ -155,19 +154,6 @@ bool DescribedListing::CheckBackgroundFound(std::string& error) const {
 bool IsDescribedPatchFolder(const fs::path& patchFolder) {
     std::error_code failure;
     return fs::exists(patchFolder / kDescriptionName, failure);
-}
-
-bool ReadPatchBackground(const fs::path& patchFolder, std::vector<uint8_t>& bitmap, std::string& error) {
-    bitmap.clear();
-    PatchDescription description;
-    if (!IsDescribedPatchFolder(patchFolder)) return true;
-    if (!ReadPatchFolderDescription(patchFolder, description, error)) return false;
-    if (!description.background.Given()) return true;
-    std::string why;
-    if (ReadBackgroundFile(patchFolder / fs::u8path(description.background.value), bitmap, why)) return true;
-    error = Shown(patchFolder / kDescriptionName) + ": line " + std::to_string(description.background.line) +
-            ": the background is refused: " + why;
-    return false;
 }
 
 bool ReadPatchFolderDescription(const fs::path& patchFolder, PatchDescription& description, std::string& error) {

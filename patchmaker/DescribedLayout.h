@@ -17,12 +17,6 @@ bool ReadPatchFolderDescription(const std::filesystem::path& patchFolder, PatchD
 // Whether the patch folder carries a description.
 bool IsDescribedPatchFolder(const std::filesystem::path& patchFolder);
 
-// The window's picture the patch folder's description names, as the bitmap
-// resource (BackgroundBitmap.h); empty when there is no description or it
-// names none. Refuses, with patch.ini, the line and the reason, a file that
-// is no such picture.
-bool ReadPatchBackground(const std::filesystem::path& patchFolder, std::vector<uint8_t>& bitmap, std::string& error);
-
 // Plans the payload of a described patch folder. Refuses, besides what
 // ReadPatchFolderDescription refuses: a [rebuild] file without its
 // replacement folder, a "_unpak" folder that no [rebuild] line names, a

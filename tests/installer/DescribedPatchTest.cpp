@@ -237,10 +237,11 @@ TEST_F(DescribedPackTest, TheBackgroundReplacesTheWindowsPictureAndComesBackOnEx
     fs::create_directories(described + "/art");
     WriteFileBytes(described + "/art/window.bmp", bmp);
     ASSERT_EQ(PackDescribed(described, output), 0) << err;
-    const Bytes* bitmap = BitmapOf(ProgramResources(output));
+    std::vector<FlatResource> packed = ProgramResources(output), unpacked = ProgramResources(installer);
+    const Bytes* bitmap = BitmapOf(packed);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_TRUE(*bitmap == Bytes(bmp.begin() + 14, bmp.end()));  // as resource compilers keep a bitmap
-    const Bytes* original = BitmapOf(ProgramResources(installer));
+    const Bytes* original = BitmapOf(unpacked);
     ASSERT_NE(original, nullptr);
     EXPECT_FALSE(*original == *bitmap);
 
