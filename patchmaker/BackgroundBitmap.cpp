@@ -40,6 +40,8 @@ std::string HeaderFault(const ImageView& bmp, uint32_t& pixelsAt) {
     if (width != kBackgroundWidth || (height != kBackgroundHeight && height != -kBackgroundHeight))
         return "it is " + std::to_string(width) + " x " + std::to_string(height < 0 ? -height : height) +
                " pixels; the window's picture is 390 x 440";
+    // Resource compilers keep bitmaps bottom-up, the form every BMP writer uses by default.
+    if (height < 0) return "its rows are stored top-down; save it as a usual bottom-up BMP";
     if (bits != 24) return "it has " + std::to_string(bits) + " bits per pixel; the window's picture has 24";
     if (planes != 1 || compression != 0) return "it is compressed; the window's picture is uncompressed";
     if (colours != 0) return "it carries a colour table, which a 24-bit picture has no use for";

@@ -112,7 +112,7 @@ bool DescribedListing::List(std::vector<PayloadEntry>& entries, std::string& err
             continue;
         }
         if (relative == kDescriptionName) continue;
-        if (!isFolder && m_d.background.Given() && relative == m_d.background.value) {
+        if (!isFolder && m_d.background.Given() && Folded(relative) == Folded(m_d.background.value)) {
             m_backgroundFound = true;
             continue;
         }

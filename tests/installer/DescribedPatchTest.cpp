@@ -268,6 +268,7 @@ TEST_F(DescribedPackTest, RefusesABackgroundThatIsNotTheWindowsPicture) {
         {"compressed", Bmp(390, 440, 24, 1), "it is compressed"},
         {"a newer header", Bmp(390, 440, 24, 0, 124), "its BMP header is of 124 bytes"},
         {"cut short", cut, "the file ends before its 515680 bytes of pixels"},
+        {"rows top-down", Bmp(390, -440), "its rows are stored top-down"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -280,12 +281,6 @@ TEST_F(DescribedPackTest, RefusesABackgroundThatIsNotTheWindowsPicture) {
         EXPECT_FALSE(fs::exists(output)) << c.what;
         TearDown();
     }
-    // Upside down rows (a negative height) are a picture all the same.
-    SetUp();
-    Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art.bmp\n"
-                     "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n");
-    WriteFileBytes(described + "/art.bmp", Bmp(390, -440));
-    EXPECT_EQ(PackDescribed(described, output), 0) << err;
 }
 
 // The payload of the sample patch data, with a fixed stand-in for the
