@@ -2,7 +2,8 @@
 # by the README's walkthrough "A patch for your own game" as printed, with the
 # shipped programs (qimbal-pack with Qimbal.exe and Ostrak.exe beside it), on
 # the example game whose data folder is Ld30_Data: three asset files, a plain
-# file, its own title, picture, caption and web page. It installs what
+# file, its own title, picture, caption and web page. The Windows qimbal-pack
+# makes the same installer from that patch folder. It installs what
 # ostrak -in makes natively of each file; installs again the same; takes in a
 # game update of one file; fails, leaving every game file and backup as it
 # was, when the first, a middle or the last asset file fails, on a first
@@ -47,6 +48,12 @@ run_own_game_scenarios() {
     return
   fi
   local game=$OWN/game qimbal=$OWN/walk/Qimbal.exe
+  # The Windows qimbal-pack, beside Qimbal.exe and Ostrak.exe, makes the same bytes.
+  (cd "$WIN_BIN" && timeout 600 "$OSTRAK_WINE" qimbal-pack.exe "$(winpath "$OWN/walk/patch")" -o "$(winpath "$OWN/Qimbal-win.exe")") \
+    > /dev/null 2>&1 || true
+  if ! cmp -s "$qimbal" "$OWN/Qimbal-win.exe"; then
+    echo "!! own-game: the Windows qimbal-pack made other bytes than the native one" | tee -a "$REPORT"; failed=1
+  fi
   make_own_game "$game"; make_own_expected "$game" "$OWN/expect"
   QIMBAL_EXE=$qimbal run_scenario own-game-install own-game-install "$game" "$OWN/expect" --shots "$(winpath "$WORK/shots")"
   if [ "$(tail -n 1 "$BROWSER_LOG")" != https://example.org/ld30-patch ]; then
