@@ -59,6 +59,7 @@ InstallResult Installation::Complete(RepackerWatcher& watcher) {
     InstallResult repacked = RunRepacker(watcher);
     if (repacked != InstallResult::Succeeded) return repacked;
     m_originals.Commit();
+    m_assetFiles.Commit();
     for (auto& folder : m_earlierFolders) folder->PutBack();
     return InstallResult::Succeeded;
 }

@@ -576,6 +576,24 @@ TEST(DescribedInstallationTest, AnyFileFailingLeavesEveryFileAndBackupAsItWas) {
         }
 }
 
+// The game updated the first asset file since the last installation; this
+// run takes the update in as that file's backup and then fails at the last
+// file: the updated file comes back, and so does the older backup.
+TEST(DescribedInstallationTest, AGameUpdateTakenInByAFailedRunLeavesTheOlderBackup) {
+    GameFolder game;
+    PutLd30Game(game);
+    std::string payload = DescribedPayload(game);
+    ASSERT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+    WriteTextFile(game.Path(kAssetFiles[0]), "the game's updated assets");
+    Snapshot before = game.Files();
+    EXPECT_EQ(RunDescribed(payload, L"3").result, InstallResult::RepackFailed);
+    EXPECT_EQ(game.Files(), before);
+    // Without a failure the update is the backup, and no second name of the older one stays.
+    EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+    EXPECT_EQ(ReadTextFile(game.Path(kAssetFiles[0]) + L"_bak"), "the game's updated assets");
+    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-kept"));
+}
+
 // A description that is not what qimbal-pack writes: refused before
 // anything is written, even the lock.
 TEST(DescribedInstallationTest, ADamagedDescriptionWritesNothing) {

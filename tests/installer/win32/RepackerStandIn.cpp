@@ -6,8 +6,9 @@
 // rewrites each asset file, as a rebuild does, and prints each file's result
 // line; on any other code it leaves them alone, as a failed pack restores
 // them. With QIMBAL_STAND_IN_FAIL_AT=<n> it keeps backups as the repacker
-// does (the asset file renamed to its hidden "_bak" on its first pack, each
-// rebuild made from the backup) and fails the n-th file (from 1; 0: none),
+// does (the asset file renamed to its hidden "_bak" on its first pack, and
+// over the backup when it is not the rebuild of it, as after a game update;
+// each rebuild made from the backup) and fails the n-th file (from 1; 0: none),
 // which it leaves alone, going on with the others and ending with code 1.
 #include "RepackProgressText.h"
 
@@ -59,8 +60,12 @@ int PackWithBackups(int argc, char* argv[], int failing) {
             code = 1;
             continue;
         }
-        if (::GetFileAttributesA(backup.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            if (!::MoveFileA(asset.c_str(), backup.c_str())) return kCannotWrite;
+        bool firstPack = ::GetFileAttributesA(backup.c_str()) == INVALID_FILE_ATTRIBUTES;
+        // An asset file that is not this rebuild of its backup is a game update: it becomes the backup.
+        bool update = !firstPack && ReadAll(asset) != "rebuilt from " + ReadAll(backup);
+        if (firstPack || update) {
+            ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!::MoveFileExA(asset.c_str(), backup.c_str(), update ? MOVEFILE_REPLACE_EXISTING : 0)) return kCannotWrite;
             ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_HIDDEN);
         }
         if (!Write(asset, "rebuilt from " + ReadAll(backup))) return kCannotWrite;
