@@ -14,4 +14,8 @@ struct FailureDetail {
     ULONGLONG roomNeeded = 0;       // for NoRoom: the free bytes the installation needs
     ULONGLONG roomAvailable = 0;    // and those there are
     std::vector<CStringW> repackerLines;  // the repacker's own account of its failure
+    // The patch's own paths, as the boxes name them; the built-in patch's where empty.
+    CStringW marker;      // ".\External\Langs.enc"
+    CStringW repacker;    // ".\Brinefall_Data\Ostrak.exe"
+    CStringW assetFiles;  // ".\Brinefall_Data\resources.assets", several joined by "、"
 };

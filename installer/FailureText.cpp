@@ -10,7 +10,7 @@ const wchar_t kGameUnchanged[] = L"游戏文件保持原样。";
 const wchar_t kGameUnchangedButNamed[] = L"除上面列出未能恢复的文件外, 游戏文件保持原样。";
 // The game folder's lock is held: by another installer, or by the repacker of one that was ended.
 const wchar_t kAnotherInstallation[] =
-    L"本游戏目录中另一个汉化程序正在安装, 或者被强行结束的汉化程序启动的 Brinefall_Data\\Ostrak.exe 仍在运行。"
+    L"本游戏目录中另一个汉化程序正在安装, 或者被强行结束的汉化程序启动的 Ostrak.exe 仍在运行。"
     L"\r\n请等它结束 (游戏主目录中的 Qimbal.lock 消失) 后再安装。";
 
 // ".\External\Fonts.assetbundle" is shown as "External\Fonts.assetbundle".
@@ -64,6 +64,17 @@ CStringW NotWritten(const FailureDetail& detail) {
 
 CStringW Explanation(InstallResult result, const FailureDetail& detail);
 
+// The patch's paths as the boxes name them, the built-in patch's where the detail has none.
+CStringW MarkerOf(const FailureDetail& detail) {
+    return detail.marker.IsEmpty() ? CStringW(L"External\\Langs.enc") : Shown(detail.marker);
+}
+CStringW RepackerOf(const FailureDetail& detail) {
+    return detail.repacker.IsEmpty() ? CStringW(L"Brinefall_Data\\Ostrak.exe") : Shown(detail.repacker);
+}
+CStringW AssetFilesOf(const FailureDetail& detail) {
+    return detail.assetFiles.IsEmpty() ? CStringW(L"Brinefall_Data\\resources.assets") : detail.assetFiles;
+}
+
 CStringW RepackerSaid(const FailureDetail& detail) {
     if (detail.repackerLines.empty()) return CStringW();
     CStringW text = L"\r\n\r\nOstrak.exe 的报告:";
@@ -85,13 +96,16 @@ CStringW Explanation(InstallResult result, const FailureDetail& detail) {
     switch (result) {
     case InstallResult::Succeeded: return CStringW();
     case InstallResult::NotGameFolder:
-        return L"当前文件夹中没有 External\\Langs.enc, 它不是游戏主目录。\r\n"
-               L"请把本程序复制到游戏主目录 (含有 External 和 Brinefall_Data 的文件夹) 中再运行。";
+        if (detail.marker.IsEmpty())
+            return L"当前文件夹中没有 External\\Langs.enc, 它不是游戏主目录。\r\n"
+                   L"请把本程序复制到游戏主目录 (含有 External 和 Brinefall_Data 的文件夹) 中再运行。";
+        return L"当前文件夹中没有 " + MarkerOf(detail) + L", 它不是游戏主目录。\r\n请把本程序复制到游戏主目录中再运行。";
     case InstallResult::AnotherInstallationRuns: return kAnotherInstallation;
     case InstallResult::ReplacementFolderInTheWay:
         return L"已有的文件夹 " + Shown(detail.file) + L" 无法暂时改名 (可能正被其他程序使用)。" + kGameUnchanged +
                L"\r\n请关闭使用其中文件的程序, 或把这个文件夹移到别处后再安装。";
     case InstallResult::ArchiveUnreadable:
+    case InstallResult::DescriptionDamaged:
     case InstallResult::EntryNameRefused:
     case InstallResult::NextEntryUnreachable:
         return CStringW(L"安装程序中的补丁数据已损坏。") + kGameUnchanged + L"\r\n请重新下载汉化补丁后再安装。";
@@ -99,13 +113,13 @@ CStringW Explanation(InstallResult result, const FailureDetail& detail) {
     case InstallResult::FileInUse: return InUse(detail) + RepackerSaid(detail);
     case InstallResult::NoRoom: return NoRoom(detail) + RepackerSaid(detail);
     case InstallResult::RepackerChanged:
-        return CStringW(L"解压出的 Brinefall_Data\\Ostrak.exe 在启动前被其他程序改动过, 没有运行。") + kGameUnchanged +
+        return L"解压出的 " + RepackerOf(detail) + L" 在启动前被其他程序改动过, 没有运行。" + kGameUnchanged +
                L"\r\n请关闭可能改动它的程序 (例如杀毒软件) 后再安装。";
     case InstallResult::RepackerNotStarted:
-        return CStringW(L"Brinefall_Data\\Ostrak.exe 无法启动。") + kGameUnchanged +
+        return RepackerOf(detail) + L" 无法启动。" + kGameUnchanged +
                L"\r\n请确认杀毒软件没有阻止它后再安装; 仍然不行时, 请重新下载汉化补丁。";
     case InstallResult::RepackFailed:
-        return CStringW(L"Ostrak.exe 未能重建 Brinefall_Data\\resources.assets。") + kGameUnchanged +
+        return L"Ostrak.exe 未能重建 " + AssetFilesOf(detail) + L"。" + kGameUnchanged +
                L"\r\n请用游戏平台的“验证游戏文件”修复游戏后再安装; 仍然失败时, 请把下面的报告发给汉化组。" +
                RepackerSaid(detail);
     }

@@ -21,6 +21,8 @@ public:
     bool PutBack();
     // Where the folder is while it is aside; empty otherwise.
     const CStringW& AsidePath() const { return m_aside; }
+    // The name it has when it is not aside.
+    const CStringW& Path() const { return m_path; }
 
 private:
     FolderSetAside(const FolderSetAside&) = delete;

@@ -8,10 +8,10 @@
 #include "FileErrorReport.h"
 #include "Installation.h"
 #include "QimbalConfig.h"
+#include "ThisPatch.h"
 #include "WindowTitle.h"
 
 namespace {
-const wchar_t kPayloadType[] = L"dat";
 
 const wchar_t kMakerCaption[] = L"Qimbal组出品";
 const wchar_t kErrorCaption[] = L"错误";
@@ -22,7 +22,24 @@ const wchar_t kCannotOpenArchive[] = L"打开文件错误";
 const wchar_t kCannotExtract[] = L"解压文件错误";
 const wchar_t kExtracting[] = L"汉化中...请稍候...!";
 
+// A described patch's caption of the message boxes, or the maker's.
+CStringW MakerCaption() {
+    const PatchPlan& patch = ThisPatch();
+    return patch.described && !patch.caption.IsEmpty() ? patch.caption : CStringW(kMakerCaption);
+}
+
+// A described patch's: its title, its credits, its caption and web page, where given.
+CStringW DescribedCompletionText(const PatchPlan& patch) {
+    CStringW text;
+    text.Format(L"\r\n《%s》汉化成功!\r\n\r\n", patch.title.GetString());
+    if (!patch.credits.IsEmpty()) text += patch.credits + L"\r\n\r\n";
+    text += MakerCaption();
+    if (!patch.webPage.IsEmpty()) text += L"  " + patch.webPage;
+    return text;
+}
+
 CStringW CompletionText() {
+    if (ThisPatch().described) return DescribedCompletionText(ThisPatch());
     CStringW text;
     text.Format(L"\r\n《%s》汉化成功!\r\n\r\n"
                 L"翻译: Qimbal组\r\n"
@@ -32,22 +49,6 @@ CStringW CompletionText() {
                 L"Qimbal组出品  %s",
                 kGameTitle, QIMBAL_WEB_PAGE);
     return text;
-}
-
-// The archive embedded in the program. A missing resource gives no bytes,
-// which the extraction reports as an unreadable archive.
-struct Payload {
-    const void* bytes;
-    DWORD size;
-};
-
-Payload EmbeddedPayload() {
-    HINSTANCE module = AfxGetInstanceHandle();
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_PAYLOAD), kPayloadType);
-    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    DWORD size = bytes ? ::SizeofResource(module, resource) : 0;
-    return Payload{bytes, size};
 }
 
 // The installation's progress on the window's progress bar and status
@@ -168,7 +169,7 @@ void CQimbalDlg::OnBnClickedOk() {
 // what to do, is left in m_failureText for the install command.
 int CQimbalDlg::InstallPatch() {
     StatusRestored status(*this);
-    Installation installation;
+    Installation installation(ThisPatch());
     m_failureText = CStringW();
     m_canRetry = false;
     InstallResult result = InstallResult::Succeeded;
@@ -182,14 +183,14 @@ int CQimbalDlg::InstallPatch() {
     if (result == InstallResult::Succeeded) {
         status.Keep();
         SetDlgItemText(IDC_STATUS, kInstallDone);
-        MessageBox(CompletionText(), kMakerCaption, MB_OK);
+        MessageBox(CompletionText(), MakerCaption(), MB_OK);
         ReportFolderNotPutBack(installation);
         return 0;
     }
     std::vector<CStringW> notBack = installation.RollBack();
     ReportNotPutBack(installation, notBack);
     ReportFolderNotPutBack(installation);
-    const bool allPutBack = notBack.empty() && installation.FolderNotPutBack().IsEmpty();
+    const bool allPutBack = notBack.empty() && installation.FoldersNotPutBack().empty();
     CStringW why = WhyAndWhatToDo(result, installation.Detail(), allPutBack);
     if (fileError) {
         CStringW text = CStringW(FileErrorText(fileError->m_cause)) + L"\r\n" + why;
@@ -209,9 +210,8 @@ void CQimbalDlg::ReportNotPutBack(const Installation& installation, const std::v
 }
 
 void CQimbalDlg::ReportFolderNotPutBack(const Installation& installation) {
-    if (installation.FolderNotPutBack().IsEmpty()) return;
-    MessageBox(FolderNotPutBackText(Installation::ReplacementFolder(), installation.FolderNotPutBack()), kErrorCaption,
-               MB_OK);
+    for (const Installation::FolderNotBack& folder : installation.FoldersNotPutBack())
+        MessageBox(FolderNotPutBackText(folder.folder, folder.aside), kErrorCaption, MB_OK);
 }
 
 // The steps with the messages of their own failures, each with why and what to do.
@@ -219,7 +219,11 @@ InstallResult CQimbalDlg::RunInstallation(Installation& installation) {
     Payload payload = EmbeddedPayload();
     InstallResult prepared = installation.Prepare(payload.bytes, payload.size);
     if (prepared == InstallResult::NotGameFolder)
-        MessageBox(CStringW(kNotGameFolder) + L"\r\n" + WhyAndWhatToDo(prepared, installation.Detail()), kMakerCaption,
+        MessageBox(CStringW(kNotGameFolder) + L"\r\n" + WhyAndWhatToDo(prepared, installation.Detail()), MakerCaption(),
+                   MB_OK);
+    // A description changed on its way is a damaged patch, as an unreadable archive is.
+    if (prepared == InstallResult::DescriptionDamaged)
+        MessageBox(kCannotOpenArchive + (L"\r\n" + WhyAndWhatToDo(prepared, installation.Detail())), kErrorCaption,
                    MB_OK);
     if (prepared == InstallResult::AnotherInstallationRuns)
         MessageBox(AnotherInstallationText(), kAlreadyRunningCaption, MB_OK);

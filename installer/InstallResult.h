@@ -15,5 +15,6 @@ enum class InstallResult {
     NextEntryUnreachable,       // the archive cannot move on to its next entry
     RepackerChanged,            // the extracted repacker's file is no longer what the archive holds
     RepackerNotStarted,         // the extracted repacker did not start
-    RepackFailed,               // the repacker ran and reported a failure
+    RepackFailed,               // the repacker ran and reported a failure, or not every file done
+    DescriptionDamaged,         // the payload's description is not what qimbal-pack writes
 };

@@ -6,46 +6,55 @@
 #include "PayloadExtraction.h"
 #include "RemoveFolder.h"
 
-namespace {
-const wchar_t kMarkerPath[] = L".\\External\\Langs.enc";
-const wchar_t kAssetPath[] = L".\\Brinefall_Data\\resources.assets";
-const wchar_t kRepackerPath[] = L".\\Brinefall_Data\\Ostrak.exe";
+#include <algorithm>
 
+namespace {
 // The marker can be opened only in the game's main folder.
-bool IsGameFolder() {
-    CFile marker;
-    if (!marker.Open(kMarkerPath, CFile::modeRead)) return false;
-    marker.Close();
+bool IsGameFolder(const CStringW& marker) {
+    CFile file;
+    if (!file.Open(marker, CFile::modeRead)) return false;
+    file.Close();
     return true;
 }
 
-const wchar_t kBackupPath[] = L".\\Brinefall_Data\\resources.assets_bak";
+CStringW ReplacementFolder(const CStringW& assetFile) {
+    CStringW folder;
+    folder.Format(L"%s_unpak", assetFile.GetString());
+    return folder;
+}
+
+CStringW BackupOf(const CStringW& assetFile) { return assetFile + L"_bak"; }
+
+// The name the repacker prints in its result line: the path's last component.
+std::string FileNameOf(const CStringW& path) {
+    std::string name;
+    for (int i = path.ReverseFind(L'\\') + 1; i < path.GetLength(); ++i)
+        name += static_cast<char>(path[i] < 0x80 ? path[i] : '?');  // the description's paths are ASCII
+    return name;
+}
 
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 }  // namespace
 
-CStringW Installation::ReplacementFolder() {
-    CStringW folder;
-    folder.Format(L"%s_unpak", kAssetPath);
-    return folder;
-}
+Installation::Installation() : Installation(BuiltInPatchPlan()) {}
 
-Installation::Installation()
-    : m_payload(nullptr),
-      m_payloadSize(0),
-      m_freeWhenRepacked(0),
-      m_earlierFolder(ReplacementFolder()),
-      m_repacker(kRepackerPath) {}
+Installation::Installation(const PatchPlan& plan)
+    : m_plan(plan), m_payload(nullptr), m_payloadSize(0), m_freeWhenRepacked(0), m_repacker(plan.repacker) {
+    for (const CStringW& file : m_plan.assetFiles)
+        m_earlierFolders.emplace_back(new FolderSetAside(ReplacementFolder(file)));
+}
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
-    if (!IsGameFolder()) return InstallResult::NotGameFolder;
+    if (m_plan.damaged) return InstallResult::DescriptionDamaged;
+    if (!IsGameFolder(m_plan.marker)) return InstallResult::NotGameFolder;
     if (!m_lock.Take()) return InstallResult::AnotherInstallationRuns;
     m_payload = static_cast<const uint8_t*>(payload);
     m_payloadSize = payload ? size : 0;
-    if (!m_earlierFolder.MoveAside()) {
-        m_detail.file = ReplacementFolder();
+    for (auto& folder : m_earlierFolders) {
+        if (folder->MoveAside()) continue;
+        m_detail.file = folder->Path();
         return InstallResult::ReplacementFolderInTheWay;
     }
     return InstallResult::Succeeded;
@@ -77,7 +86,7 @@ InstallResult Installation::ExplainFileError(const CFileException& error) {
 }
 
 // For a full disk, the room the whole installation takes: every entry
-// unpacked, and the rebuild beside the asset file.
+// unpacked, and the rebuild beside its asset file.
 InstallResult Installation::Explained(DWORD error, bool held, bool noRoom) {
     m_detail = FailureDetail();
     m_detail.file = m_stoppedAt.path;
@@ -89,36 +98,44 @@ InstallResult Installation::Explained(DWORD error, bool held, bool noRoom) {
     return InstallResult::NoRoom;
 }
 
-// The rebuild is written beside the asset file before it takes its place: as
-// large as what it is built from, the backup or (on a first pack) the asset file.
+// Each rebuild is written beside its asset file before it takes its place, as
+// large as what it is built from: the backup or (on a first pack) the asset
+// file. The files are rebuilt one after the other, so the largest one counts.
 ULONGLONG Installation::RoomForTheRebuild() const {
-    ULONGLONG backup = SizeOfFile(kBackupPath);
-    return backup > 0 ? backup : SizeOfFile(kAssetPath);
+    ULONGLONG largest = 0;
+    for (const CStringW& file : m_plan.assetFiles) {
+        ULONGLONG backup = SizeOfFile(BackupOf(file));
+        largest = std::max(largest, backup > 0 ? backup : SizeOfFile(file));
+    }
+    return largest;
 }
 
-// A failed run leaves nothing to undo in the asset file: the repacker has
-// restored it, or never touched it.
+// A failed run leaves nothing to undo in the asset files: the repacker has
+// restored the one that failed, and RunRepacker the others.
 InstallResult Installation::Complete(RepackerWatcher& watcher) {
     m_detail = FailureDetail();
     InstallResult repacked = RunRepacker(watcher);
     if (repacked == InstallResult::RepackFailed) return ExplainFailedPack();
     if (repacked != InstallResult::Succeeded) return repacked;
     m_originals.Commit();
-    PutFolderBack();
+    m_assetFiles.Commit();
+    PutFoldersBack();
     return InstallResult::Succeeded;
 }
 
 // The repacker has restored what it changed; the game still holding a file
 // it needed, or a disk still short of the room a rebuild takes, is why.
 InstallResult Installation::ExplainFailedPack() {
-    for (const wchar_t* file : {kAssetPath, kBackupPath}) {
-        if (!IsHeldByAnotherProgram(file)) continue;
-        m_detail.file = file;
-        return InstallResult::FileInUse;
+    for (const CStringW& asset : m_plan.assetFiles) {
+        for (const CStringW& file : {asset, BackupOf(asset)}) {
+            if (!IsHeldByAnotherProgram(file)) continue;
+            m_detail.file = file;
+            return InstallResult::FileInUse;
+        }
     }
     ULONGLONG needed = RoomForTheRebuild(), available = m_freeWhenRepacked;
     if (needed > 0 && available < needed) {
-        m_detail.file = kAssetPath;
+        m_detail.file = m_plan.assetFiles.front();
         m_detail.roomNeeded = needed;
         m_detail.roomAvailable = available;
         return InstallResult::NoRoom;
@@ -126,40 +143,68 @@ InstallResult Installation::ExplainFailedPack() {
     return InstallResult::RepackFailed;
 }
 
+FailureDetail Installation::Detail() const {
+    FailureDetail detail = m_detail;
+    if (!m_plan.described) return detail;
+    detail.marker = m_plan.marker;
+    detail.repacker = m_plan.repacker;
+    for (const CStringW& file : m_plan.assetFiles) {
+        if (!detail.assetFiles.IsEmpty()) detail.assetFiles += L"、";
+        detail.assetFiles += file.GetLength() > 2 && file[0] == L'.' && file[1] == L'\\' ? file.Mid(2) : file;
+    }
+    return detail;
+}
+
 std::vector<CStringW> Installation::RollBack() {
     m_repacker.Release();
     std::vector<CStringW> notBack = m_originals.RollBack();
-    PutFolderBack();
+    notBack.insert(notBack.end(), m_assetFilesNotBack.begin(), m_assetFilesNotBack.end());
+    m_assetFilesNotBack.clear();
+    PutFoldersBack();
     return notBack;
 }
 
-void Installation::PutFolderBack() {
-    CStringW aside = m_earlierFolder.AsidePath();
-    if (!m_earlierFolder.PutBack()) m_folderNotBack = aside;
+void Installation::PutFoldersBack() {
+    for (auto& folder : m_earlierFolders) {
+        CStringW aside = folder->AsidePath();
+        if (!folder->PutBack()) m_foldersNotBack.push_back(FolderNotBack{folder->Path(), aside});
+    }
 }
 
-// The repacker rebuilds the asset file from its backup with the files of the
+bool Installation::EveryFileDone(const RepackerProcess& repacker) const {
+    const std::vector<RepackResult>& results = repacker.Results();
+    if (results.size() != m_plan.assetFiles.size()) return false;
+    for (size_t i = 0; i < results.size(); ++i)
+        if (!results[i].done || results[i].fileName != FileNameOf(m_plan.assetFiles[i])) return false;
+    return true;
+}
+
+// The repacker rebuilds each asset file from its backup with the files of its
 // replacement folder. Its process says when the run is over; then neither the
-// program nor what the extraction put into that folder stays. A program that
+// program nor what the extraction put into those folders stays. A program that
 // cannot be deleted even after some attempts (a scanner holding it) is left
 // where it is: the run is over all the same, and the installation goes on.
 InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     if (!m_repacker.IsHeld()) return InstallResult::RepackerNotStarted;
     if (!m_repacker.IsUnchanged()) return InstallResult::RepackerChanged;
-    CStringW arguments;
-    arguments.Format(L"-in \"%s\"", kAssetPath);
+    CStringW arguments = L"-in";
+    for (const CStringW& file : m_plan.assetFiles) arguments += L" \"" + file + L"\"";
     RepackerProcess repacker;
+    repacker.ExpectFiles(static_cast<int>(m_plan.assetFiles.size()));
+    m_assetFiles.NoteBeforeRun(m_plan.assetFiles);
     // The repacker holds the game folder's lock with the installer, and on its
     // own should the installer be ended: no other installation starts in the
-    // folder while it rebuilds the asset file.
+    // folder while it rebuilds the asset files.
     bool started = repacker.Start(m_repacker, arguments, m_lock.Handle());
     repacker.WaitUntilEnded(watcher);
     m_detail.repackerLines = repacker.Report().Lines();
     // The room the repacker had: its unfinished rebuild is gone, the clean-up has not run yet.
-    m_freeWhenRepacked = FreeBytesAt(kAssetPath);
+    m_freeWhenRepacked = FreeBytesAt(m_plan.assetFiles.front());
     m_repacker.Release();
-    DeleteFileRetried(kRepackerPath);
-    RemoveFolder(ReplacementFolder(), m_written, m_left);
+    DeleteFileRetried(m_plan.repacker);
+    for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
-    return repacker.Succeeded() ? InstallResult::Succeeded : InstallResult::RepackFailed;
+    if (repacker.Succeeded() && EveryFileDone(repacker)) return InstallResult::Succeeded;
+    m_assetFilesNotBack = m_assetFiles.PutOriginalsBack();
+    return InstallResult::RepackFailed;
 }

@@ -11,6 +11,7 @@
 // way out (a file error included), the repacker's file is let go first, then
 // the extraction's own files are undone, then the folder that stood in their
 // way comes back; the game folder's lock is let go of last.
+#include "AssetFileUndo.h"
 #include "ExtractionProgress.h"
 #include "FailureDetail.h"
 #include "FolderSetAside.h"
@@ -18,6 +19,7 @@
 #include "InstallResult.h"
 #include "InstallationLock.h"
 #include "KeptOriginals.h"
+#include "PatchPlan.h"
 #include "PayloadExtraction.h"
 #include "RepackerProcess.h"
 #include "WrittenPaths.h"
@@ -25,16 +27,19 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Installation {
 public:
+    // The built-in patch, or the one the plan describes.
     Installation();
+    explicit Installation(const PatchPlan& plan);
 
-    // Checks for the game folder's marker, takes the game folder's lock
-    // (another installation running there changes nothing), notes where the
-    // payload (the archive's bytes) lies and sets aside a folder that stands
-    // under the replacement folder's name. The payload is read where it is,
+    // Refuses a damaged description, checks for the game folder's marker,
+    // takes the game folder's lock (another installation running there
+    // changes nothing), notes where the payload (the archive's bytes) lies
+    // and sets aside each folder that stands under a replacement folder's name. The payload is read where it is,
     // never copied: it must stay there while this object lives (the
     // program's own resource does).
     InstallResult Prepare(const void* payload, DWORD size);
@@ -42,30 +47,36 @@ public:
     // from its write on. A file error while an entry is written is raised;
     // ExplainFileError then tells what it means.
     InstallResult Extract(ExtractionProgress& progress);
-    // Runs the repacker over the asset file, then removes the repacker and
-    // what the extraction wrote into the replacement folder. On success the
-    // extraction's changes are kept and the set-aside folder goes back
-    // (FolderNotPutBack says whether it did). A failed pack is FileInUse when
-    // the game holds the asset file or its backup, NoRoom when the disk has
+    // Runs the repacker once over every asset file, then removes the
+    // repacker and what the extraction wrote into the replacement folders.
+    // It succeeds only when the repacker's result line of every file says
+    // that it is done; otherwise each asset file whose original became its
+    // backup in this run gets it back (AssetFileUndo). On success the
+    // extraction's changes are kept and the set-aside folders go back
+    // (FoldersNotPutBack says which did not). A failed pack is FileInUse when
+    // the game holds an asset file or its backup, NoRoom when the disk has
     // less room than a rebuild takes, else RepackFailed.
     InstallResult Complete(RepackerWatcher& watcher);
     // The result that a file error raised by the extraction stands for
     // (NoRoom, FileInUse, EntryNotExtracted), with its detail noted.
     InstallResult ExplainFileError(const CFileException& error);
     // Undoes a stopped installation at once; the originals that could not be
-    // put back (each stays beside its file, KeptOriginalOf). Called again, or
-    // by the destructor, it does nothing more. The set-aside folder goes back
-    // too (FolderNotPutBack says whether it did).
+    // put back (each stays beside its file, KeptOriginalOf, or as an asset
+    // file's backup). Called again, or by the destructor, it does nothing
+    // more. The set-aside folders go back too (FoldersNotPutBack says which
+    // did not).
     std::vector<CStringW> RollBack();
     // Where the original of a file that could not be put back is kept.
     CStringW KeptOriginalOf(const CStringW& target) const { return m_originals.AsideOf(target); }
-    // The replacement folder's path, and the name under which the folder that
-    // stood there stays when it could not go back; empty when it went back
-    // or none was there.
-    static CStringW ReplacementFolder();
-    const CStringW& FolderNotPutBack() const { return m_folderNotBack; }
-    // Why the last step failed, as far as it is known.
-    const FailureDetail& Detail() const { return m_detail; }
+    // The folders that stood under a replacement folder's name and could not
+    // go back there, each with the name under which it stays.
+    struct FolderNotBack {
+        CStringW folder, aside;
+    };
+    const std::vector<FolderNotBack>& FoldersNotPutBack() const { return m_foldersNotBack; }
+    // Why the last step failed, as far as it is known, with a described
+    // patch's own paths for the boxes.
+    FailureDetail Detail() const;
     // What the clean-up found in the replacement folder that the
     // installation did not write, and left there.
     const std::vector<CStringW>& LeftInReplacementFolder() const { return m_left; }
@@ -78,9 +89,11 @@ private:
     InstallResult ExplainStop(InstallResult extracted);
     InstallResult Explained(DWORD error, bool held, bool noRoom);
     InstallResult ExplainFailedPack();
-    void PutFolderBack();
+    void PutFoldersBack();
     ULONGLONG RoomForTheRebuild() const;
+    bool EveryFileDone(const RepackerProcess& repacker) const;
 
+    PatchPlan m_plan;
     InstallationLock m_lock;
     const uint8_t* m_payload;
     size_t m_payloadSize;
@@ -89,8 +102,10 @@ private:
     StoppedAt m_stoppedAt;
     FailureDetail m_detail;
     ULONGLONG m_freeWhenRepacked;
-    CStringW m_folderNotBack;
-    FolderSetAside m_earlierFolder;  // never packed, never removed
+    std::vector<FolderNotBack> m_foldersNotBack;
+    std::vector<std::unique_ptr<FolderSetAside>> m_earlierFolders;  // never packed, never removed
     KeptOriginals m_originals;
+    AssetFileUndo m_assetFiles;
+    std::vector<CStringW> m_assetFilesNotBack;
     HeldProgram m_repacker;
 };

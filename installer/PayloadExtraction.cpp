@@ -10,12 +10,14 @@
 #include "HeldProgram.h"
 #include "KeptOriginals.h"
 #include "MemoryZipIo.h"
+#include "PatchDescription.h"
 #include "WrittenPaths.h"
 
 #include <windows.h>
 
 #include <unzip.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -206,11 +208,17 @@ bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned
     return WriteNewFile(archive, entry, target, piece, targets);
 }
 
-// The progress moves on once the entry is opened, before it is read and written.
+// The progress moves on once the entry is opened, before it is read and
+// written. The description is the installer's own (PatchPlan), no game file:
+// it takes its step and is passed over.
 InstallResult ExtractCurrentEntry(unzFile archive, int position, std::vector<unsigned char>& piece,
                                   ExtractionTargets& targets, ExtractionProgress& progress) {
     ArchiveEntry entry;
     if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
+    if (std::strcmp(entry.name, kDescriptionName) == 0) {
+        progress.EntryReached(position);
+        return InstallResult::Succeeded;
+    }
     bool opened = entry.IsFolder() || unzOpenCurrentFile(archive) == UNZ_OK;
     progress.EntryReached(position);
     if (!opened || !WriteEntry(archive, entry, piece, targets)) return InstallResult::EntryNotExtracted;

@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "InstallationLock.h"
 #include "QimbalDlg.h"
+#include "ThisPatch.h"
 #include "WindowTitle.h"
 
 #include <commctrl.h>
@@ -60,7 +61,7 @@ BOOL CQimbalApp::InitInstance() {
 
     CWinApp::InitInstance();
 
-    CStringW title = WindowTitle(), text;
+    CStringW title = WindowTitle(ThisPatch()), text;
     if (InstallerAlreadyRunning(title, text)) {
         ::MessageBoxW(nullptr, text, kAlreadyRunningCaption, MB_OK);
         return FALSE;

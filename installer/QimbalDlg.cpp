@@ -1,6 +1,7 @@
 #include "QimbalDlg.h"
 
 #include "QimbalConfig.h"
+#include "ThisPatch.h"
 #include "WindowTitle.h"
 
 #include <shellapi.h>
@@ -27,7 +28,7 @@ BOOL CQimbalDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    SetWindowText(WindowTitle());
+    SetWindowText(WindowTitle(ThisPatch()));
     return TRUE;  // the focus goes to the first tab stop, the install button
 }
 
@@ -50,8 +51,12 @@ void CQimbalDlg::OnPaint() {
 
 HCURSOR CQimbalDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
+// A described patch opens its own page, or none when it names none.
 void CQimbalDlg::OpenMakerWebPage() {
-    ::ShellExecuteW(nullptr, L"open", QIMBAL_WEB_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
+    const PatchPlan& patch = ThisPatch();
+    if (patch.described && patch.webPage.IsEmpty()) return;
+    CStringW page = patch.described ? patch.webPage : CStringW(QIMBAL_WEB_PAGE);
+    ::ShellExecuteW(nullptr, L"open", page, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CQimbalDlg::OnBnClickedExit() {

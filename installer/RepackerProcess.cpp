@@ -97,7 +97,7 @@ bool RepackerProcess::ReadOutput(RepackerWatcher& watcher) {
         if (!::PeekNamedPipe(m_output, nullptr, 0, nullptr, &waiting, nullptr)) return false;
         if (waiting == 0) return true;
         if (!::ReadFile(m_output, bytes, sizeof bytes, &read, nullptr) || read == 0) return false;
-        if (m_progress.Add(bytes, read)) watcher.RepackerAdvanced(m_progress.Percent());
+        if (m_progress.Add(bytes, read)) watcher.RepackerAdvanced(m_progress.OverallPercent(m_files));
         m_report.Add(bytes, read);
     }
 }

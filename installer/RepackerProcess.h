@@ -23,7 +23,7 @@ public:
 
 class RepackerProcess {
 public:
-    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0), m_exitCodeRead(false) {}
+    RepackerProcess() : m_process(nullptr), m_output(nullptr), m_exitCode(0), m_exitCodeRead(false), m_files(1) {}
     ~RepackerProcess();
 
     // Starts the held program with the arguments in the current folder and
@@ -39,6 +39,10 @@ public:
     bool Succeeded() const { return m_process != nullptr && m_exitCodeRead && m_exitCode == 0; }
     // What the repacker wrote besides its progress: why a file failed.
     const RepackerReport& Report() const { return m_report; }
+    // How many asset files the run packs, each its share of the progress (1 unless said).
+    void ExpectFiles(int count) { m_files = count; }
+    // The result line of each file, in the order of the arguments.
+    const std::vector<RepackResult>& Results() const { return m_progress.Results(); }
 
 private:
     RepackerProcess(const RepackerProcess&) = delete;
@@ -53,4 +57,5 @@ private:
     RepackerReport m_report;
     DWORD m_exitCode;
     bool m_exitCodeRead;
+    int m_files;
 };

@@ -6,7 +6,11 @@
 extern const wchar_t kGameTitle[];    // the game's display title
 extern const wchar_t kPatchVersion[]; // the patch version
 
+struct PatchPlan;
+
+// The built-in patch's title, and that of the patch plan.
 CStringW WindowTitle();
+CStringW WindowTitle(const PatchPlan& plan);
 
 // The box of an installer that finds another one running, by its window
 // title at start-up or by the game folder's lock at installation.

@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "OriginalComparison.h"
 #include "Repack.h"
+#include "RepackProgressText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -263,10 +264,10 @@ void CAssetPacker::CloseBothFiles() {
 void CAssetPacker::UnpackFile(const char* file) {
     DerivePaths(file);
     if (m_backupFile.Open(file, CFile::modeReadWrite)) m_backupFile.Abort();
-    PrintLine("完成: ", m_fileName);
+    PrintLine(kRepackDoneLabel, m_fileName);
 }
 
 void CAssetPacker::ReportResult(bool packed) {
     if (!packed) m_anyFailed = true;
-    PrintLine(packed ? "完成: " : "发生错误: ", m_fileName);
+    PrintLine(packed ? kRepackDoneLabel : kRepackFailedLabel, m_fileName);
 }

@@ -3,6 +3,7 @@
 // each part of the name can be the one that matches nothing.
 #include "PatchCheck.h"
 
+#include "FileManagerFiles.h"
 #include "FileReadAt.h"
 #include "FileSystem.h"
 #include "ObjectFields.h"
@@ -91,7 +92,9 @@ void PatchCheck::CheckUnusedFiles() {
         CheckFinding finding;
         finding.hasFile = true;
         finding.file = name;
-        ExplainUnused(finding, names);
+        // The pack passes over it as over any file it has no object for; it is no mistake of the patch.
+        if (IsFileManagerFile(name.GetString())) finding.reason = kFileManagerFileNote;
+        else ExplainUnused(finding, names);
         m_result.findings.push_back(finding);
     }
 }

@@ -4,12 +4,13 @@ namespace fs = std::filesystem;
 
 const char kPackUsage[] =
     "usage: qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]\n"
-    "                   [--check-against <asset file>]\n"
+    "                   [--check-against <game folder>]\n"
     "       qimbal-pack --list <Qimbal.exe>\n"
     "       qimbal-pack --extract <Qimbal.exe> <folder>\n"
     "The installer and the repacker default to Qimbal.exe and Ostrak.exe beside qimbal-pack.\n"
-    "--check-against checks the patch's replacement files against that asset file as ostrak --check does,\n"
-    "and refuses to pack when it finds an error.\n";
+    "--check-against checks each replacement folder of the patch against its asset file in the game folder\n"
+    "as ostrak --check does, and refuses to pack when it finds an error; for a patch without patch.ini it\n"
+    "may name the asset file itself.\n";
 
 namespace {
 bool IsOption(const fs::path& arg, const char* name) { return arg.u8string() == name; }

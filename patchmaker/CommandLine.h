@@ -1,7 +1,7 @@
 #pragma once
 // qimbal-pack's command line:
 //   qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]
-//               [--check-against <asset file>]
+//               [--check-against <game folder>]
 //   qimbal-pack --list <Qimbal.exe>
 //   qimbal-pack --extract <Qimbal.exe> <folder>
 #include <filesystem>
@@ -16,7 +16,7 @@ struct PackCommandLine {
     std::filesystem::path output;       // Pack: the new installer; Extract: the folder
     std::filesystem::path installer;    // empty: the Qimbal.exe beside the tool
     std::filesystem::path repacker;     // empty: the Ostrak.exe beside the tool
-    std::filesystem::path checkAgainst; // Pack: the game's asset file the replacement files are checked against
+    std::filesystem::path checkAgainst; // Pack: the game folder (or, built-in patch, the asset file) to check against
 };
 
 // False and what is wrong with args (the arguments after the program's name).

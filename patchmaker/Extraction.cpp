@@ -44,9 +44,11 @@ bool CheckNames(const std::vector<ArchiveEntry>& entries, std::string& error) {
 // The entries written under folder as they come from the archive.
 class FolderWriter : public EntryDataSink {
 public:
-    explicit FolderWriter(const fs::path& folder) : m_folder(folder) {}
+    FolderWriter(const fs::path& folder, const std::string& leftOut) : m_folder(folder), m_leftOut(leftOut) {}
 
     bool StartEntry(const ArchiveEntry& entry, std::string& error) override {
+        m_skipping = !m_leftOut.empty() && entry.name == m_leftOut;
+        if (m_skipping) return true;
         m_target = m_folder / fs::u8path(entry.name);
         std::error_code failure;
         fs::create_directories(entry.IsFolder() ? m_target : m_target.parent_path(), failure);
@@ -60,10 +62,12 @@ public:
         return m_file ? true : Unwritable(error);
     }
     bool WritePiece(const uint8_t* bytes, size_t count, std::string& error) override {
+        if (m_skipping) return true;
         m_file.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
         return m_file ? true : Unwritable(error);
     }
     bool EndEntry(std::string& error) override {
+        if (m_skipping) return true;
         m_file.close();
         return m_file ? true : Unwritable(error);
     }
@@ -76,6 +80,8 @@ private:
     }
 
     fs::path m_folder;
+    std::string m_leftOut;
+    bool m_skipping = false;
     fs::path m_target;
     std::ofstream m_file;
     size_t m_entries = 0;
@@ -93,7 +99,7 @@ void RemoveWritten(const fs::path& folder, bool existed) {
 }  // namespace
 
 bool ExtractEntries(const std::vector<uint8_t>& archive, const fs::path& folder, size_t& extracted,
-                    std::string& error) {
+                    std::string& error, const std::string& leftOut) {
     std::vector<ArchiveEntry> entries;
     bool existed = false;
     if (!ReadArchiveEntries(archive, entries, error) || !CheckNames(entries, error) ||
@@ -101,7 +107,7 @@ bool ExtractEntries(const std::vector<uint8_t>& archive, const fs::path& folder,
         return false;
     bool written = false;
     {
-        FolderWriter writer(folder);
+        FolderWriter writer(folder, leftOut);
         written = ReadArchiveData(archive, writer, error);
         extracted = writer.Entries();
     }  // the file being written, if any, is closed before it is removed

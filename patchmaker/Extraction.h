@@ -12,6 +12,7 @@
 // lost), and folder must be new or empty. Then writes the folders and files,
 // each file as it inflates; attributes are not applied. When an entry turns
 // out damaged, or a file cannot be written, what was written is removed again,
-// so the folder is left as it was found. extracted counts the entries.
+// so the folder is left as it was found. extracted counts the entries. The
+// entry named leftOut, if any, is not written (nor counted).
 bool ExtractEntries(const std::vector<uint8_t>& archive, const std::filesystem::path& folder, size_t& extracted,
-                    std::string& error);
+                    std::string& error, const std::string& leftOut = std::string());

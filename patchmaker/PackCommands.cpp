@@ -2,13 +2,15 @@
 
 #include "AnsiPath.h"
 #include "ArchiveReader.h"
-#include "CheckReport.h"
-#include "PatchCheck.h"
+#include "BackgroundBitmap.h"
+#include "DescribedLayout.h"
 #include "Extraction.h"
 #include "PayloadLimits.h"
 #include "PayloadResource.h"
+#include "PayloadDescription.h"
 #include "PayloadWriter.h"
 #include "ProgramKind.h"
+#include "ReplacementCheck.h"
 #include "ToolFolder.h"
 #include "WholeFile.h"
 
@@ -119,37 +121,27 @@ bool CheckRepacker(const fs::path& path, const PeImage& installer, PeImage& repa
 }
 
 // Every check, then the new installer's bytes in installer.
-bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payloadSize, std::string& error) {
+bool PackInstaller(const PackCommandLine& line, PeImage& installer, size_t& payloadSize,
+                   std::vector<std::string>& notes, std::string& error) {
     fs::path installerPath = BesideTool(line.installer, "Qimbal.exe");
     fs::path repackerPath = BesideTool(line.repacker, "Ostrak.exe");
     PeImage repacker;
-    std::vector<uint8_t> oldPayload, payload;
+    std::vector<uint8_t> oldPayload, payload, background;
     if (!CheckDefaultFound(line.installer, installerPath, "--installer", error) ||
         !CheckDefaultFound(line.repacker, repackerPath, "--repacker", error) ||
         !ReadInstallerPayload(installerPath, installer, oldPayload, error) ||
         !CheckRepacker(repackerPath, installer, repacker, error) ||
         !CheckOutput(line, installerPath, repackerPath, error) ||
-        !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error))
+        !BuildPayload(PayloadSources{line.patchFolder, repackerPath}, payload, error, &notes) ||
+        !ReadPatchBackground(line.patchFolder, background, error))
         return false;
     if (!CheckPayloadSize(payload.size(), error)) {
         error = Shown(line.patchFolder) + ": " + error;
         return false;
     }
     payloadSize = payload.size();
-    if (!ReplacePayloadResource(installer, std::move(payload), error)) {
+    if (!ReplacePayloadResource(installer, std::move(payload), error, std::move(background))) {
         error = Shown(installerPath) + ": " + error;
-        return false;
-    }
-    return true;
-}
-
-// The payload's entries, read through the installer's resources.
-bool ReadEntries(const fs::path& path, std::vector<ArchiveEntry>& entries, std::string& error) {
-    PeImage installer;
-    std::vector<uint8_t> payload;
-    if (!ReadInstallerPayload(path, installer, payload, error)) return false;
-    if (!ReadArchiveEntries(payload, entries, error)) {
-        error = Shown(path) + ": " + error;
         return false;
     }
     return true;
@@ -166,50 +158,35 @@ int Refuse(const std::string& error, std::ostream& err) {
     return kPackRefused;
 }
 
-// A check that found no replacement file has vouched for nothing: the folder
-// was not there, or could not be read, or the asset file could not be.
-bool ReplacementFileChecked(const CheckResult& result) {
-    for (const CheckFinding& finding : result.findings)
-        if (finding.hasFile) return true;
-    return false;
-}
-
 // The check that ostrak --check makes, on the files the installer will carry.
 bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::string& error) {
     if (line.checkAgainst.empty()) return true;
-    std::error_code failure;
-    if (!fs::is_regular_file(line.checkAgainst, failure)) {
-        error = Shown(line.checkAgainst) + ": missing; --check-against names the game's asset file";
-        return false;
-    }
-    fs::path folder = line.patchFolder / fs::u8path(PatchReplacementFolder());
-    std::string assetFile, folderPath;
-    if (!AnsiPathOf(line.checkAgainst, assetFile, error) || !AnsiPathOf(folder, folderPath, error)) return false;
-    // The check reads its folder path with a separator at its end.
-    if (!folderPath.empty() && folderPath.back() != '/' && folderPath.back() != '\\')
-        folderPath += folder.preferred_separator == L'\\' ? "\\" : "/";
-    CheckResult result = PatchCheck(assetFile.c_str(), folderPath.c_str()).Run();
-    out << FormatCheckText(result);
-    const int errors = result.Count(CheckStatus::Error);
-    if (!ReplacementFileChecked(result)) {
-        error = "the check against " + Shown(line.checkAgainst) + " found no replacement file to check in " +
-                Shown(folder) + "; nothing was written";
-        return false;
-    }
-    if (errors == 0) return true;
-    error = "the check against " + Shown(line.checkAgainst) + " found " + std::to_string(errors) +
-            " error(s) in the patch's replacement files; nothing was written";
-    return false;
+    return CheckReplacementFolders(line.patchFolder, line.checkAgainst, out, error);
 }
 
 int Pack(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     PeImage installer;
     size_t payloadSize = 0;
+    std::vector<std::string> notes;
     std::string error;
-    if (!CheckReplacementFiles(line, out, error) || !PackInstaller(line, installer, payloadSize, error) ||
+    bool packed = CheckReplacementFiles(line, out, error) && PackInstaller(line, installer, payloadSize, notes, error);
+    for (const std::string& note : notes) out << "qimbal-pack: " << note << "\n";
+    if (!packed ||
         !WriteInstaller(line.output, BesideTool(line.installer, "Qimbal.exe"), installer.Bytes(), error))
         return Refuse(error, err);
     out << "qimbal-pack: wrote " << Shown(line.output) << " with a payload of " << payloadSize << " bytes\n";
+    return kPackDone;
+}
+
+// The description as the installer reads it; the built-in patch has none.
+int PrintDescription(const fs::path& path, const std::vector<uint8_t>& payload, std::ostream& out, std::ostream& err) {
+    bool described = false;
+    std::string text, error;
+    PatchDescription description;
+    if (!ReadPayloadDescription(payload, described, text, description, error))
+        return Refuse(Shown(path) + ": " + error, err);
+    if (!described) return kPackDone;
+    out << "\n" << kDescriptionName << ":\n" << text;
     return kPackDone;
 }
 
@@ -221,12 +198,28 @@ void PrintEntry(const ArchiveEntry& entry, std::ostream& out) {
 }
 
 int List(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
+    PeImage installer;
+    std::vector<uint8_t> payload;
     std::vector<ArchiveEntry> entries;
     std::string error;
-    if (!ReadEntries(line.installer, entries, error)) return Refuse(error, err);
+    if (!ReadInstallerPayload(line.installer, installer, payload, error)) return Refuse(error, err);
+    if (!ReadArchiveEntries(payload, entries, error)) return Refuse(Shown(line.installer) + ": " + error, err);
     out << "        size  crc32     attr  name\n";
     for (const ArchiveEntry& entry : entries) PrintEntry(entry, out);
-    return kPackDone;
+    return PrintDescription(line.installer, payload, out, err);
+}
+
+// The window's picture that the description names, back under its name.
+bool ExtractBackground(const PeImage& installer, const PatchDescription& description, const fs::path& folder,
+                       std::ostream& out, std::string& error) {
+    if (!description.background.Given()) return true;
+    std::vector<uint8_t> file;
+    fs::path target = folder / fs::u8path(description.background.value);
+    std::error_code failure;
+    fs::create_directories(target.parent_path(), failure);
+    if (!BackgroundFileOf(installer, file, error) || !WriteWholeFile(target, file, error)) return false;
+    out << "qimbal-pack: the window's picture written to " << Shown(target) << "\n";
+    return true;
 }
 
 int Extract(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
@@ -234,9 +227,22 @@ int Extract(const PackCommandLine& line, std::ostream& out, std::ostream& err) {
     std::vector<uint8_t> payload;
     size_t extracted = 0;
     std::string error;
+    bool described = false;
+    std::string text;
+    PatchDescription description;
     if (!ReadInstallerPayload(line.installer, installer, payload, error)) return Refuse(error, err);
-    if (!ExtractEntries(payload, line.output, extracted, error)) return Refuse(error, err);
+    if (!ReadPayloadDescription(payload, described, text, description, error))
+        return Refuse(Shown(line.installer) + ": " + error, err);
+    // A described patch folder is packed again as it is extracted: the
+    // repacker comes from its own program file, so its entry stays out.
+    std::string leftOut = described ? RepackerEntryName(description) : std::string();
+    if (!ExtractEntries(payload, line.output, extracted, error, leftOut) ||
+        !ExtractBackground(installer, description, line.output, out, error))
+        return Refuse(error, err);
     out << "qimbal-pack: extracted " << extracted << " entries into " << Shown(line.output) << "\n";
+    if (described)
+        out << "qimbal-pack: " << kDescriptionName << " written back; the repacker " << leftOut
+            << " left out, as qimbal-pack adds it from its own program file\n";
     return kPackDone;
 }
 }  // namespace

@@ -1,6 +1,9 @@
 #include "PayloadLayout.h"
 
+#include "DescribedLayout.h"
 #include "EntryName.h"
+#include "FileManagerFiles.h"
+#include "PatchDescription.h"
 #include "PayloadLimits.h"
 
 #include <algorithm>
@@ -23,7 +26,13 @@ bool HasPlaceInPayload(const std::string& relative, bool isFolder) {
     return relative.compare(0, folder.size(), folder) == 0 && relative.find('/', folder.size()) == std::string::npos;
 }
 
-bool CheckSize(const fs::path& path, std::string& error) {
+}  // namespace
+
+void NoteLeftOut(const fs::path& file, std::vector<std::string>* notes) {
+    if (notes) notes->push_back(Shown(file) + ": " + kFileManagerFileNote);
+}
+
+bool CheckPatchFileSize(const fs::path& path, std::string& error) {
     std::error_code failure;
     uint64_t size = fs::file_size(path, failure);
     if (failure) {
@@ -37,6 +46,7 @@ bool CheckSize(const fs::path& path, std::string& error) {
     return true;
 }
 
+namespace {
 // Checked against the files listed, so that a required file reached only
 // through a linked folder, which the listing does not enter, counts as missing.
 bool CheckRequiredFiles(const fs::path& folder, const std::vector<std::string>& files, std::string& error) {
@@ -51,13 +61,18 @@ bool CheckRequiredFiles(const fs::path& folder, const std::vector<std::string>& 
 
 // Every file and folder of the patch data, checked against the payload's
 // places and the installer's limits; the files in name order.
-bool ListPatchFiles(const fs::path& folder, std::vector<std::string>& files, std::string& error) {
+bool ListPatchFiles(const fs::path& folder, std::vector<std::string>& files, std::vector<std::string>* notes,
+                    std::string& error) {
     std::error_code failure;
     fs::recursive_directory_iterator it(folder, failure), end;
     for (; !failure && it != end; it.increment(failure)) {
         std::string relative = it->path().lexically_relative(folder).generic_u8string();
         std::error_code kindFailure;
         bool isFolder = it->is_directory(kindFailure);
+        if (!isFolder && IsFileManagerFile(relative)) {
+            NoteLeftOut(it->path(), notes);
+            continue;
+        }
         if (!isFolder && !it->is_regular_file(kindFailure)) {
             error = Shown(it->path()) + ": neither a file nor a folder";
             return false;
@@ -72,7 +87,7 @@ bool ListPatchFiles(const fs::path& folder, std::vector<std::string>& files, std
                     " and the files of " + kReplacementFolder + " only; the repacker is added from its own program file";
             return false;
         }
-        if (!isFolder && !CheckSize(it->path(), error)) return false;
+        if (!isFolder && !CheckPatchFileSize(it->path(), error)) return false;
         if (!isFolder) files.push_back(relative);
     }
     if (failure) {
@@ -82,6 +97,7 @@ bool ListPatchFiles(const fs::path& folder, std::vector<std::string>& files, std
     std::sort(files.begin(), files.end());
     return true;
 }
+}  // namespace
 
 // A file system that keeps case apart can hold twins the game folder cannot.
 bool CheckEntriesApart(const fs::path& folder, const std::vector<PayloadEntry>& entries, std::string& error) {
@@ -93,15 +109,14 @@ bool CheckEntriesApart(const fs::path& folder, const std::vector<PayloadEntry>& 
     return false;
 }
 
-bool CheckRepacker(const fs::path& repacker, std::string& error) {
+bool CheckRepackerFile(const fs::path& repacker, std::string& error) {
     std::error_code failure;
     if (!fs::is_regular_file(repacker, failure)) {
         error = Shown(repacker) + ": missing; the payload carries the repacker";
         return false;
     }
-    return CheckSize(repacker, error);
+    return CheckPatchFileSize(repacker, error);
 }
-}  // namespace
 
 const std::vector<std::string>& RequiredPatchFiles() {
     static const std::vector<std::string> files = {
@@ -114,15 +129,18 @@ const std::vector<std::string>& RequiredPatchFiles() {
     return files;
 }
 
-bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error) {
+bool PlanPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error,
+                 std::vector<std::string>* notes) {
     std::error_code failure;
     if (!fs::is_directory(sources.patchDataFolder, failure)) {
         error = Shown(sources.patchDataFolder) + ": not a folder of patch data";
         return false;
     }
+    if (IsDescribedPatchFolder(sources.patchDataFolder))
+        return PlanDescribedPayload(sources, entries, error, notes);
     std::vector<std::string> files;
-    if (!ListPatchFiles(sources.patchDataFolder, files, error) ||
-        !CheckRequiredFiles(sources.patchDataFolder, files, error) || !CheckRepacker(sources.repackerPath, error))
+    if (!ListPatchFiles(sources.patchDataFolder, files, notes, error) ||
+        !CheckRequiredFiles(sources.patchDataFolder, files, error) || !CheckRepackerFile(sources.repackerPath, error))
         return false;
 
     entries = {

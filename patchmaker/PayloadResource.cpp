@@ -1,5 +1,6 @@
 #include "PayloadResource.h"
 
+#include "BackgroundBitmap.h"
 #include "ResourceSectionSwap.h"
 #include "ResourceTree.h"
 
@@ -39,10 +40,12 @@ bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, st
     return true;
 }
 
-bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error) {
+bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error,
+                            std::vector<uint8_t> background) {
     ResourceNode root;
     ResourceNode* leaf = nullptr;
     if (!ReadTreeWithPayload(image, root, leaf, error)) return false;
     leaf->data = std::move(payload);
+    if (!background.empty() && !ReplaceBackground(root, std::move(background), error)) return false;
     return SwapResourceSection(image, root, error);
 }

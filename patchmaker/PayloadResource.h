@@ -14,4 +14,7 @@ bool ReadPayloadResource(const PeImage& image, std::vector<uint8_t>& payload, st
 // Replaces the payload with payload, keeping every other resource as it is.
 // Taken by value, so that a caller done with its payload moves it in rather
 // than have a second copy made of hundreds of megabytes.
-bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error);
+// background, when not empty, takes the place of the window's picture
+// (BackgroundBitmap.h) in the same step.
+bool ReplacePayloadResource(PeImage& image, std::vector<uint8_t> payload, std::string& error,
+                            std::vector<uint8_t> background = std::vector<uint8_t>());

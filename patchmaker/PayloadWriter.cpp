@@ -17,6 +17,7 @@ bool EntryBytes(const PayloadEntry& entry, const PayloadSources& sources, Bytes&
     case EntrySource::PatchData:
         return ReadWholeFile(sources.patchDataFolder / std::filesystem::u8path(entry.name), bytes, error);
     case EntrySource::Repacker: return ReadWholeFile(sources.repackerPath, bytes, error);
+    case EntrySource::Text: bytes.assign(entry.text.begin(), entry.text.end()); return true;
     }
     error = "unknown entry source";
     return false;
@@ -77,9 +78,10 @@ bool WriteArchive(const PayloadSources& sources, const std::vector<PayloadEntry>
 }
 }  // namespace
 
-bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error) {
+bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error,
+                  std::vector<std::string>* notes) {
     std::vector<PayloadEntry> entries;
-    if (!PlanPayload(sources, entries, error) || !WriteArchive(sources, entries, archive, error)) return false;
+    if (!PlanPayload(sources, entries, error, notes) || !WriteArchive(sources, entries, archive, error)) return false;
     if (!MarkStoredEntriesVersion10(archive, error)) {
         error = "the payload archive: " + error;
         return false;

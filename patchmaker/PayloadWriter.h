@@ -13,7 +13,9 @@
 
 // The archive for sources, planned and checked by PlanPayload. Returns false
 // and the reason, naming the file, when a source is refused or cannot be read.
-bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error);
+// The files left out are noted in notes, when given.
+bool BuildPayload(const PayloadSources& sources, std::vector<uint8_t>& archive, std::string& error,
+                  std::vector<std::string>* notes = nullptr);
 
 // BuildPayload, written to archivePath.
 bool WritePayload(const PayloadSources& sources, const std::filesystem::path& archivePath, std::string& error);

@@ -17,9 +17,10 @@
 # game folder, an installer ended while its repacker runs and a second one
 # started then, an installer ended while it writes a large file and run
 # again (failing, then succeeding), the game holding its asset file during
-# the repack, an installer that qimbal-pack made from another patch, and
-# qimbal-pack --check-against on a patch folder with a Chinese name. Every
-# failure box must say why and what to do.
+# the repack, an installer that qimbal-pack made from another patch,
+# qimbal-pack --check-against on a patch folder with a Chinese name, and an
+# installer made for another game from a patch.ini by the README's
+# walkthrough. Every failure box must say why and what to do.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
@@ -274,6 +275,10 @@ if cmp -s "$EXPECT/resources.assets.patched" "$WORK/stock-patched"; then
   echo "!! packed-patch: the other patch would leave the same asset file" | tee -a "$REPORT"; failed=1
 fi
 QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EXPECT"
+
+# An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
+source scripts/qimbal-own-game.sh
+run_own_game_scenarios
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

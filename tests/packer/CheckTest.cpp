@@ -105,6 +105,10 @@ std::vector<PlantedCase> PlantedCases() {
         {"RoundTripNotExact", "8_paths.xml", Text("y"), "", W, "round trip is not exact (its last string is not empty)", ""},
         {"FewerTexts", "txt.txtbox", textBoxes, "", W, "text boxes 6 stay unchanged", ""},
         {"MoreTexts", "txt.txtbox", threeTexts, "", W, "the last 1 are not used", ""},
+        // A file manager's own files: passed over with a note, no error.
+        {"ThumbsDb", "Thumbs.db", Bytes{1, 2, 3}, "", CheckStatus::Ok, "left out", ""},
+        {"DesktopIni", "desktop.ini", Text("[.ShellClassInfo]"), "", CheckStatus::Ok, "left out", ""},
+        {"DsStore", ".DS_Store", Bytes{0, 0, 0, 1}, "", CheckStatus::Ok, "left out", ""},
     };
 #ifndef _WIN32
     // Windows cannot hold both names in one folder; a patch made elsewhere can.

@@ -251,6 +251,29 @@ TEST_P(Progress, TheInstallersReaderReadsBackEveryFigure) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Progress, testing::ValuesIn(kProgress));
 
+// A pack of three files: each file's result line, as the repacker prints it
+// natively or as the Windows console's code page shows it, and the share of
+// each file in the whole; other lines pass.
+TEST(ProgressReader, ReadsEachFilesResultAndGivesEachFileItsShare) {
+    const std::string lines[] = {"更新中\t50%\r", std::string(kRepackDoneLabel) + "mainData\r\n",
+                                 "更新中\t50%\r", "mainData: the backup could not be read\r\n",
+                                 std::string(kRepackFailedLabel936) + "level1\r\n", "更新中\t100%\r",
+                                 std::string(kRepackDoneLabel936) + "sharedassets0.assets\r\n"};
+    const int overall[] = {16, 33, 50, 66, 100, 100};
+    RepackProgressReader reader;
+    std::vector<int> read;
+    for (const std::string& line : lines)
+        if (reader.Add(line.data(), line.size())) read.push_back(reader.OverallPercent(3));
+    EXPECT_EQ(read, std::vector<int>(std::begin(overall), std::end(overall)));
+    ASSERT_EQ(reader.Results().size(), 3u);
+    EXPECT_TRUE(reader.Results()[0].done);
+    EXPECT_EQ(reader.Results()[0].fileName, "mainData");
+    EXPECT_FALSE(reader.Results()[1].done);
+    EXPECT_EQ(reader.Results()[1].fileName, "level1");
+    EXPECT_TRUE(reader.Results()[2].done);
+    EXPECT_EQ(reader.Results()[2].fileName, "sharedassets0.assets");
+}
+
 // ---- Failures part-way: the run reports failure, closes what it opened, prints nothing of its own ----
 
 enum FaultyRole { kBackup, kAsset, kReplacement };

@@ -2,7 +2,8 @@
 # `ostrak --check` as a translator runs it, on the demo game's exported patch:
 # a clean export passes, a misnumbered file is an error with the right name,
 # --renumber puts it back, the check writes nothing, wrong arguments exit 2;
-# and qimbal-pack --check-against refuses a patch with errors.
+# and qimbal-pack --check-against refuses a patch with errors, against the asset
+# file or, for a described patch, the game folder.
 # Usage: check_test.sh DEMOGAME EXPORT QIMBAL_PACK|- ASSET_ARGUMENT OSTRAK [RUNNER...]
 #   ASSET_ARGUMENT: the asset file as the program is given it
 #   ('Brinefall_Data/resources.assets', or with a backslash for Windows);
@@ -69,10 +70,33 @@ if [ "$QIMBAL_PACK" != - ]; then
     ok "qimbal-pack refuses a patch with an error" || { fail "qimbal-pack --check-against: exit $rc"; cat ../err.txt; }
   printed "qimbal-pack shows the check" "382_Text.xml"
   mv ../patch/$UNPAK/382_Text.xml ../patch/$UNPAK/382_Texts.xml
+  printf 'thumbnails' > ../patch/$UNPAK/Thumbs.db  # a file manager's, which the check passes over
   "$QIMBAL_PACK" ../patch -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against "$ASSET" \
     > ../out.txt 2> ../err.txt
   grep -q "none.exe: missing" ../err.txt && ok "qimbal-pack goes on past a clean check" ||
     { fail "qimbal-pack after a clean check"; cat ../err.txt; }
+  printed "the check notes a file manager's file" "Thumbs.db  left out"
+
+  # A described patch, checked against the game folder: every [rebuild] file's folder.
+  mkdir -p ../described/Brinefall_Data && cp -r "$UNPAK" ../described/Brinefall_Data/
+  printf '[patch]\ntitle = Demo\nversion = 1\nmarker = %s\n[rebuild]\n%s\n' "$ASSET" "$ASSET" > ../described/patch.ini
+  mv ../described/$UNPAK/382_Texts.xml ../described/$UNPAK/382_Text.xml
+  "$QIMBAL_PACK" ../described -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against . \
+    > ../out.txt 2> ../err.txt
+  rc=$?
+  [ "$rc" -eq 1 ] && grep -q "found 1 error(s)" ../err.txt && [ ! -e ../new.exe ] &&
+    ok "a described patch with an error is refused against the game folder" ||
+    { fail "qimbal-pack --check-against <game folder>: exit $rc"; cat ../err.txt; }
+  printed "the check names the described patch's file" "382_Text.xml"
+  mv ../described/$UNPAK/382_Text.xml ../described/$UNPAK/382_Texts.xml
+  "$QIMBAL_PACK" ../described -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against "$ASSET" \
+    > ../out.txt 2> ../err.txt
+  grep -q "not a folder; --check-against names the game folder" ../err.txt &&
+    ok "a described patch is checked against a folder only" || { fail "--check-against a file"; cat ../err.txt; }
+  "$QIMBAL_PACK" ../described -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against . \
+    > ../out.txt 2> ../err.txt
+  grep -q "none.exe: missing" ../err.txt && ok "qimbal-pack goes on past the clean check of a described patch" ||
+    { fail "qimbal-pack after a described patch's clean check"; cat ../err.txt; }
 fi
 
 [ "$failures" -eq 0 ] && echo "all check tests passed"

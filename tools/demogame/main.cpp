@@ -1,18 +1,26 @@
-// ostrak-demogame <folder>: writes a demo game folder for trying the patch.
+// ostrak-demogame [--second-game | --second-game-update] <folder>: writes a
+// demo game folder for trying the patch; --second-game, the example game
+// whose data folder is Ld30_Data, for a patch of one's own game
+// (SecondGame.h); --second-game-update, that game's next version.
 #include "DemoGame.h"
+#include "SecondGame.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    bool update = argc == 3 && std::strcmp(argv[1], "--second-game-update") == 0;
+    bool second = update || (argc == 3 && std::strcmp(argv[1], "--second-game") == 0);
+    if (argc != 2 && !second) {
+        std::fprintf(stderr, "usage: %s [--second-game | --second-game-update] <folder>\n", argv[0]);
         return 2;
     }
+    const char* folder = argv[argc - 1];
     std::string error;
-    if (!WriteDemoGame(argv[1], error)) {
+    if (!(second ? WriteSecondGame(folder, update, error) : WriteDemoGame(folder, error))) {
         std::fprintf(stderr, "ostrak-demogame: %s\n", error.c_str());
         return 1;
     }
-    std::printf("demo game written to %s\n", argv[1]);
+    std::printf("%s written to %s\n", second ? "second example game" : "demo game", folder);
     return 0;
 }

@@ -3,9 +3,10 @@
 // deleted after it has ended, the way a virus scanner holds a new program.
 // It starts a copy of itself that inherits a handle to its file, opened
 // without delete sharing, and keeps it until the driver signals
-// kReleaseHeldRepacker (ten minutes at most); then it ends at once with
-// success, having packed nothing.
+// kReleaseHeldRepacker (ten minutes at most); it ends at once with
+// success, having packed nothing, and says so for every file.
 #include "HeldRepacker.h"
+#include "StandInResult.h"
 
 #include <windows.h>
 
@@ -41,5 +42,7 @@ int StartHolder() {
 
 int wmain(int argc, wchar_t* argv[]) {
     if (argc == 2 && std::wcscmp(argv[1], kHoldArgument) == 0) return HoldUntilReleased();
-    return StartHolder();
+    int started = StartHolder();
+    if (started == 0) PrintEveryFileDone(argc, argv);
+    return started;
 }

@@ -8,3 +8,4 @@
 const wchar_t kReleaseHeldRepacker[] = L"QimbalDriverReleaseHeldRepacker";
 // The waiting repacker signals this event once it runs.
 const wchar_t kRepackerRunning[] = L"QimbalDriverRepackerRunning";
+

@@ -2,6 +2,7 @@
 
 #include "FolderChecks.h"
 #include "HeldRepacker.h"
+#include "OwnGameScenarios.h"
 #include "PayloadVariant.h"
 #include "QimbalRun.h"
 
@@ -944,7 +945,8 @@ const wchar_t* ScenarioNames() {
            L"repacker-cannot-start (--payload), held-repacker (--payload), translator-folder, disk-full, "
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
            L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
-           L" killed-while-writing (--payload), orphaned-repacker (--payload)";
+           L" killed-while-writing (--payload), orphaned-repacker (--payload),"
+           L" own-game-install, own-game-failed, own-game-second-instance";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
@@ -977,6 +979,6 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"assets-in-use") AssetsInUse(setup, report);
     else if (name == L"killed-while-writing") KilledWhileWriting(setup, report);
     else if (name == L"orphaned-repacker") OrphanedRepacker(setup, report);
-    else return false;
+    else if (!RunOwnGameScenario(name, setup, report)) return false;
     return true;
 }

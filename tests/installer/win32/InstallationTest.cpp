@@ -5,6 +5,7 @@
 #include "Installation.h"
 #include "KeptOriginals.h"
 #include "Noise.h"
+#include "PatchPlan.h"
 #include "PayloadExtraction.h"
 #include "Retried.h"
 #include "StepsTestSupport.h"
@@ -27,7 +28,7 @@ void PrintTo(InstallResult result, std::ostream* out) {
                                          "ReplacementFolderInTheWay", "ArchiveUnreadable", "EntryNameRefused",
                                          "EntryNotExtracted",  "FileInUse",          "NoRoom",
                                          "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
-                                         "RepackFailed"};
+                                         "RepackFailed", "DescriptionDamaged"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -612,8 +613,153 @@ TEST(InstallationTest, AFolderThatCannotGoBackAfterASuccessIsNamed) {
     EXPECT_EQ(installation.Complete(progress), InstallResult::Succeeded);
     EXPECT_GE(::GetTickCount() - started, DWORD(kRetryAttempts - 1) * kRetryIntervalMs) << "the deletion was not retried";
     ::CloseHandle(held);
-    EXPECT_EQ(Narrow(installation.FolderNotPutBack()), ".\\Brinefall_Data\\resources.assets_unpak.qimbal-kept");
+    ASSERT_EQ(installation.FoldersNotPutBack().size(), 1u);
+    EXPECT_EQ(Narrow(installation.FoldersNotPutBack()[0].aside), ".\\Brinefall_Data\\resources.assets_unpak.qimbal-kept");
     EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets_unpak.qimbal-kept\\372_common.xml")),
               "a translator's work in progress");
+// ---- A described patch: three asset files, a plain file, the description ----
+
+const char kDescription[] =
+    "[patch]\ntitle = Ludum Thirty\nversion = 1.2\nmarker = Ld30_Data/mainData\n"
+    "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n";
+const wchar_t* const kAssetFiles[] = {L"Ld30_Data\\mainData", L"Ld30_Data\\sharedassets0.assets", L"Ld30_Data\\level1"};
+const wchar_t kFailAtVariable[] = L"QIMBAL_STAND_IN_FAIL_AT";
+
+void PutLd30Game(const GameFolder& game) {
+    ::CreateDirectoryW(game.Path(L"Ld30_Data"), nullptr);
+    ::CreateDirectoryW(game.Path(L"Ld30_Data\\StreamingAssets"), nullptr);
+    for (const wchar_t* file : kAssetFiles) WriteTextFile(game.Path(file), "the game's own assets");
+    WriteTextFile(game.Path(L"Ld30_Data\\StreamingAssets\\intro.txt"), "the game's intro");
+}
+
+std::string DescribedPayload(const GameFolder& game, const std::string& description = kDescription) {
+    std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
+    return ZipBytes({{"patch.ini", description, kHiddenArchived},
+                     {"Ld30_Data/", "", kFolder},
+                     {"Ld30_Data/StreamingAssets/", "", kFolder},
+                     {"Ld30_Data/StreamingAssets/intro.txt", "the patch's intro", kArchived},
+                     {"Ld30_Data/level1_unpak/", "", kHiddenFolder},
+                     {"Ld30_Data/level1_unpak/1_tex.dds", "a texture", kHiddenArchived},
+                     {"Ld30_Data/mainData_unpak/", "", kHiddenFolder},
+                     {"Ld30_Data/mainData_unpak/2_texts.xml", "texts", kHiddenArchived},
+                     {"Ld30_Data/sharedassets0.assets_unpak/", "", kHiddenFolder},
+                     {"Ld30_Data/sharedassets0.assets_unpak/3_font.font", "a font", kHiddenArchived},
+                     {"Ld30_Data/Ostrak.exe", standIn, kHiddenArchived}},
+                    game.Beside(L"described.zip"));
+}
+
+// The stand-in keeps backups as the repacker does and fails the file numbered failAt (0: none).
+InstallationRun RunDescribed(const std::string& payload, const wchar_t* failAt) {
+    ::SetEnvironmentVariableW(kFailAtVariable, failAt);
+    RecordedProgress progress;
+    InstallResult result;
+    {
+        Installation installation(PlanOfPayload(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+        result = InstallAsTheWindowDoes(installation, payload, progress);
+    }
+    ::SetEnvironmentVariableW(kFailAtVariable, nullptr);
+    return InstallationRun{result, progress.calls, progress.percents};
+}
+
+TEST(DescribedInstallationTest, ThePlanIsTheDescriptions) {
+    GameFolder game;
+    std::string payload = DescribedPayload(game);
+    PatchPlan plan = PlanOfPayload(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+    EXPECT_TRUE(plan.described);
+    EXPECT_FALSE(plan.damaged);
+    EXPECT_TRUE(plan.title == L"Ludum Thirty");
+    EXPECT_TRUE(plan.version == L"1.2");
+    EXPECT_TRUE(plan.marker == L".\\Ld30_Data\\mainData");
+    ASSERT_EQ(plan.assetFiles.size(), 3u);
+    EXPECT_TRUE(plan.assetFiles[2] == L".\\Ld30_Data\\level1");
+    EXPECT_TRUE(plan.repacker == L".\\Ld30_Data\\Ostrak.exe");
+    std::string shipped = PayloadBytes(Payload::Shipped, game);
+    PatchPlan builtIn = PlanOfPayload(reinterpret_cast<const uint8_t*>(shipped.data()), shipped.size());
+    EXPECT_FALSE(builtIn.described);
+    EXPECT_TRUE(builtIn.marker == L".\\External\\Langs.enc");
+}
+
+// Every asset file rebuilt, the plain file replaced, the description never
+// extracted, the bar through every file's share; then, over that
+// installation, the same again changes nothing.
+TEST(DescribedInstallationTest, InstallsEveryFileAndInstallsAgainTheSame) {
+    GameFolder game;
+    PutLd30Game(game);
+    std::string payload = DescribedPayload(game);
+    InstallationRun run = RunDescribed(payload, L"0");
+    ASSERT_EQ(run.result, InstallResult::Succeeded);
+    EXPECT_EQ(run.progress, ProgressUpTo(11, 11));
+    ASSERT_FALSE(run.percents.empty());
+    EXPECT_EQ(run.percents.back(), 100);
+    for (const wchar_t* file : kAssetFiles) {
+        EXPECT_EQ(ReadTextFile(game.Path(file)), "rebuilt from the game's own assets");
+        EXPECT_EQ(ReadTextFile(game.Path(file) + L"_bak"), "the game's own assets");
+        EXPECT_FALSE(Exists(game.Path(file) + L"_unpak"));
+    }
+    EXPECT_EQ(ReadTextFile(game.Path(L"Ld30_Data\\StreamingAssets\\intro.txt")), "the patch's intro");
+    EXPECT_EQ(Attributes(game.Path(L"Ld30_Data\\StreamingAssets\\intro.txt")), kArchived);
+    EXPECT_FALSE(Exists(game.Path(L"patch.ini")));
+    EXPECT_FALSE(Exists(game.Path(L"Ld30_Data\\Ostrak.exe")));
+    Snapshot installed = game.Files();
+    EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+    EXPECT_EQ(game.Files(), installed);
+}
+
+// The first, a middle and the last asset file failing, on a first
+// installation and over an earlier one: the installation fails, and every
+// game file and backup is as it was (an asset file rebuilt again from its
+// unchanged backup reads the same).
+TEST(DescribedInstallationTest, AnyFileFailingLeavesEveryFileAndBackupAsItWas) {
+    for (bool reinstall : {false, true})
+        for (const wchar_t* failAt : {L"1", L"2", L"3"}) {
+            GameFolder game;
+            PutLd30Game(game);
+            std::string payload = DescribedPayload(game);
+            if (reinstall) ASSERT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+            Snapshot before = game.Files();
+            InstallationRun run = RunDescribed(payload, failAt);
+            EXPECT_EQ(run.result, InstallResult::RepackFailed) << (reinstall ? "reinstall" : "first") << ", file "
+                                                               << Narrow(failAt);
+            EXPECT_EQ(game.Files(), before) << (reinstall ? "reinstall" : "first") << ", file " << Narrow(failAt);
+        }
+}
+
+// The game updated the first asset file since the last installation; this
+// run takes the update in as that file's backup and then fails at the last
+// file: the updated file comes back, and so does the older backup.
+TEST(DescribedInstallationTest, AGameUpdateTakenInByAFailedRunLeavesTheOlderBackup) {
+    GameFolder game;
+    PutLd30Game(game);
+    std::string payload = DescribedPayload(game);
+    ASSERT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+    WriteTextFile(game.Path(kAssetFiles[0]), "the game's updated assets");
+    Snapshot before = game.Files();
+    EXPECT_EQ(RunDescribed(payload, L"3").result, InstallResult::RepackFailed);
+    EXPECT_EQ(game.Files(), before);
+    // Without a failure the update is the backup, and no second name of the older one stays.
+    EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+    EXPECT_EQ(ReadTextFile(game.Path(kAssetFiles[0]) + L"_bak"), "the game's updated assets");
+    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-kept"));
+}
+
+// A description that is not what qimbal-pack writes: refused before
+// anything is written, even the lock.
+TEST(DescribedInstallationTest, ADamagedDescriptionWritesNothing) {
+    GameFolder game;
+    PutLd30Game(game);
+    const std::string damaged[] = {
+        std::string(kDescription) + "; a comment qimbal-pack never writes\n",
+        "[patch]\ntitle = Ludum Thirty\nversion = 1.2\nmarker = ../mainData\n[rebuild]\nLd30_Data/mainData\n",
+        "[patch]\ntitle = Ludum Thirty\n",
+    };
+    Snapshot before = game.Files();
+    for (const std::string& description : damaged) {
+        std::string payload = DescribedPayload(game, description);
+        PatchPlan plan = PlanOfPayload(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+        EXPECT_TRUE(plan.damaged) << description;
+        EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::DescriptionDamaged) << description;
+        ::DeleteFileW(game.Beside(L"described.zip"));
+        EXPECT_EQ(game.Files(), before) << description;
+    }
 }
 }  // namespace

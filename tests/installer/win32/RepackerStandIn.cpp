@@ -1,11 +1,18 @@
 // Stands in for the repacker in the installation's tests, run as the
-// installation runs it: "-in <asset file>". It checks what the real repacker
-// needs (its arguments, the replacement folder still in place), then ends with
-// the code in the environment variable QIMBAL_STAND_IN_EXIT (0 when unset).
-// On 0 it prints the progress texts of a rebuild of four objects and
-// rewrites the asset file, as a rebuild does; on any other code it leaves it
-// alone, as a failed pack restores it, and says why as the repacker does.
+// installation runs it: "-in <asset file>...". It checks what the real
+// repacker needs (its arguments, each replacement folder still in place), then
+// ends with the code in the environment variable QIMBAL_STAND_IN_EXIT (0 when
+// unset). On 0 it prints the progress texts of a rebuild of four objects,
+// rewrites each asset file, as a rebuild does, and prints each file's result
+// line; on any other code it leaves them alone, as a failed pack restores
+// them. With QIMBAL_STAND_IN_FAIL_AT=<n> it keeps backups as the repacker
+// does (the asset file renamed to its hidden "_bak" on its first pack, and
+// over the backup when it is not the rebuild of it, as after a game update;
+// each rebuild made from the backup) and fails the n-th file (from 1; 0: none),
+// which it leaves alone, going on with the others and ending with code 1.
 #include "RepackProgressText.h"
+
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,31 +23,82 @@ namespace {
 const int kWrongArguments = 3;
 const int kNoReplacements = 4;
 const int kCannotWrite = 5;
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "(missing)";
+    char buffer[256];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    std::fclose(file);
+    return text;
+}
+
+bool Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fputs(text.c_str(), file);
+    return std::fclose(file) == 0;
+}
+
+void PrintResult(bool done, const std::string& path) {
+    std::printf("%s%s\r\n", done ? kRepackDoneLabel936 : kRepackFailedLabel936, NameOf(path).c_str());
+    std::fflush(stdout);
+}
+
+// As the repacker packs: the backup made on the first pack, the rebuild from it.
+int PackWithBackups(int argc, char* argv[], int failing) {
+    int code = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::string asset = argv[i], backup = asset + "_bak";
+        std::printf(kRepackProgressFormat, 50);
+        if (i - 1 == failing) {
+            PrintResult(false, asset);
+            code = 1;
+            continue;
+        }
+        bool firstPack = ::GetFileAttributesA(backup.c_str()) == INVALID_FILE_ATTRIBUTES;
+        // An asset file that is not this rebuild of its backup is a game update: it becomes the backup.
+        bool update = !firstPack && ReadAll(asset) != "rebuilt from " + ReadAll(backup);
+        if (firstPack || update) {
+            ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!::MoveFileExA(asset.c_str(), backup.c_str(), update ? MOVEFILE_REPLACE_EXISTING : 0)) return kCannotWrite;
+            ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        }
+        if (!Write(asset, "rebuilt from " + ReadAll(backup))) return kCannotWrite;
+        PrintResult(true, asset);
+    }
+    return code;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3 || std::strcmp(argv[1], "-in") != 0) return kWrongArguments;
-    std::string asset = argv[2];
-    std::FILE* replacement = std::fopen((asset + "_unpak\\372_common.xml").c_str(), "rb");
-    if (!replacement) return kNoReplacements;
-    std::fclose(replacement);
+    if (argc < 3 || std::strcmp(argv[1], "-in") != 0) return kWrongArguments;
+    for (int i = 2; i < argc; ++i) {
+        DWORD folder = ::GetFileAttributesA((std::string(argv[i]) + "_unpak").c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY)) return kNoReplacements;
+    }
 
     const char* code = std::getenv("QIMBAL_STAND_IN_EXIT");
     int exitCode = code ? std::atoi(code) : 0;
     if (exitCode != 0) {
         // As the repacker reports a failed file: why on its standard error,
-        // then the result line ("发生错误: ", in code page 936).
-        std::fprintf(stderr, "resources.assets: the asset file %s: the stand-in was told to fail\n", asset.c_str());
-        std::printf("\xb7\xa2\xc9\xfa\xb4\xed\xce\xf3: resources.assets\r\n");
+        // then the result line.
+        std::fprintf(stderr, "%s: the asset file %s: the stand-in was told to fail\n", NameOf(argv[2]).c_str(), argv[2]);
+        PrintResult(false, argv[2]);
         return exitCode;
     }
+    if (const char* failing = std::getenv("QIMBAL_STAND_IN_FAIL_AT")) return PackWithBackups(argc, argv, std::atoi(failing));
     for (int percent = 25; percent <= 100; percent += 25) {
         std::printf(kRepackProgressFormat, percent);
         std::fflush(stdout);
     }
-    std::FILE* rebuilt = std::fopen(asset.c_str(), "wb");
-    if (!rebuilt) return kCannotWrite;
-    std::fputs("rebuilt", rebuilt);
-    std::fclose(rebuilt);
+    for (int i = 2; i < argc; ++i) {
+        if (!Write(argv[i], "rebuilt")) return kCannotWrite;
+        PrintResult(true, argv[i]);
+    }
     return 0;
 }

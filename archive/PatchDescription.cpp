@@ -1,0 +1,231 @@
+#include "PatchDescription.h"
+
+#include "EntryName.h"
+
+#include <cctype>
+
+const char kDescriptionName[] = "patch.ini";
+
+namespace {
+const char kBom[] = "\xEF\xBB\xBF";
+const char kRepackerName[] = "Ostrak.exe";
+
+std::string Trimmed(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+    return text.substr(start, end - start);
+}
+
+// A ';' or '#' after a space or a tab starts a comment; one inside a value
+// (an address's "#part") does not.
+std::string WithoutComment(const std::string& line) {
+    for (size_t i = 1; i < line.size(); ++i)
+        if ((line[i] == ';' || line[i] == '#') && (line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static const unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool HasControlCharacter(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+class Reader {
+public:
+    explicit Reader(PatchDescription& description) : m_d(description) {}
+
+    bool ReadLine(const std::string& raw, int number, std::string& why);
+    bool Finish(std::string& why);
+
+private:
+    enum class Section { None, Patch, Rebuild };
+
+    bool ReadSection(const std::string& line, int number, std::string& why);
+    bool ReadKey(const std::string& line, int number, std::string& why);
+    bool ReadAssetFile(const std::string& line, int number, std::string& why);
+    PatchDescription::Line* KeyNamed(const std::string& key);
+
+    PatchDescription& m_d;
+    Section m_section = Section::None;
+    bool m_sawPatch = false;
+};
+
+bool Reader::ReadLine(const std::string& raw, int number, std::string& why) {
+    std::string line = Trimmed(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#') return true;
+    line = Trimmed(WithoutComment(line));
+    if (line[0] == '[') return ReadSection(line, number, why);
+    switch (m_section) {
+    case Section::Patch: return ReadKey(line, number, why);
+    case Section::Rebuild: return ReadAssetFile(line, number, why);
+    case Section::None: break;
+    }
+    why = "\"" + line + "\" stands before any section; the description starts with [patch]";
+    return false;
+}
+
+bool Reader::ReadSection(const std::string& line, int number, std::string& why) {
+    std::string name = line.back() == ']' ? Trimmed(line.substr(1, line.size() - 2)) : std::string();
+    if (name == "patch") {
+        if (m_sawPatch) return why = "the section [patch] comes twice", false;
+        m_sawPatch = true;
+        m_section = Section::Patch;
+        return true;
+    }
+    if (name == "rebuild") {
+        if (m_d.rebuildSection) return why = "the section [rebuild] comes twice", false;
+        m_d.rebuildSection = number;
+        m_section = Section::Rebuild;
+        return true;
+    }
+    why = "unknown section " + line + "; a description has [patch] and [rebuild]";
+    return false;
+}
+
+PatchDescription::Line* Reader::KeyNamed(const std::string& key) {
+    if (key == "title") return &m_d.title;
+    if (key == "version") return &m_d.version;
+    if (key == "marker") return &m_d.marker;
+    if (key == "web_page") return &m_d.webPage;
+    if (key == "background") return &m_d.background;
+    if (key == "caption") return &m_d.caption;
+    if (key == "credits") return &m_d.credits;
+    return nullptr;
+}
+
+// A path of the patch or the game folder, as an entry name: '\' turned into '/'.
+bool ReadPath(std::string& path, std::string& why) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (!path.empty() && path.back() == '/') return why = "\"" + path + "\" names a folder; a file is needed", false;
+    std::string reason;
+    if (CheckEntryName(path, reason)) return true;
+    why = "\"" + path + "\": " + reason;
+    return false;
+}
+
+bool Reader::ReadKey(const std::string& line, int number, std::string& why) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) return why = "\"" + line + "\" is no key = value line", false;
+    std::string key = Trimmed(line.substr(0, equals)), value = Trimmed(line.substr(equals + 1));
+    PatchDescription::Line* field = KeyNamed(key);
+    if (!field)
+        return why = "unknown key \"" + key + "\"; [patch] takes title, version, marker, web_page, background, "
+                                              "caption and credits",
+               false;
+    if (field->Given()) return why = "the key " + key + " comes twice (first on line " + std::to_string(field->line) + ")", false;
+    if (value.empty()) return why = "the key " + key + " has no value", false;
+    if (HasControlCharacter(value)) return why = "the value of " + key + " holds a control character", false;
+    if ((field == &m_d.marker || field == &m_d.background) && !ReadPath(value, why)) return false;
+    field->value = value;
+    field->line = number;
+    return true;
+}
+
+bool Reader::ReadAssetFile(const std::string& line, int number, std::string& why) {
+    std::string path = line;
+    if (!ReadPath(path, why)) return false;
+    std::vector<std::string> names;
+    for (const PatchDescription::Line& earlier : m_d.rebuild) names.push_back(earlier.value);
+    names.push_back(path);
+    std::string reason;
+    if (!CheckEntryNamesApart(names, reason)) return why = reason, false;
+    m_d.rebuild.push_back(PatchDescription::Line{path, number});
+    return true;
+}
+
+bool Reader::Finish(std::string& why) {
+    if (!m_sawPatch) return why = "no [patch] section; it gives title, version and marker", false;
+    for (auto required : {std::make_pair(&m_d.title, "title"), std::make_pair(&m_d.version, "version"),
+                          std::make_pair(&m_d.marker, "marker")})
+        if (!required.first->Given()) return why = std::string("[patch] has no ") + required.second + " = line", false;
+    if (m_d.rebuild.empty()) return why = "no asset file to rebuild: a [rebuild] section names at least one", false;
+    return true;
+}
+
+void Put(std::string& text, const char* key, const PatchDescription::Line& field) {
+    if (field.Given()) text += std::string(key) + " = " + field.value + "\n";
+}
+}  // namespace
+
+bool ReadPatchDescription(const std::string& text, PatchDescription& description, std::string& error) {
+    description = PatchDescription();
+    std::string body = text.compare(0, 3, kBom) == 0 ? text.substr(3) : text;
+    if (!IsUtf8(body)) {
+        error = "the text is not UTF-8";
+        return false;
+    }
+    Reader reader(description);
+    int number = 0;
+    std::string why;
+    for (size_t start = 0; start < body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        ++number;
+        if (!reader.ReadLine(body.substr(start, end - start), number, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        start = end + 1;
+    }
+    description.lastLine = number;
+    if (reader.Finish(why)) return true;
+    error = "line " + std::to_string(number) + " (the end): " + why;
+    return false;
+}
+
+std::string WritePatchDescription(const PatchDescription& d) {
+    std::string text = "[patch]\n";
+    Put(text, "title", d.title);
+    Put(text, "version", d.version);
+    Put(text, "marker", d.marker);
+    Put(text, "web_page", d.webPage);
+    Put(text, "background", d.background);
+    Put(text, "caption", d.caption);
+    Put(text, "credits", d.credits);
+    text += "[rebuild]\n";
+    for (const PatchDescription::Line& file : d.rebuild) text += file.value + "\n";
+    return text;
+}
+
+std::string ReplacementFolderOf(const std::string& assetFile) { return assetFile + "_unpak/"; }
+
+std::string RepackerEntryName(const PatchDescription& d) {
+    const std::string& first = d.rebuild.front().value;
+    size_t slash = first.rfind('/');
+    return slash == std::string::npos ? kRepackerName : first.substr(0, slash + 1) + kRepackerName;
+}
+
+std::string CreditsText(const PatchDescription& d) {
+    std::string text;
+    const std::string& raw = d.credits.value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
+            text += "\r\n";
+            ++i;
+        } else {
+            text += raw[i];
+        }
+    }
+    return text;
+}

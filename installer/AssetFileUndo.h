@@ -1,0 +1,58 @@
+#pragma once
+// The asset files of one repacker run, each as it stood before the run, so
+// that a failed run leaves no asset file and no backup lost. The repacker
+// renames an asset file to its backup when it packs it for the first time,
+// or over an older backup when it takes in a game update, and rebuilds the
+// asset file from that backup; a file whose own pack fails it restores
+// itself. When a later file fails, the earlier ones stand rebuilt: an asset
+// file whose original became its backup during this run gets that original
+// back, and the backup that was there before comes back too (a second name
+// of it is made before the run, so that the rename over it loses nothing). An
+// asset file rebuilt from a backup that was there before, unchanged, stays
+// rebuilt: that is what the patch makes of it.
+#include "CString.h"
+
+#include <windows.h>
+
+#include <vector>
+
+class AssetFileUndo {
+public:
+    AssetFileUndo() {}
+    ~AssetFileUndo();  // lets go of the backups' second names, as Commit does
+
+    // Before the run: which file each asset file is, and a second name
+    // ("<backup>.qimbal-kept", hidden with it) for each backup there is.
+    void NoteBeforeRun(const std::vector<CStringW>& assetFiles);
+    // After a successful run: the second names go.
+    void Commit();
+    // After a failed run. Returns the asset files whose original could not go
+    // back; each stays as its backup.
+    std::vector<CStringW> PutOriginalsBack();
+
+private:
+    AssetFileUndo(const AssetFileUndo&) = delete;
+    AssetFileUndo& operator=(const AssetFileUndo&) = delete;
+
+    struct FileId {
+        DWORD volume = 0, high = 0, low = 0;
+        bool known = false;
+        bool operator==(const FileId& other) const {
+            return known && other.known && volume == other.volume && high == other.high && low == other.low;
+        }
+    };
+    struct AssetFile {
+        CStringW path;
+        FileId id;
+        DWORD attributes;
+        bool backupKept;          // the backup of before the run has its second name
+        DWORD backupAttributes;   // and these attributes then
+    };
+    static FileId IdOf(const CStringW& path);
+    static CStringW BackupOf(const AssetFile& file) { return file.path + L"_bak"; }
+    static CStringW KeptBackupOf(const AssetFile& file) { return BackupOf(file) + L".qimbal-kept"; }
+    // The backup of before the run at its own name again, its second name gone.
+    static void SettleBackup(const AssetFile& file);
+
+    std::vector<AssetFile> m_files;
+};

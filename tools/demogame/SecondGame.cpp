@@ -1,0 +1,60 @@
+#include "SecondGame.h"
+
+#include "DemoObjects.h"
+#include "TypeTrees.h"
+#include "WholeFile.h"
+
+#include <filesystem>
+
+const char* const kSecondGameAssetFiles[3] = {"Ld30_Data/mainData", "Ld30_Data/sharedassets0.assets",
+                                              "Ld30_Data/level1"};
+
+namespace {
+bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    CStringA cause;
+    if (!ec && WriteWholeFile(path.string().c_str(), bytes, cause)) return true;
+    error = "cannot write " + path.string() + ": " + (ec ? ec.message() : std::string(cause.GetString()));
+    return false;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes MainData() {
+    SerializedFileBuilder builder;
+    builder.EngineVersion("4.6.1f1");
+    builder.AddObject(kClassGameObject, GameObjectData("Director", 2, 1));
+    builder.AddObject(kClassTextAsset, TextAssetData("Dialogue", "ID;EN\r\nhello;Hello, traveller.\r\nbye;Farewell.\r\n"));
+    builder.AddObject(kClassTextAsset, TextAssetData("Menu", "ID;EN\r\nstart;Start\r\nquit;Quit\r\n"));
+    return builder.Build().bytes;
+}
+
+Bytes SharedAssets() {
+    SerializedFileBuilder builder;
+    builder.EngineVersion("4.6.1f1");
+    DemoRandom random(0x4C443330u);
+    builder.AddObject(kClassGameObject, GameObjectData("FontHolder", 2, 1));
+    builder.AddObject(kClassFont, FontData("PixelSans", random.Fill(96)));
+    return builder.Build().bytes;
+}
+
+Bytes Level1(bool update) {
+    SerializedFileBuilder builder;
+    builder.EngineVersion("4.6.1f1");
+    DemoRandom random(0x4C455631u);
+    builder.AddObject(kClassTexture2D, DemoTexture("TitleLogo", 16, 16, kFormatRGB24, false, random));
+    builder.AddObject(kClassGameObject, GameObjectData("Signpost", 3, 1));
+    if (update) builder.AddObject(kClassGameObject, GameObjectData("Bridge", 4, 1));
+    return builder.Build().bytes;
+}
+}  // namespace
+
+bool WriteSecondGame(const std::string& folder, bool update, std::string& error) {
+    std::filesystem::path root(folder);
+    return WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
+           WriteFile(root / kSecondGameAssetFiles[1], SharedAssets(), error) &&
+           WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
+           WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
+                     error);
+}
