@@ -10,6 +10,12 @@
 // of it is made before the run, so that the rename over it loses nothing). An
 // asset file rebuilt from a backup that was there before, unchanged, stays
 // rebuilt: that is what the patch makes of it.
+//
+// The repacker's record of what it wrote ("<asset file>_packed") goes with
+// the backup: where the original or the backup comes back, so does the record
+// of before the run (a second name of it is made too), or none when there was
+// none. A record left naming a rebuild that is gone, or a backup that is gone,
+// would make the next pack take the game's own file for its rebuild.
 #include "CString.h"
 
 #include <windows.h>
@@ -47,12 +53,21 @@ private:
         DWORD attributes;
         bool backupKept;          // the backup of before the run has its second name
         DWORD backupAttributes;   // and these attributes then
+        bool recordKept;          // the record of before the run has its second name
+        bool recordThere;         // there was a record before the run
+        DWORD recordAttributes;   // with these attributes
     };
     static FileId IdOf(const CStringW& path);
     static CStringW BackupOf(const AssetFile& file) { return file.path + L"_bak"; }
     static CStringW KeptBackupOf(const AssetFile& file) { return BackupOf(file) + L".qimbal-kept"; }
-    // The backup of before the run at its own name again, its second name gone.
-    static void SettleBackup(const AssetFile& file);
+    static CStringW RecordOf(const AssetFile& file) { return file.path + L"_packed"; }
+    static CStringW KeptRecordOf(const AssetFile& file) { return RecordOf(file) + L".qimbal-kept"; }
+    // The backup of before the run at its own name again, its second name
+    // gone; true when it had to be put back.
+    static bool SettleBackup(const AssetFile& file);
+    // The record of before the run at its own name again, or none where there was none.
+    static void PutRecordBack(const AssetFile& file);
+    static void LetGoOfSecondNames(const AssetFile& file);
 
     std::vector<AssetFile> m_files;
 };

@@ -148,7 +148,8 @@ FailureDetail Installation::Detail() const {
     if (!m_plan.described) return detail;
     detail.marker = m_plan.marker;
     detail.repacker = m_plan.repacker;
-    for (const CStringW& file : m_plan.assetFiles) {
+    // Those the repacker did not finish, where it said so; else every one.
+    for (const CStringW& file : m_filesNotDone.empty() ? m_plan.assetFiles : m_filesNotDone) {
         if (!detail.assetFiles.IsEmpty()) detail.assetFiles += L"、";
         detail.assetFiles += file.GetLength() > 2 && file[0] == L'.' && file[1] == L'\\' ? file.Mid(2) : file;
     }
@@ -171,12 +172,16 @@ void Installation::PutFoldersBack() {
     }
 }
 
-bool Installation::EveryFileDone(const RepackerProcess& repacker) const {
+// The asset files whose result line does not say that it is done, or that
+// have none (the run ended before them, or said something else).
+std::vector<CStringW> Installation::FilesNotDone(const RepackerProcess& repacker) const {
     const std::vector<RepackResult>& results = repacker.Results();
-    if (results.size() != m_plan.assetFiles.size()) return false;
-    for (size_t i = 0; i < results.size(); ++i)
-        if (!results[i].done || results[i].fileName != FileNameOf(m_plan.assetFiles[i])) return false;
-    return true;
+    std::vector<CStringW> notDone;
+    for (size_t i = 0; i < m_plan.assetFiles.size(); ++i) {
+        bool done = i < results.size() && results[i].done && results[i].fileName == FileNameOf(m_plan.assetFiles[i]);
+        if (!done) notDone.push_back(m_plan.assetFiles[i]);
+    }
+    return notDone;
 }
 
 // The repacker rebuilds each asset file from its backup with the files of its
@@ -204,7 +209,9 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     DeleteFileRetried(m_plan.repacker);
     for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
-    if (repacker.Succeeded() && EveryFileDone(repacker)) return InstallResult::Succeeded;
+    m_filesNotDone = FilesNotDone(repacker);
+    if (repacker.Succeeded() && m_filesNotDone.empty() && repacker.Results().size() == m_plan.assetFiles.size())
+        return InstallResult::Succeeded;
     m_assetFilesNotBack = m_assetFiles.PutOriginalsBack();
     return InstallResult::RepackFailed;
 }

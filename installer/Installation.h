@@ -91,7 +91,7 @@ private:
     InstallResult ExplainFailedPack();
     void PutFoldersBack();
     ULONGLONG RoomForTheRebuild() const;
-    bool EveryFileDone(const RepackerProcess& repacker) const;
+    std::vector<CStringW> FilesNotDone(const RepackerProcess& repacker) const;
 
     PatchPlan m_plan;
     InstallationLock m_lock;
@@ -103,6 +103,7 @@ private:
     FailureDetail m_detail;
     ULONGLONG m_freeWhenRepacked;
     std::vector<FolderNotBack> m_foldersNotBack;
+    std::vector<CStringW> m_filesNotDone;  // of the last repacker run
     std::vector<std::unique_ptr<FolderSetAside>> m_earlierFolders;  // never packed, never removed
     KeptOriginals m_originals;
     AssetFileUndo m_assetFiles;

@@ -19,14 +19,17 @@ const wchar_t* const kAssetFiles[] = {L"Ld30_Data\\mainData", L"Ld30_Data\\share
                                       L"Ld30_Data\\level1"};
 const int kInstallButton = 1000, kExitButton = 1001;
 
+// A failure box's first line is the window's own text for it; why and what
+// to do follow (prefix: only that first part is given).
 void CheckBoxes(Report& report, const std::vector<MessageBoxSeen>& seen, const std::wstring& caption,
-                const std::wstring& text) {
+                const std::wstring& text, bool prefix = false) {
     for (const MessageBoxSeen& box : seen) report.Note(L"message box \"" + box.caption + L"\": " + box.text);
     if (!report.Check(seen.size() == 1, L"not one message box")) return;
     report.Check(seen[0].caption == caption, L"unexpected caption");
     size_t differs = 0;
     while (differs < seen[0].text.size() && differs < text.size() && seen[0].text[differs] == text[differs]) ++differs;
-    report.Check(seen[0].text == text, L"unexpected message box text, from character " + std::to_wstring(differs));
+    const bool same = prefix ? differs == text.size() && seen[0].text.size() > text.size() : seen[0].text == text;
+    report.Check(same, L"unexpected message box text, from character " + std::to_wstring(differs));
 }
 
 // Starts the installer in the game folder, presses "安装汉化" and answers every box.
@@ -51,13 +54,16 @@ void Installed(const ScenarioSetup& setup, Report& report) {
             CheckSameBytes(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
     std::vector<std::wstring> backups;
     for (const wchar_t* file : kAssetFiles) {
-        backups.push_back(std::wstring(file) + L"_bak");
-        CheckHasAttributes(report, setup.game + L"\\" + backups.back(), FILE_ATTRIBUTE_HIDDEN);
+        // The backup, and the repacker's record of what it wrote.
+        for (const wchar_t* suffix : {L"_bak", L"_packed"}) {
+            backups.push_back(std::wstring(file) + suffix);
+            CheckHasAttributes(report, setup.game + L"\\" + backups.back(), FILE_ATTRIBUTE_HIDDEN);
+        }
         CheckMissing(report, setup.game + L"\\" + file + L"_unpak");
     }
     CheckMissing(report, setup.game + L"\\Ld30_Data\\Ostrak.exe");
     CheckMissing(report, setup.game + L"\\patch.ini");
-    // Nothing left behind: no kept original, no work file; only the backups are new.
+    // Nothing left behind: no kept original, no work file; only the backups and records are new.
     CheckSamePaths(report, before, TakeSnapshot(setup.game), backups);
 }
 
@@ -65,7 +71,9 @@ void Failed(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
     if (!Install(setup, report, seen)) return;
-    CheckBoxes(report, seen, kErrorCaption, kFailed);
+    CheckBoxes(report, seen, kErrorCaption, kFailed, true);
+    // Below the first line, the file that failed, and the repacker's own words for why.
+    if (!seen.empty()) report.Check(seen[0].text.find(L"Ostrak.exe 的报告:") != std::wstring::npos, L"no reason of the repacker's");
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
@@ -79,7 +87,7 @@ void SecondInstance(const ScenarioSetup& setup, Report& report) {
     std::vector<MessageBoxSeen> seen;
     report.Check(second.Start(setup.qimbal, setup.game), L"cannot start the second installer");
     report.Check(second.AnswerBoxesUntilExit(seen), L"the second installer did not end");
-    CheckBoxes(report, seen, kErrorCaption, kAlreadyRunning);
+    CheckBoxes(report, seen, kErrorCaption, kAlreadyRunning, true);
     report.Check(FindProcessWindow(second.ProcessId(), kTitle) == nullptr, L"the second installer showed a window");
     ClickButton(main, kExitButton);
     std::vector<MessageBoxSeen> seenByFirst;

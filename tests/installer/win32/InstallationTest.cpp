@@ -617,6 +617,8 @@ TEST(InstallationTest, AFolderThatCannotGoBackAfterASuccessIsNamed) {
     EXPECT_EQ(Narrow(installation.FoldersNotPutBack()[0].aside), ".\\Brinefall_Data\\resources.assets_unpak.qimbal-kept");
     EXPECT_EQ(ReadTextFile(game.Path(L"Brinefall_Data\\resources.assets_unpak.qimbal-kept\\372_common.xml")),
               "a translator's work in progress");
+}
+
 // ---- A described patch: three asset files, a plain file, the description ----
 
 const char kDescription[] =

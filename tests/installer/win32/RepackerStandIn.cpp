@@ -6,9 +6,10 @@
 // rewrites each asset file, as a rebuild does, and prints each file's result
 // line; on any other code it leaves them alone, as a failed pack restores
 // them. With QIMBAL_STAND_IN_FAIL_AT=<n> it keeps backups as the repacker
-// does (the asset file renamed to its hidden "_bak" on its first pack, and
-// over the backup when it is not the rebuild of it, as after a game update;
-// each rebuild made from the backup) and fails the n-th file (from 1; 0: none),
+// does (the asset file given its hidden "_bak" as a second name on its first
+// pack, and over the backup when it is not the rebuild of it, as after a game
+// update; the record "_packed" of each rebuild, and each rebuild made from the
+// backup, put in place in one step) and fails the n-th file (from 1; 0: none),
 // which it leaves alone, going on with the others and ending with code 1.
 #include "RepackProgressText.h"
 
@@ -49,11 +50,21 @@ void PrintResult(bool done, const std::string& path) {
     std::fflush(stdout);
 }
 
-// As the repacker packs: the backup made on the first pack, the rebuild from it.
+// Puts a new file's content in place in one step, as the repacker does.
+bool Replace(const std::string& path, const std::string& text) {
+    const std::string written = path + "_new";
+    if (!Write(written, text)) return false;
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return ::MoveFileExA(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+// As the repacker packs: the original (on the first pack, or a game update)
+// given the backup's name as a second name, the record of the rebuild put in
+// place, then the rebuild from the backup.
 int PackWithBackups(int argc, char* argv[], int failing) {
     int code = 0;
     for (int i = 2; i < argc; ++i) {
-        std::string asset = argv[i], backup = asset + "_bak";
+        std::string asset = argv[i], backup = asset + "_bak", record = asset + "_packed";
         std::printf(kRepackProgressFormat, 50);
         if (i - 1 == failing) {
             PrintResult(false, asset);
@@ -64,11 +75,17 @@ int PackWithBackups(int argc, char* argv[], int failing) {
         // An asset file that is not this rebuild of its backup is a game update: it becomes the backup.
         bool update = !firstPack && ReadAll(asset) != "rebuilt from " + ReadAll(backup);
         if (firstPack || update) {
+            const std::string second = backup + "_new";
+            ::DeleteFileA(second.c_str());
+            if (!::CreateHardLinkA(second.c_str(), asset.c_str(), nullptr)) return kCannotWrite;
             ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!::MoveFileExA(asset.c_str(), backup.c_str(), update ? MOVEFILE_REPLACE_EXISTING : 0)) return kCannotWrite;
-            ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_HIDDEN);
+            if (!::MoveFileExA(second.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) return kCannotWrite;
         }
-        if (!Write(asset, "rebuilt from " + ReadAll(backup))) return kCannotWrite;
+        const std::string rebuild = "rebuilt from " + ReadAll(backup);
+        if (!Replace(record, "the record of " + rebuild)) return kCannotWrite;
+        ::SetFileAttributesA(record.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        if (!Replace(asset, rebuild)) return kCannotWrite;
+        ::SetFileAttributesA(backup.c_str(), FILE_ATTRIBUTE_HIDDEN);
         PrintResult(true, asset);
     }
     return code;
