@@ -20,48 +20,53 @@ int FailAt(Failure failure, FileRole role, const CStringA& path) {
     return failure.Role() == role ? Fail(failure.At(path)) : Fail(failure);
 }
 
-// The PO file, written as the export goes and removed when it cannot be
-// finished: a half-written one would lose entries without a word. It is made
-// with the first part, once the asset file has been read as one, so that a
-// file that is none leaves an existing PO file as it was.
+// The PO file, written as the export goes under a name of its own beside it
+// and put in place in one step when it is finished: a half-written one would
+// lose entries without a word, and an export that fails part-way must not
+// cost a PO file that --overwrite was to replace. It is made with the first
+// part, once the asset file has been read as one.
 class PoFileSink : public PoSink {
 public:
-    explicit PoFileSink(const CStringA& path) : m_path(path) {}
+    explicit PoFileSink(const CStringA& path) : m_path(path), m_written(path + ".new") {}
     ~PoFileSink() override {
         if (!m_file.IsOpen()) return;
         m_file.Abort();
-        DeleteFileA(m_path);
+        DeleteFileA(m_written);
     }
     bool Write(const std::string& text, Failure& failure) override {
-        if (!m_file.IsOpen() && !m_file.Open(m_path, CFile::modeCreate | CFile::modeWrite)) {
-            failure = Failure(FileRole::PoFile, "cannot create the file");
-            failure.At(m_path);
-            return false;
-        }
-        try {
-            m_file.Write(text.data(), static_cast<UINT>(text.size()));
-            return true;
-        } catch (CFileException* e) {
-            e->Delete();
-            failure = Failure(FileRole::PoFile, "the file could not be written");
-            failure.At(m_path);
-            return false;
-        }
+        if (!m_file.IsOpen() && !m_file.Open(m_written, CFile::modeCreate | CFile::modeWrite))
+            return Failed(CStringA("cannot create the file ") + m_written, failure);
+        return Written([&] { m_file.Write(text.data(), static_cast<UINT>(text.size())); }, failure);
     }
     bool Finish(Failure& failure) {
-        try {
-            m_file.Close();
-            return true;
-        } catch (CFileException* e) {
-            e->Delete();
-            failure = Failure(FileRole::PoFile, "the file could not be written");
-            failure.At(m_path);
+        if (!Written([&] { m_file.Close(); }, failure)) {
+            DeleteFileA(m_written);
             return false;
         }
+        if (MoveFileExA(m_written, m_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        DeleteFileA(m_written);
+        return Failed(CStringA("the finished file could not take its name: ") + FileErrorText(LastFileError()), failure);
     }
 
 private:
-    CStringA m_path;
+    bool Failed(const CStringA& cause, Failure& failure) const {
+        failure = Failure(FileRole::PoFile, cause);
+        failure.At(m_path);
+        return false;
+    }
+    template <typename Step>
+    bool Written(Step step, Failure& failure) {
+        try {
+            step();
+            return true;
+        } catch (CFileException* e) {
+            CStringA cause = CStringA("the file could not be written: ") + FileErrorText(*e);
+            e->Delete();
+            return Failed(cause, failure);
+        }
+    }
+
+    CStringA m_path, m_written;
     CFile m_file;
 };
 

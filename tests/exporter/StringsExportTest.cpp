@@ -370,4 +370,17 @@ TEST(StringsExport, DamagedAssetFileLeavesThePoFileAlone) {
     EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", game.asset}), 1);
     EXPECT_EQ(ReadFileBytes(game.po), Bytes{'x'});
 }
+
+// An asset file whose last object is cut short fails the export only when
+// the objects before it have gone into the PO text: the PO file that
+// --overwrite was to replace stays as it was, and no part-written one is left.
+TEST(StringsExport, AnExportThatFailsPartWayLeavesThePoFileAlone) {
+    Bytes file = StandaloneFile();
+    file.resize(file.size() - 4);
+    Game game(file);
+    WriteFileBytes(game.po, Bytes{'x'});
+    EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", game.asset}), 1);
+    EXPECT_EQ(ReadFileBytes(game.po), Bytes{'x'});
+    EXPECT_FALSE(FileExistsAt(game.po + ".new"));
+}
 }  // namespace
