@@ -155,3 +155,100 @@ bool DecodeBundleBody(const BundleHeader& header, ByteSource& stored, ByteSink& 
     if (header.kind == BundleKind::Raw) return CopyBody(stored, body, BundleBodySize(header), reason);
     return DecodeLzmaBody(stored, body, BundleBodySize(header), reason);
 }
+
+namespace {
+const uint32_t kEncoderPreset = 6;
+}  // namespace
+
+struct BundleBodyWriter::Encoder {
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_options_lzma options;
+    std::vector<unsigned char> out = std::vector<unsigned char>(kChunk);
+    ~Encoder() { lzma_end(&stream); }
+};
+
+BundleBodyWriter::BundleBodyWriter() {}
+BundleBodyWriter::~BundleBodyWriter() { delete m_encoder; }
+
+bool BundleBodyWriter::Start(BundleKind kind, const unsigned char* lzmaProperties, uint64_t bodySize,
+                             ByteSink& stored, CStringA& reason) {
+    m_kind = kind;
+    m_stored = &stored;
+    m_bodySize = bodySize;
+    if (kind == BundleKind::Raw) return true;
+    m_encoder = new Encoder;
+    lzma_options_lzma& options = m_encoder->options;
+    if (lzma_lzma_preset(&options, kEncoderPreset)) return Refuse(reason, "the LZMA preset is not supported");
+    // The original's literal and position bits and its dictionary, which the engine sized its reader for.
+    unsigned props = lzmaProperties[0];
+    if (props >= 9 * 5 * 5) return Refuse(reason, "bad LZMA header: its properties are not ones the decoder takes");
+    options.lc = props % 9;
+    options.lp = (props / 9) % 5;
+    options.pb = props / 45;
+    uint32_t dict = uint32_t(lzmaProperties[1]) | uint32_t(lzmaProperties[2]) << 8 | uint32_t(lzmaProperties[3]) << 16 |
+                    uint32_t(lzmaProperties[4]) << 24;
+    if (dict > kMaxBundleDictionary) return Refuse(reason, "bad LZMA header: its dictionary is too large");
+    options.dict_size = dict < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : dict;
+    options.ext_flags = 0;
+    lzma_set_ext_size(options, bodySize);
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_ret ret = lzma_raw_encoder(&m_encoder->stream, filters);
+    if (ret == LZMA_MEM_ERROR) return Refuse(reason, "out of memory for the LZMA encoder");
+    if (ret != LZMA_OK) return Refuse(reason, "the LZMA encoder refuses the original stream's properties");
+    unsigned char header[kLzmaHeaderSize];
+    for (int i = 0; i < 5; ++i) header[i] = lzmaProperties[i];
+    header[1] = uint8_t(options.dict_size);
+    header[2] = uint8_t(options.dict_size >> 8);
+    header[3] = uint8_t(options.dict_size >> 16);
+    header[4] = uint8_t(options.dict_size >> 24);
+    for (int i = 0; i < 8; ++i) header[5 + i] = uint8_t(bodySize >> (8 * i));
+    if (!stored.Write(header, sizeof header, reason)) return false;
+    m_storedSize = sizeof header;
+    return true;
+}
+
+bool BundleBodyWriter::Code(int action, CStringA& reason) {
+    lzma_stream& s = m_encoder->stream;
+    for (;;) {
+        s.next_out = m_encoder->out.data();
+        s.avail_out = m_encoder->out.size();
+        lzma_ret ret = lzma_code(&s, static_cast<lzma_action>(action));
+        size_t produced = m_encoder->out.size() - s.avail_out;
+        if (produced != 0) {
+            if (!m_stored->Write(m_encoder->out.data(), produced, reason)) return false;
+            m_storedSize += produced;
+        }
+        if (ret == LZMA_STREAM_END) return true;
+        if (ret != LZMA_OK) return Refuse(reason, ret == LZMA_MEM_ERROR ? "out of memory for the LZMA encoder"
+                                                                        : "the LZMA encoder failed");
+        if (action == LZMA_RUN && s.avail_in == 0) return true;
+    }
+}
+
+bool BundleBodyWriter::Write(const unsigned char* data, size_t size, CStringA& reason) {
+    m_given += size;
+    if (m_given > m_bodySize) return Refuse(reason, "the rebuilt body outgrew its size");
+    if (m_kind == BundleKind::Raw) {
+        if (!m_stored->Write(data, size, reason)) return false;
+        m_storedSize += size;
+        return true;
+    }
+    m_encoder->stream.next_in = data;
+    m_encoder->stream.avail_in = size;
+    return Code(LZMA_RUN, reason);
+}
+
+bool BundleBodyWriter::Finish(CStringA& reason) {
+    if (m_given != m_bodySize) return Refuse(reason, "the rebuilt body came short of its size");
+    if (m_kind == BundleKind::Raw) return true;
+    m_encoder->stream.next_in = nullptr;
+    m_encoder->stream.avail_in = 0;
+    return Code(LZMA_FINISH, reason);
+}
+
+bool ReadLzmaProperties(ByteSource& stored, unsigned char properties[5], CStringA& reason) {
+    size_t got = 0;
+    if (!ReadFull(stored, properties, 5, got, reason)) return false;
+    if (got < 5) return Refuse(reason, "the LZMA stream ends early, inside its header");
+    return true;
+}

@@ -134,3 +134,57 @@ bool ReadBundleDirectory(const ImageView& bodyStart, uint64_t bodySize, std::vec
                                   " bytes");
     return true;
 }
+
+namespace {
+void PutU32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+void PutString(std::vector<unsigned char>& out, const CStringA& s) {
+    out.insert(out.end(), s.GetString(), s.GetString() + s.GetLength());
+    out.push_back(0);
+}
+}  // namespace
+
+bool WriteBundleHeader(const BundleHeader& header, std::vector<unsigned char>& out) {
+    out.clear();
+    PutString(out, header.kind == BundleKind::Web ? kWebSignature : kRawSignature);
+    PutU32(out, header.format);
+    PutString(out, header.playerVersion);
+    PutString(out, header.engineVersion);
+    PutU32(out, header.minimumStreamed);
+    PutU32(out, header.headerSize);
+    PutU32(out, header.levelsBeforeStreaming);
+    PutU32(out, uint32_t(header.levels.size()));
+    for (const BundleLevel& level : header.levels) {
+        PutU32(out, level.compressedEnd);
+        PutU32(out, level.uncompressedEnd);
+    }
+    PutU32(out, header.completeSize);
+    PutU32(out, header.directorySize);
+    if (out.size() > header.headerSize) return false;
+    out.resize(header.headerSize, 0);
+    return true;
+}
+
+BundleHeader RebuiltBundleHeader(const BundleHeader& original, uint64_t storedSize, uint64_t bodySize) {
+    BundleHeader header = original;
+    uint32_t fileSize = uint32_t(original.headerSize + storedSize);
+    header.minimumStreamed = fileSize;
+    header.completeSize = fileSize;
+    for (BundleLevel& level : header.levels) {
+        level.compressedEnd = uint32_t(storedSize);
+        level.uncompressedEnd = uint32_t(bodySize);
+    }
+    return header;
+}
+
+std::vector<unsigned char> BundleDirectoryBytes(const std::vector<BundleEntry>& entries) {
+    std::vector<unsigned char> out;
+    PutU32(out, uint32_t(entries.size()));
+    for (const BundleEntry& entry : entries) {
+        PutString(out, entry.name);
+        PutU32(out, entry.offset);
+        PutU32(out, entry.size);
+    }
+    return out;
+}

@@ -56,3 +56,15 @@ uint32_t BundleBodySize(const BundleHeader& header);
 // must lie inside the body's bodySize bytes, after the directory.
 bool ReadBundleDirectory(const ImageView& bodyStart, uint64_t bodySize, std::vector<BundleEntry>& entries,
                          CStringA& reason);
+
+// The header's bytes: the fields in order, zero-padded up to its header size
+// (false when the fields no longer fit in it).
+bool WriteBundleHeader(const BundleHeader& header, std::vector<unsigned char>& out);
+
+// The header of a rebuilt bundle: the same kind, versions, level count and
+// header size, every level and both sizes set to the whole body, so that a
+// web player waits for the whole file.
+BundleHeader RebuiltBundleHeader(const BundleHeader& original, uint64_t storedSize, uint64_t bodySize);
+
+// The directory's bytes for entries in their order.
+std::vector<unsigned char> BundleDirectoryBytes(const std::vector<BundleEntry>& entries);

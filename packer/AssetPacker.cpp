@@ -2,10 +2,12 @@
 
 #include "AssetFileOrigin.h"
 #include "AssetPaths.h"
+#include "BundleRebuild.h"
 #include "CheckCommand.h"
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileReadAt.h"
 #include "FileSystem.h"
 #include "OriginalComparison.h"
 #include "Repack.h"
@@ -18,6 +20,14 @@
 namespace {
 const char kMenu[] =
     "资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:";
+
+// A bundle starts with its kind's name; anything else is read as an asset file.
+bool IsBundle(CFile& file) {
+    unsigned char start[16] = {0};
+    uint32_t length = uint32_t(file.GetLength() < sizeof start ? file.GetLength() : sizeof start);
+    CStringA ignored;
+    return ReadFileAt(file, 0, length, start, ignored) && LooksLikeBundle(ImageView(start, length));
+}
 
 void PrintLine(const char* text, const char* fileName) {
     ConsoleWriteText(text);
@@ -81,6 +91,13 @@ void CAssetPacker::DerivePaths(const char* file) {
 int CAssetPacker::Repack() {
     DiskLookup disk;
     ConsoleProgress progress;
+    if (IsBundle(m_backupFile)) {
+        BundleRebuild rebuild(RepackPaths{m_inputPath, m_rebuildPath, m_unpakFolder}, disk, progress);
+        int result = rebuild.Run(m_backupFile, m_assetFile);
+        if (result != 0) ReportFailure(NamedForItsSource(rebuild.Failed()));
+        m_written = rebuild.Written();
+        return result;
+    }
     RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, RepackPaths{m_inputPath, m_rebuildPath, m_unpakFolder},
                     disk, progress);
     int result = walk.Run();

@@ -78,8 +78,8 @@ uint32_t U32At(const Bytes& bytes, size_t at) { return ReadU32BE(bytes, at); }
 // A bundle whose complete size and last level are made to fit its new length,
 // so that only the damage under test is left.
 void FitSizes(BuiltBundle& b) {
-    PutU32BE(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size()));
-    PutU32BE(b.bytes, b.lastLevelAt, uint32_t(b.bytes.size() - b.headerSize));
+    PutBundleU32(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size()));
+    PutBundleU32(b.bytes, b.lastLevelAt, uint32_t(b.bytes.size() - b.headerSize));
 }
 
 struct Fault {
@@ -95,18 +95,18 @@ TEST(BundleReader, RefusesEveryDamageWithItsReason) {
          "bad bundle header: no \"UnityWeb\""},
         {"cut inside the header", BuiltBundleKind::Web, [](BuiltBundle& b) { b.bytes.resize(30); },
          "bad bundle header: it ends"},
-        {"another container format", BuiltBundleKind::Raw, [](BuiltBundle& b) { PutU32BE(b.bytes, 9, 5); },
+        {"another container format", BuiltBundleKind::Raw, [](BuiltBundle& b) { PutBundleU32(b.bytes, 9, 5); },
          "bad bundle header: container format 5"},
         {"header size past the file", BuiltBundleKind::Web,
-         [](BuiltBundle& b) { PutU32BE(b.bytes, 31, uint32_t(b.bytes.size() + 1)); },
+         [](BuiltBundle& b) { PutBundleU32(b.bytes, 31, uint32_t(b.bytes.size() + 1)); },
          "bad bundle header: header size"},
-        {"no levels", BuiltBundleKind::Web, [](BuiltBundle& b) { PutU32BE(b.bytes, b.lastLevelAt - 4, 0); },
+        {"no levels", BuiltBundleKind::Web, [](BuiltBundle& b) { PutBundleU32(b.bytes, b.lastLevelAt - 4, 0); },
          "bad bundle header: level count 0"},
         {"complete size differs", BuiltBundleKind::Web,
-         [](BuiltBundle& b) { PutU32BE(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size() + 8)); },
+         [](BuiltBundle& b) { PutBundleU32(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size() + 8)); },
          "size mismatch: the header gives the bundle"},
         {"cut body", BuiltBundleKind::Web,
-         [](BuiltBundle& b) { b.bytes.resize(b.bytes.size() - 1); PutU32BE(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size())); },
+         [](BuiltBundle& b) { b.bytes.resize(b.bytes.size() - 1); PutBundleU32(b.bytes, b.completeSizeAt, uint32_t(b.bytes.size())); },
          "size mismatch: the last level ends"},
         {"LZMA stream ends early", BuiltBundleKind::Web,
          [](BuiltBundle& b) { b.bytes.resize(b.bytes.size() - 20); FitSizes(b); },
@@ -118,35 +118,35 @@ TEST(BundleReader, RefusesEveryDamageWithItsReason) {
          [](BuiltBundle& b) { b.bytes.insert(b.bytes.end(), 16, 0x5a); FitSizes(b); },
          "the LZMA stream runs long: 16 bytes"},
         {"recorded size differs from the level table", BuiltBundleKind::Web,
-         [](BuiltBundle& b) { PutU32BE(b.bytes, b.lastLevelAt + 4, U32At(b.bytes, b.lastLevelAt + 4) + 1); },
+         [](BuiltBundle& b) { PutBundleU32(b.bytes, b.lastLevelAt + 4, U32At(b.bytes, b.lastLevelAt + 4) + 1); },
          "size mismatch: the LZMA stream records"},
         {"huge dictionary", BuiltBundleKind::Web,
-         [](BuiltBundle& b) { PutU32BE(b.bytes, b.headerSize + 1, 0x00000080); },  // 2 GiB, little-endian
+         [](BuiltBundle& b) { PutBundleU32(b.bytes, b.headerSize + 1, 0x00000080); },  // 2 GiB, little-endian
          "bad LZMA header: a dictionary of"},
         {"damaged LZMA data", BuiltBundleKind::Web,
          [](BuiltBundle& b) { for (size_t i = b.headerSize + 13; i < b.bytes.size(); ++i) b.bytes[i] ^= 0xA5; },
          "the LZMA stream"},
         {"raw body shorter than its level", BuiltBundleKind::Raw,
-         [](BuiltBundle& b) { PutU32BE(b.bytes, b.lastLevelAt + 4, U32At(b.bytes, b.lastLevelAt + 4) + 4); },
+         [](BuiltBundle& b) { PutBundleU32(b.bytes, b.lastLevelAt + 4, U32At(b.bytes, b.lastLevelAt + 4) + 4); },
          "size mismatch: the uncompressed bundle's last level"},
         {"entry past the data", BuiltBundleKind::Raw,
          [](BuiltBundle& b) {
              Bytes body = b.body;
-             PutU32BE(body, b.entryAt[1] + 4, 1000);
+             PutBundleU32(body, b.entryAt[1] + 4, 1000);
              b = RewrapBundle(BuiltBundleKind::Raw, body, b.entryAt);
          },
          "directory entry \"Assembly-CSharp.dll\""},
         {"entry inside the directory", BuiltBundleKind::Web,
          [](BuiltBundle& b) {
              Bytes body = b.body;
-             PutU32BE(body, b.entryAt[0], 0);
+             PutBundleU32(body, b.entryAt[0], 0);
              b = RewrapBundle(BuiltBundleKind::Web, body, b.entryAt);
          },
          "directory entry \"CAB-4ad3e0\""},
         {"more files than the body holds", BuiltBundleKind::Web,
          [](BuiltBundle& b) {
              Bytes body = b.body;
-             PutU32BE(body, 0, 0x10000000);
+             PutBundleU32(body, 0, 0x10000000);
              b = RewrapBundle(BuiltBundleKind::Web, body, b.entryAt);
          },
          "bundle directory: 268435456 files"},
