@@ -2,14 +2,15 @@
 
 #include "AssetSource.h"
 #include "FileApi.h"
+#include "BundleWriter.h"
 #include "FileReadAt.h"
+
+#include <cstdint>
 
 #include <algorithm>
 
 namespace {
 const size_t kPiece = 64 * 1024;
-
-uint64_t RoundUp4(uint64_t value) { return (value + 3) / 4 * 4; }
 
 class OutputSink : public ByteSink {
 public:
@@ -127,73 +128,57 @@ void BundleRebuild::LayOut() {
     m_rebuilt = m_entries;
     uint64_t first = UINT32_MAX;
     for (const BundleEntry& entry : m_entries) first = std::min<uint64_t>(first, entry.offset);
-    uint64_t directory = BundleDirectoryBytes(m_entries).size();
-    uint64_t at = m_entries.empty() ? directory : std::max<uint64_t>(first, directory);
     for (size_t i = 0; i < m_rebuilt.size(); ++i) {
-        at = RoundUp4(at);
-        m_rebuilt[i].offset = uint32_t(at);
-        if (m_serialized[i]) {
-            CFile inner;
-            m_rebuilt[i].size = inner.Open(m_innerPaths[i], CFile::modeRead) ? uint32_t(inner.GetLength()) : 0;
+        if (!m_serialized[i]) continue;
+        CFile inner;
+        m_rebuilt[i].size = inner.Open(m_innerPaths[i], CFile::modeRead) ? uint32_t(inner.GetLength()) : 0;
+    }
+    LayOutBundleEntries(m_rebuilt, m_entries.empty() ? 0 : first);
+}
+
+namespace {
+// The rebuilt serialized files from their scratch files, the others from the decoded body.
+class RebuiltInnerFiles : public BundleInnerFiles {
+public:
+    RebuiltInnerFiles(CFile& body, const std::vector<BundleEntry>& entries, const std::vector<CStringA>& innerPaths)
+        : m_body(body), m_entries(entries), m_innerPaths(innerPaths) {}
+    bool Read(size_t index, uint64_t offset, uint32_t length, unsigned char* to, CStringA& reason) override {
+        if (m_innerPaths[index].IsEmpty()) return ReadFileAt(m_body, m_entries[index].offset + offset, length, to, reason);
+        if (index != m_openIndex) {
+            m_open.Abort();
+            m_openIndex = SIZE_MAX;
+            if (!m_open.Open(m_innerPaths[index], CFile::modeRead)) {
+                reason = "a rebuilt inner file could not be read back: " + m_innerPaths[index];
+                return false;
+            }
+            m_openIndex = index;
         }
-        at += m_rebuilt[i].size;
+        return ReadFileAt(m_open, offset, length, to, reason);
     }
-}
+    ~RebuiltInnerFiles() override { m_open.Abort(); }
 
-bool BundleRebuild::WriteInner(size_t index, BundleBodyWriter& writer, std::vector<unsigned char>& buffer) {
-    CFile rebuilt;
-    const bool own = m_serialized[index];
-    if (own && !rebuilt.Open(m_innerPaths[index], CFile::modeRead))
-        return Fail(FileRole::AssetFile, "a rebuilt inner file could not be read back", m_innerPaths[index]);
-    CFile& from = own ? rebuilt : m_body;
-    uint64_t offset = own ? 0 : m_entries[index].offset, left = m_rebuilt[index].size;
-    CStringA reason;
-    while (left > 0) {
-        uint32_t piece = uint32_t(std::min<uint64_t>(left, buffer.size()));
-        if (!ReadFileAt(from, offset, piece, buffer.data(), reason))
-            return Fail(FileRole::AssetFile, reason, own ? m_innerPaths[index] : m_bodyPath);
-        if (!writer.Write(buffer.data(), piece, reason)) return Fail(FileRole::AssetFile, reason, m_paths.asset);
-        offset += piece;
-        left -= piece;
-    }
-    return true;
-}
+private:
+    CFile& m_body;
+    const std::vector<BundleEntry>& m_entries;
+    const std::vector<CStringA>& m_innerPaths;
+    CFile m_open;
+    size_t m_openIndex = SIZE_MAX;
+};
+}  // namespace
 
+// The stream keeps the original's properties, whose dictionary the engine sized its reader for.
 bool BundleRebuild::WriteContainer(CFile& input, CFile& output) {
-    const BundleEntry& last = m_rebuilt.empty() ? BundleEntry() : m_rebuilt.back();
-    uint64_t bodySize = m_rebuilt.empty() ? BundleDirectoryBytes(m_rebuilt).size() : uint64_t(last.offset) + last.size;
-    if (bodySize > UINT32_MAX) return Fail(FileRole::AssetFile, "the rebuilt bundle would not fit its 32-bit sizes", m_paths.asset);
-    unsigned char properties[5] = {0x5d, 0, 0, 0x80, 0};
+    unsigned char properties[5];
+    std::copy(kDefaultLzmaProperties, kDefaultLzmaProperties + 5, properties);
     CStringA reason;
     if (m_header.kind == BundleKind::Web &&
         !ReadFileAt(input, m_header.headerSize, sizeof properties, properties, reason))
         return Fail(FileRole::Backup, reason, m_paths.backup);
-
-    std::vector<unsigned char> header;
-    if (!WriteBundleHeader(RebuiltBundleHeader(m_header, 0, bodySize), header))
-        return Fail(FileRole::Backup, "its header does not fit its header size", m_paths.backup);
+    RebuiltInnerFiles files(m_body, m_entries, m_innerPaths);
     OutputSink sink(output);
-    if (!sink.Write(header.data(), header.size(), reason)) return Fail(FileRole::AssetFile, reason, m_paths.asset);
-
-    BundleBodyWriter writer;
-    if (!writer.Start(m_header.kind, properties, bodySize, sink, reason))
+    std::vector<unsigned char> header;
+    if (!WriteBundle(m_header, properties, m_rebuilt, files, sink, header, reason))
         return Fail(FileRole::AssetFile, reason, m_paths.asset);
-    std::vector<unsigned char> buffer(kPiece, 0);
-    std::vector<unsigned char> directory = BundleDirectoryBytes(m_rebuilt);
-    if (!writer.Write(directory.data(), directory.size(), reason)) return Fail(FileRole::AssetFile, reason, m_paths.asset);
-    uint64_t at = directory.size();
-    const std::vector<unsigned char> zeros(4 + (m_rebuilt.empty() ? 0 : m_rebuilt.front().offset), 0);
-    for (size_t i = 0; i < m_rebuilt.size(); ++i) {
-        size_t pad = size_t(m_rebuilt[i].offset - at);
-        if (pad > 0 && !writer.Write(zeros.data(), pad, reason)) return Fail(FileRole::AssetFile, reason, m_paths.asset);
-        if (!WriteInner(i, writer, buffer)) return false;
-        at = uint64_t(m_rebuilt[i].offset) + m_rebuilt[i].size;
-    }
-    if (!writer.Finish(reason)) return Fail(FileRole::AssetFile, reason, m_paths.asset);
-    if (m_header.headerSize + writer.StoredSize() > UINT32_MAX)
-        return Fail(FileRole::AssetFile, "the rebuilt bundle would not fit its 32-bit sizes", m_paths.asset);
-
-    WriteBundleHeader(RebuiltBundleHeader(m_header, writer.StoredSize(), bodySize), header);
     try {
         output.Seek(0, CFile::begin);
         output.Write(header.data(), static_cast<UINT>(header.size()));

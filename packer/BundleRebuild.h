@@ -28,7 +28,6 @@ private:
     bool RebuildSerialized(size_t index);
     void LayOut();
     bool WriteContainer(CFile& input, CFile& output);
-    bool WriteInner(size_t index, BundleBodyWriter& writer, std::vector<unsigned char>& buffer);
     bool ChecksumOutput(CFile& output);
     bool Fail(FileRole role, const CStringA& cause, const CStringA& path);
 
