@@ -41,9 +41,8 @@ bool AssetSource::Decode(const CStringA&, Failure& failure) {
         failure = Failure(FileRole::None, "cannot create the scratch file " + bodyPath);
         return false;
     }
-    BundleHeader header;
     CStringA reason;
-    if (!DecodeBundleFile(m_file, m_body, header, m_entries, reason)) {
+    if (!DecodeBundleFile(m_file, m_body, m_header, m_entries, reason)) {
         failure = Failure(FileRole::AssetFile, reason);
         return false;
     }

@@ -18,6 +18,7 @@ public:
     // The serialized file to read: the asset file, or the chosen inner file.
     CFile& File();
     bool IsBundle() const { return m_isBundle; }
+    const BundleHeader& Header() const { return m_header; }
     const std::vector<BundleEntry>& Entries() const { return m_entries; }
     bool IsSerialized(size_t index) const { return m_serialized[index]; }
     size_t SerializedCount() const;
@@ -33,6 +34,7 @@ private:
     bool m_isBundle = false;
     std::unique_ptr<TempFolder> m_scratch;
     CFile m_body;
+    BundleHeader m_header;
     std::vector<BundleEntry> m_entries;
     std::vector<bool> m_serialized;
     const BundleEntry* m_chosen = nullptr;

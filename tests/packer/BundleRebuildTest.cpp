@@ -167,3 +167,38 @@ TEST(BundleRebuild, RefusesADamagedBundleAndLeavesItAsItWas) {
     }
 }
 }  // namespace
+
+namespace {
+struct Origin {
+    const char* what;
+    bool recordKept;     // the record of the first pack stays
+    bool update;         // a newer bundle is put in place of the rebuild
+    bool fromOriginal;   // the second pack's backup is the first original
+};
+
+// Without its record the pack still tells its own rebuild of a bundle from a
+// newer one (a game update) by what a rebuild keeps.
+TEST(BundleRebuild, TellsItsOwnRebuildFromANewerBundle) {
+    const Origin origins[] = {
+        {"its own rebuild, the record kept", true, false, true},
+        {"its own rebuild, the record gone", false, false, true},
+        {"an update, the record kept", true, true, false},
+        {"an update, the record gone", false, true, false},
+    };
+    for (const Origin& o : origins) {
+        SCOPED_TRACE(o.what);
+        TempFolder temp("ostrak-bundle-rebuild");
+        const std::string bundle = temp.File("Fonts.assetbundle");
+        const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("ID;EN\r\none\r\n")}}).bytes;
+        const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("ID;EN\r\none\r\n")},
+                                                                {"Assembly-CSharp.dll", Bytes(30, 1)}}).bytes;
+        WriteBytes(bundle, first);
+        WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+        ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+        if (!o.recordKept) fs::remove(bundle + "_packed");
+        if (o.update) WriteBytes(bundle, update);
+        ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+        EXPECT_EQ(ReadBytes(bundle + "_bak"), o.fromOriginal ? first : update);
+    }
+}
+}  // namespace
