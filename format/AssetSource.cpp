@@ -25,11 +25,11 @@ bool AssetSource::Open(const CStringA& path, const CStringA& innerName, bool cho
         }
         return true;
     }
-    if (!Decode(path, failure)) return false;
+    if (!Decode(failure)) return false;
     return !chooseFile || Choose(innerName, failure);
 }
 
-bool AssetSource::Decode(const CStringA&, Failure& failure) {
+bool AssetSource::Decode(Failure& failure) {
     try {
         m_scratch.reset(new TempFolder("ostrak-bundle"));
     } catch (const std::runtime_error& e) {

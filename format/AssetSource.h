@@ -27,7 +27,7 @@ public:
     CFile& Body() { return m_body; }
 
 private:
-    bool Decode(const CStringA& path, Failure& failure);
+    bool Decode(Failure& failure);
     bool Choose(const CStringA& innerName, Failure& failure);
 
     CFile m_file;
