@@ -10,14 +10,7 @@ bool AssetSource::Open(const CStringA& path, const CStringA& innerName, bool cho
         failure = Failure(FileRole::AssetFile, "cannot open the file");
         return false;
     }
-    unsigned char start[16] = {0};
-    CStringA cause;
-    uint32_t length = uint32_t(m_file.GetLength() < sizeof start ? m_file.GetLength() : sizeof start);
-    if (!ReadFileAt(m_file, 0, length, start, cause)) {
-        failure = Failure(FileRole::AssetFile, cause);
-        return false;
-    }
-    m_isBundle = LooksLikeBundle(ImageView(start, length));
+    m_isBundle = IsBundleFile(m_file);
     if (!m_isBundle) {
         if (!innerName.IsEmpty()) {
             failure = Failure(FileRole::AssetFile, "--file names a file inside a bundle, and this is no bundle");

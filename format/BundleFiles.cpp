@@ -1,6 +1,7 @@
 #include "BundleFiles.h"
 
 #include "FileReadAt.h"
+#include "MetadataImage.h"
 
 #include <algorithm>
 
@@ -80,6 +81,15 @@ bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vec
     FileSink sink(body);
     if (!DecodeBundleBody(header, source, sink, reason)) return false;
     return ReadDirectory(body, BundleBodySize(header), entries, reason);
+}
+
+bool IsBundleFile(CFile& file) {
+    unsigned char start[16] = {0};
+    CStringA cause;
+    uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
+    if (!ReadFileAt(file, 0, length, start, cause) || !LooksLikeBundle(ImageView(start, length))) return false;
+    MetadataImage asAssetFile;
+    return !asAssetFile.Load(file, cause);
 }
 
 bool IsSerializedEntry(CFile& body, const BundleEntry& entry) {

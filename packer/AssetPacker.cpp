@@ -21,14 +21,6 @@ namespace {
 const char kMenu[] =
     "资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:";
 
-// A bundle starts with its kind's name; anything else is read as an asset file.
-bool IsBundle(CFile& file) {
-    unsigned char start[16] = {0};
-    uint32_t length = uint32_t(file.GetLength() < sizeof start ? file.GetLength() : sizeof start);
-    CStringA ignored;
-    return ReadFileAt(file, 0, length, start, ignored) && LooksLikeBundle(ImageView(start, length));
-}
-
 void PrintLine(const char* text, const char* fileName) {
     ConsoleWriteText(text);
     ConsoleWriteBytes(fileName);
@@ -91,7 +83,7 @@ void CAssetPacker::DerivePaths(const char* file) {
 int CAssetPacker::Repack() {
     DiskLookup disk;
     ConsoleProgress progress;
-    if (IsBundle(m_backupFile)) {
+    if (IsBundleFile(m_backupFile)) {
         BundleRebuild rebuild(RepackPaths{m_inputPath, m_rebuildPath, m_unpakFolder}, disk, progress);
         int result = rebuild.Run(m_backupFile, m_assetFile);
         if (result != 0) ReportFailure(NamedForItsSource(rebuild.Failed()));

@@ -119,17 +119,12 @@ void CheckBundle(const CheckOptions& options, const char* file, std::vector<Chec
     }
 }
 
-bool IsBundleFile(const char* file) {
+bool IsBundlePath(const char* file) {
     CFile opened;
     if (!opened.Open(file, CFile::modeRead | CFile::shareDenyNone)) return false;
-    unsigned char start[16] = {0};
-    UINT got = 0;
-    try {
-        got = opened.Read(start, sizeof start);
-    } catch (CFileException* e) {
-        e->Delete();
-    }
-    return LooksLikeBundle(ImageView(start, got));
+    bool bundle = ::IsBundleFile(opened);
+    opened.Abort();
+    return bundle;
 }
 }  // namespace
 
@@ -143,7 +138,7 @@ int RunCheckCommand(int argc, char* argv[]) {
     bool anyError = false;
     for (const char* file : options.files) {
         size_t first = results.size();
-        if (IsBundleFile(file)) {
+        if (IsBundlePath(file)) {
             CheckBundle(options, file, results);
         } else {
             const CStringA folder = DeriveAssetPaths(file).unpakFolder;

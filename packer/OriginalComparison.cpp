@@ -133,10 +133,7 @@ OriginalComparison CompareBundles(const char* assetPath, const char* backupPath)
 bool IsBundlePath(const char* path) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
-    unsigned char start[16] = {0};
-    uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
-    CStringA cause;
-    bool bundle = ReadFileAt(file, 0, length, start, cause) && LooksLikeBundle(ImageView(start, length));
+    bool bundle = IsBundleFile(file);
     file.Abort();
     return bundle;
 }

@@ -1,6 +1,6 @@
 #include "PackRecord.h"
 
-#include "BundleContainer.h"
+#include "BundleFiles.h"
 #include "FileReadAt.h"
 
 #include "CFile.h"
@@ -165,9 +165,9 @@ const uint32_t kBundleIdentityBytes = 64 * 1024;
 // file that is no bundle.
 bool IdentifyBundle(CFile& file, BackupIdentity& identity, CStringA& cause) {
     const uint64_t size = file.GetLength();
+    if (!IsBundleFile(file)) return false;
     std::vector<unsigned char> start(size_t(size < kBundleIdentityBytes ? size : kBundleIdentityBytes));
     if (!ReadFileAt(file, 0, uint32_t(start.size()), start.data(), cause)) return false;
-    if (!LooksLikeBundle(ImageView(start.data(), start.size()))) return false;
     identity.size = size;
     identity.metadataLength = uint32_t(start.size());
     identity.metadataCrc32c = Crc32cUpdate(0, start.data(), start.size());

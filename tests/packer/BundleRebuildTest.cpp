@@ -202,3 +202,23 @@ TEST(BundleRebuild, TellsItsOwnRebuildFromANewerBundle) {
     }
 }
 }  // namespace
+
+namespace {
+// A serialized file may begin with any bytes, a bundle's signature among
+// them (its first two size fields, which the reader does not hold it to): it
+// still packs as the asset file it is.
+TEST(BundleRebuild, PacksASerializedFileThatBeginsLikeABundle) {
+    Bytes asset = Serialized("ID;EN\r\none\r\n");
+    const std::string signature = "UnityWeb";
+    std::copy(signature.begin(), signature.end(), asset.begin());
+    const Replacements files = {{"0_table.xml", Text(kBom + "ID;EN\r\nx\r\n")}};
+    RebuildResult plain = Rebuild(asset, files);
+    ASSERT_EQ(plain.result, 0) << plain.error;
+    TempFolder temp("ostrak-bundle-rebuild");
+    const std::string path = temp.File("resources.assets");
+    WriteBytes(path, asset);
+    WriteBytes(fs::path(path + "_unpak") / "0_table.xml", files[0].second);
+    ASSERT_EQ(RunPacker({"-in", path}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(path), plain.output);
+}
+}  // namespace
