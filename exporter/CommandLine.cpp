@@ -12,12 +12,16 @@ const char kUsage[] =
     "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
+    "The asset file may be a bundle (\"UnityWeb\" or \"UnityRaw\"); its serialized files\n"
+    "are read as asset files, each with a subfolder of its own when there are several.\n"
     "  --list         list the objects: index, path id, type id, size, name,\n"
     "                 replacement file, and whether export then pack gives it back\n"
     "  --json         the listing as JSON (implies --list)\n"
     "  --raw          also write <index>_type_<typeId> for every other object\n"
     "  --class LIST   only these classes: text, shader, font, texture, textbox, other\n"
     "  --index LIST   only these table positions, such as 3,5-9\n"
+    "  --file NAME    in a bundle, the serialized file of that name (needed when it\n"
+    "                 holds more than one); the listing names the files inside\n"
     "  --strings      write the strings inside the objects that have no rule of their\n"
     "                 own to a PO file (by default <asset file>.po)\n"
     "  --apply-strings  write <index>_type_<typeId> into the replacement folder for\n"
@@ -129,6 +133,9 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
                 return false;
             }
             classesGiven = true;
+        } else if (std::strcmp(arg, "--file") == 0) {
+            if (!TakeValue(argc, argv, i, value, error)) return false;
+            command.innerFile = value;
         } else if (std::strcmp(arg, "--index") == 0) {
             if (!TakeValue(argc, argv, i, value, error)) return false;
             if (!ParseIndexList(value, command.options.indices)) {
@@ -161,6 +168,9 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
     }
     command.assetFile = positional[0];
     if (positional.size() == 2) (command.mode == ExportCommand::Strings ? command.poFile : command.folder) = positional[1];
-    if (command.mode == ExportCommand::Strings && command.poFile.IsEmpty()) command.poFile = command.assetFile + ".po";
+    if (command.mode == ExportCommand::Strings && command.poFile.IsEmpty()) {
+        command.poFile = command.assetFile + ".po";
+        command.poFileDefault = true;
+    }
     return true;
 }

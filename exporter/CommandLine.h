@@ -11,6 +11,8 @@ struct ExportCommand {
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file
     CStringA poFile;  // --strings: empty for <asset file>.po
+    bool poFileDefault = false;  // poFile was not given
+    CStringA innerFile;  // --file: the serialized file inside a bundle
 };
 
 extern const char kUsage[];

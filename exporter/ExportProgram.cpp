@@ -1,6 +1,7 @@
 #include "ExportProgram.h"
 
 #include "AssetPaths.h"
+#include "AssetSource.h"
 #include "CommandLine.h"
 #include "FileApi.h"
 #include "FileSystem.h"
@@ -25,7 +26,7 @@ int FailInPlanning(const Failure& failure, const CStringA& assetFile) {
     return failure.Role() == FileRole::AssetFile ? FailInAssetFile(failure, assetFile) : Fail(failure);
 }
 
-int List(const ExportCommand& command, CFile& assetFile) {
+int ListFile(const ExportCommand& command, CFile& assetFile) {
     std::vector<ObjectPlan> plans;
     Failure failure;
     if (PlanAssetFile(assetFile, plans, failure) != 0) return FailInPlanning(failure, command.assetFile);
@@ -36,6 +37,30 @@ int List(const ExportCommand& command, CFile& assetFile) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// A bundle's listing: each inner file, then the objects of each serialized one.
+int ListBundle(const ExportCommand& command, AssetSource& source) {
+    const std::vector<BundleEntry>& entries = source.Entries();
+    std::printf("bundle with %u file(s)\n", static_cast<unsigned>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        std::printf("%s\t%u\t%s\n", entries[i].name.GetString(), static_cast<unsigned>(entries[i].size),
+                    source.IsSerialized(i) ? "serialized" : "other");
+    int result = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!source.IsSerialized(i) || (!command.innerFile.IsEmpty() && entries[i].name != command.innerFile)) continue;
+        std::printf("\n%s:\n", entries[i].name.GetString());
+        std::fflush(stdout);
+        BundleEntryFile inner(source.Body(), entries[i]);
+        ExportCommand innerCommand = command;
+        innerCommand.assetFile = command.assetFile + " (" + entries[i].name + ")";
+        if (ListFile(innerCommand, inner) != 0) result = 1;
+    }
+    return result;
+}
+
+int List(const ExportCommand& command, AssetSource& source) {
+    return source.IsBundle() ? ListBundle(command, source) : ListFile(command, source.File());
+}
+
 void PrintReport(const ExportReport& report, const CStringA& folder) {
     for (const CStringA& note : report.notes) std::printf("%s\n", note.GetString());
     std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), folder.GetString());
@@ -44,15 +69,20 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
     std::fflush(stdout);
 }
 
-int Export(const ExportCommand& command, CFile& assetFile) {
+int Export(const ExportCommand& command, AssetSource& source) {
+    CFile& assetFile = source.File();
     std::vector<ObjectPlan> plans;
     Failure failure;
     // A damaged file is refused before any folder is made for it.
     if (PlanAssetFile(assetFile, plans, failure) != 0) return FailInPlanning(failure, command.assetFile);
 
     // The repacker's own paths: its replacement folder and the backup it keeps.
-    CStringA folder = command.folder.IsEmpty() ? DeriveAssetPaths(command.assetFile).unpakFolder : command.folder;
+    const CStringA unpak = DeriveAssetPaths(command.assetFile).unpakFolder;
+    CStringA folder = command.folder.IsEmpty() ? ForInnerFile(unpak, source, "/") : command.folder;
     CStringA backup = BackupPathOf(command.assetFile);
+    // A subfolder for one of several serialized files inside a bundle.
+    if (folder != command.folder && folder != unpak && !PrepareExportFolder(unpak, command.assetFile, backup, failure))
+        return Fail(failure);
     if (!PrepareExportFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
@@ -81,8 +111,9 @@ int RunExportProgram(int argc, const char* const argv[]) {
     if (command.mode == ExportCommand::Strings) return RunStringsExport(command);
     if (command.mode == ExportCommand::ApplyStrings) return RunStringsApply(command);
     // Held open, and not to be written by others, until the last file is written.
-    CFile assetFile;
-    if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))
-        return FailInAssetFile(Failure(FileRole::AssetFile, "cannot open the file"), command.assetFile);
-    return command.mode == ExportCommand::List ? List(command, assetFile) : Export(command, assetFile);
+    AssetSource source;
+    Failure failure;
+    if (!source.Open(command.assetFile, command.innerFile, command.mode != ExportCommand::List, failure))
+        return failure.Role() == FileRole::AssetFile ? FailInAssetFile(failure, command.assetFile) : Fail(failure);
+    return command.mode == ExportCommand::List ? List(command, source) : Export(command, source);
 }

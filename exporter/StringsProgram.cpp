@@ -1,6 +1,7 @@
 #include "StringsProgram.h"
 
 #include "AssetPaths.h"
+#include "AssetSource.h"
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "FolderSink.h"
@@ -84,12 +85,16 @@ bool MayWritePoFile(const ExportCommand& command, Failure& failure) {
 }
 }  // namespace
 
-int RunStringsExport(const ExportCommand& command) {
+int RunStringsExport(const ExportCommand& given) {
     Failure failure;
+    AssetSource source;
+    if (!source.Open(given.assetFile, given.innerFile, true, failure))
+        return FailAt(failure, FileRole::AssetFile, given.assetFile);
+    ExportCommand command = given;
+    // A bundle of several serialized files: one PO file for each.
+    if (given.poFileDefault) command.poFile = ForInnerFile(given.assetFile, source, ".") + ".po";
     if (!MayWritePoFile(command, failure)) return Fail(failure);
-    CFile assetFile;
-    if (!assetFile.Open(command.assetFile, CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(Failure(FileRole::AssetFile, "cannot open the file").At(command.assetFile));
+    CFile& assetFile = source.File();
     PoFileSink sink(command.poFile);
     StringsReport report;
     if (ExportStrings(assetFile, command.assetFile, sink, report) != 0 || !sink.Finish(report.error))

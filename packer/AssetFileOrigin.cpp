@@ -1,9 +1,13 @@
 #include "AssetFileOrigin.h"
 
+#include "BundleContainer.h"
+#include "FileReadAt.h"
+
 #include "CFile.h"
 #include "FileSystem.h"
 #include "MetadataImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,10 +65,24 @@ bool SameContent(const char* a, const char* b) {
     return same;
 }
 
+// A bundle's header holds its whole size: a cut or half-written one does not read.
+bool ReadsAsBundle(CFile& file) {
+    std::vector<unsigned char> start(size_t(std::min<uint64_t>(file.GetLength(), 4096)));
+    CStringA cause;
+    BundleHeader header;
+    return ReadFileAt(file, 0, uint32_t(start.size()), start.data(), cause) &&
+           LooksLikeBundle(ImageView(start.data(), start.size())) &&
+           ReadBundleHeader(ImageView(start.data(), start.size()), file.GetLength(), header, cause);
+}
+
 bool ParsesAsAssetFile(const char* path) {
     CFile file;
     CStringA cause;
     if (!OpenToRead(path, file, cause)) return false;
+    if (ReadsAsBundle(file)) {
+        file.Abort();
+        return true;
+    }
     MetadataImage image;
     bool loaded = image.Load(file, cause);
     file.Abort();

@@ -2,10 +2,12 @@
 
 #include "AssetFileOrigin.h"
 #include "AssetPaths.h"
+#include "BundleRebuild.h"
 #include "CheckCommand.h"
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileReadAt.h"
 #include "FileSystem.h"
 #include "OriginalComparison.h"
 #include "Repack.h"
@@ -82,6 +84,13 @@ void CAssetPacker::DerivePaths(const char* file) {
 int CAssetPacker::Repack() {
     DiskLookup disk;
     ConsoleProgress progress;
+    if (IsBundleFile(m_backupFile)) {
+        BundleRebuild rebuild(RepackPaths{m_inputPath, m_rebuildPath, m_unpakFolder}, disk, progress);
+        int result = rebuild.Run(m_backupFile, m_assetFile);
+        if (result != 0) ReportFailure(NamedForItsSource(rebuild.Failed()));
+        m_written = rebuild.Written();
+        return result;
+    }
     RepackWalk walk(m_backupFile, m_assetFile, m_replacementFile, RepackPaths{m_inputPath, m_rebuildPath, m_unpakFolder},
                     disk, progress);
     int result = walk.Run();

@@ -1,8 +1,10 @@
 #include "CheckCommand.h"
 
 #include "AssetPaths.h"
+#include "AssetSource.h"
 #include "CheckReport.h"
 #include "Console.h"
+#include "FileApi.h"
 #include "FileSystem.h"
 #include "PatchCheck.h"
 
@@ -71,6 +73,61 @@ std::vector<Rename> PlanRenames(const CheckResult& result) {
     return renames;
 }
 
+namespace {
+// The check run, and with --renumber run again after the renames it suggests.
+template <class Check>
+CheckResult CheckOne(const CheckOptions& options, const Check& check) {
+    CheckResult result = check();
+    if (options.renumber && !PlanRenames(result).empty()) {
+        RenumberFiles(options, result);
+        result = check();
+    }
+    return result;
+}
+
+CheckResult Refused(const char* file, const CStringA& folder, const CStringA& why) {
+    CheckResult result;
+    result.assetFile = file;
+    result.folder = folder;
+    CheckFinding finding;
+    finding.Add(CheckStatus::Error, why);
+    result.findings.push_back(finding);
+    return result;
+}
+
+// A bundle: each serialized file inside checked against its own folder, read
+// from the bundle's backup where the pack would read it.
+void CheckBundle(const CheckOptions& options, const char* file, std::vector<CheckResult>& results) {
+    const CStringA unpak = DeriveAssetPaths(file).unpakFolder;
+    const CStringA backup = BackupPathOf(file);
+    const CStringA sourcePath = FileExists(backup) ? backup : CStringA(file);
+    AssetSource source;
+    Failure failure;
+    if (!source.Open(sourcePath, "", false, failure, CFile::shareDenyNone)) {
+        results.push_back(Refused(file, unpak, sourcePath + ": " + failure.Cause()));
+        return;
+    }
+    const std::vector<BundleEntry>& entries = source.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!source.IsSerialized(i)) continue;
+        CStringA folder = ForInnerFile(unpak, entries[i].name, source.SerializedCount(), "/");
+        if (folder != unpak) folder += OSTRAK_PATH_SEPARATOR;
+        const CStringA inner = CStringA(file) + " (" + entries[i].name + ")";
+        BundleEntryFile entryFile(source.Body(), entries[i]);
+        const CStringA innerSource = sourcePath + " (" + entries[i].name + ")";
+        results.push_back(CheckOne(options, [&] { return PatchCheck(inner, folder, entryFile, innerSource).Run(); }));
+    }
+}
+
+bool IsBundlePath(const char* file) {
+    CFile opened;
+    if (!opened.Open(file, CFile::modeRead | CFile::shareDenyNone)) return false;
+    bool bundle = ::IsBundleFile(opened);
+    opened.Abort();
+    return bundle;
+}
+}  // namespace
+
 int RunCheckCommand(int argc, char* argv[]) {
     CheckOptions options;
     if (!ParseCheckOptions(argc, argv, options)) {
@@ -80,15 +137,17 @@ int RunCheckCommand(int argc, char* argv[]) {
     std::vector<CheckResult> results;
     bool anyError = false;
     for (const char* file : options.files) {
-        const CStringA folder = DeriveAssetPaths(file).unpakFolder;
-        CheckResult result = PatchCheck(file, folder).Run();
-        if (options.renumber && !PlanRenames(result).empty()) {
-            RenumberFiles(options, result);
-            result = PatchCheck(file, folder).Run();
+        size_t first = results.size();
+        if (IsBundlePath(file)) {
+            CheckBundle(options, file, results);
+        } else {
+            const CStringA folder = DeriveAssetPaths(file).unpakFolder;
+            results.push_back(CheckOne(options, [&] { return PatchCheck(file, folder).Run(); }));
         }
-        anyError = anyError || result.Count(CheckStatus::Error) > 0;
-        if (!options.json) PrintText(FormatCheckText(result));
-        results.push_back(result);
+        for (size_t i = first; i < results.size(); ++i) {
+            anyError = anyError || results[i].Count(CheckStatus::Error) > 0;
+            if (!options.json) PrintText(FormatCheckText(results[i]));
+        }
     }
     if (options.json) PrintText(FormatCheckJson(results));
     return anyError ? kCheckFoundErrors : kCheckClean;

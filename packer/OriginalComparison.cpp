@@ -1,6 +1,8 @@
 #include "OriginalComparison.h"
 
+#include "AssetSource.h"
 #include "CFile.h"
+#include "FileReadAt.h"
 #include "MetadataImage.h"
 
 #include <algorithm>
@@ -47,9 +49,98 @@ CStringA WhatDiffers(const SerializedFile& asset, const SerializedFile& backup, 
     if (at < asset.TableOffset()) return "its engine version or type trees";
     return "its object table (path ids, type ids, classes or their order)";
 }
+
+// The two metadata images compared, once both are loaded.
+OriginalComparison CompareLoaded(MetadataImage& asset, MetadataImage& backup) {
+    OriginalComparison result;
+    std::vector<unsigned char> a = WithoutPlacements(asset), b = WithoutPlacements(backup);
+    if (a == b) return result;
+    result.verdict = OriginalComparison::AssetFileNewer;
+    result.reason = WhatDiffers(asset.File(), backup.File(), a, b);
+    return result;
+}
+
+bool SameBytes(CFile& a, CFile& b, uint64_t size) {
+    std::vector<unsigned char> x(64 * 1024), y(64 * 1024);
+    CStringA cause;
+    for (uint64_t at = 0; at < size;) {
+        uint32_t piece = uint32_t(std::min<uint64_t>(size - at, x.size()));
+        if (!ReadFileAt(a, at, piece, x.data(), cause) || !ReadFileAt(b, at, piece, y.data(), cause)) return false;
+        if (!std::equal(x.begin(), x.begin() + piece, y.begin())) return false;
+        at += piece;
+    }
+    return true;
+}
+
+OriginalComparison Newer(const CStringA& reason) {
+    OriginalComparison result;
+    result.verdict = OriginalComparison::AssetFileNewer;
+    result.reason = reason;
+    return result;
+}
+
+// One inner file of each bundle: a serialized one by its metadata, as an
+// asset file is compared; any other byte for byte, as a rebuild copies it.
+OriginalComparison CompareInner(AssetSource& asset, AssetSource& backup, size_t i) {
+    const BundleEntry& a = asset.Entries()[i];
+    const BundleEntry& b = backup.Entries()[i];
+    BundleEntryFile assetFile(asset.Body(), a), backupFile(backup.Body(), b);
+    if (asset.IsSerialized(i) != backup.IsSerialized(i)) return Newer("the kind of its inner file \"" + a.name + "\"");
+    if (!backup.IsSerialized(i)) {
+        if (a.size == b.size && SameBytes(assetFile, backupFile, a.size)) return OriginalComparison();
+        return Newer("its inner file \"" + a.name + "\"");
+    }
+    MetadataImage assetImage, backupImage;
+    CStringA cause;
+    if (!backupImage.Load(backupFile, cause)) {
+        OriginalComparison result;
+        result.verdict = OriginalComparison::BackupUnreadable;
+        result.reason = "\"" + b.name + "\": " + cause;
+        return result;
+    }
+    if (!assetImage.Load(assetFile, cause)) return Newer("its inner file \"" + a.name + "\", which does not parse");
+    OriginalComparison result = CompareLoaded(assetImage, backupImage);
+    if (result.verdict == OriginalComparison::AssetFileNewer) result.reason = "\"" + a.name + "\": " + result.reason;
+    return result;
+}
+
+// A rebuild of a bundle keeps its kind, versions and inner files' names in
+// their order, and each inner file as a rebuild keeps it.
+OriginalComparison CompareBundles(const char* assetPath, const char* backupPath) {
+    OriginalComparison result;
+    AssetSource backup, asset;
+    Failure failure;
+    if (!backup.Open(backupPath, "", false, failure, CFile::shareDenyWrite)) {
+        result.verdict = OriginalComparison::BackupUnreadable;
+        result.reason = failure.Cause();
+        return result;
+    }
+    // A half-written or missing asset file tells nothing: the backup stands.
+    if (!asset.Open(assetPath, "", false, failure, CFile::shareDenyWrite) || !asset.IsBundle()) return result;
+    const BundleHeader &a = asset.Header(), &b = backup.Header();
+    bool sameContainer = a.kind == b.kind && a.format == b.format && a.playerVersion == b.playerVersion &&
+                         a.engineVersion == b.engineVersion && asset.Entries().size() == backup.Entries().size();
+    for (size_t i = 0; sameContainer && i < asset.Entries().size(); ++i)
+        sameContainer = asset.Entries()[i].name == backup.Entries()[i].name;
+    if (!sameContainer) return Newer("its container (kind, versions or the names of its inner files)");
+    for (size_t i = 0; i < asset.Entries().size(); ++i) {
+        result = CompareInner(asset, backup, i);
+        if (result.verdict != OriginalComparison::BackupStands) return result;
+    }
+    return result;
+}
+
+bool IsBundlePath(const char* path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
+    bool bundle = IsBundleFile(file);
+    file.Abort();
+    return bundle;
+}
 }  // namespace
 
 OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPath) {
+    if (IsBundlePath(backupPath)) return CompareBundles(assetPath, backupPath);
     OriginalComparison result;
     MetadataImage backup, asset;
     if (!LoadMetadata(backupPath, backup, result.reason)) {
@@ -59,9 +150,5 @@ OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPa
     // A half-written or missing asset file tells nothing: the backup stands.
     CStringA unused;
     if (!LoadMetadata(assetPath, asset, unused)) return result;
-    std::vector<unsigned char> a = WithoutPlacements(asset), b = WithoutPlacements(backup);
-    if (a == b) return result;
-    result.verdict = OriginalComparison::AssetFileNewer;
-    result.reason = WhatDiffers(asset.File(), backup.File(), a, b);
-    return result;
+    return CompareLoaded(asset, backup);
 }

@@ -1,5 +1,8 @@
 #include "PackRecord.h"
 
+#include "BundleFiles.h"
+#include "FileReadAt.h"
+
 #include "CFile.h"
 #include "FileApi.h"
 #include "MetadataImage.h"
@@ -154,11 +157,37 @@ bool WritePackRecord(const char* path, const char* newPath, const PackRecord& re
     return false;
 }
 
+namespace {
+const uint32_t kBundleIdentityBytes = 64 * 1024;
+
+// A bundle has no metadata in front of its objects; its header and the first
+// of its stored body stand for it, with its size. False with no cause for a
+// file that is no bundle.
+bool IdentifyBundle(CFile& file, BackupIdentity& identity, CStringA& cause) {
+    const uint64_t size = file.GetLength();
+    if (!IsBundleFile(file)) return false;
+    std::vector<unsigned char> start(size_t(size < kBundleIdentityBytes ? size : kBundleIdentityBytes));
+    if (!ReadFileAt(file, 0, uint32_t(start.size()), start.data(), cause)) return false;
+    identity.size = size;
+    identity.metadataLength = uint32_t(start.size());
+    identity.metadataCrc32c = Crc32cUpdate(0, start.data(), start.size());
+    return true;
+}
+}  // namespace
+
 bool IdentifyBackup(const char* path, BackupIdentity& identity, CStringA& cause) {
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
         cause = CStringA("it could not be opened: ") + FileErrorText(error);
+        return false;
+    }
+    if (IdentifyBundle(file, identity, cause)) {
+        file.Abort();
+        return true;
+    }
+    if (!cause.IsEmpty()) {
+        file.Abort();
         return false;
     }
     MetadataImage image;

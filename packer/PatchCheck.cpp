@@ -32,8 +32,14 @@ PatchCheck::PatchCheck(const char* assetFile, const CStringA& folder) : m_assetF
     m_result.folder = folder;
 }
 
+PatchCheck::PatchCheck(const char* assetFile, const CStringA& folder, CFile& source, const CStringA& sourcePath)
+    : m_assetFile(assetFile), m_sourcePath(sourcePath), m_source(source), m_sourceGiven(true) {
+    m_result.assetFile = assetFile;
+    m_result.folder = folder;
+}
+
 CheckResult PatchCheck::Run() {
-    if (!OpenSource()) return m_result;
+    if (!m_sourceGiven && !OpenSource()) return m_result;
     if (FolderExists(m_result.folder)) {
         WalkDry();
     } else {
@@ -41,7 +47,7 @@ CheckResult PatchCheck::Run() {
         finding.Add(CheckStatus::Warning, "there is no replacement folder " + m_result.folder + ": a pack changes nothing");
         m_result.findings.push_back(finding);
     }
-    m_source.Abort();
+    if (!m_sourceGiven) m_source.Abort();
     m_metadata.Release();
     return m_result;
 }

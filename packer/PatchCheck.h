@@ -19,6 +19,9 @@ public:
     // assetFile as a pack is given it; folder: the replacement folder that
     // pack would read, ending with a separator.
     PatchCheck(const char* assetFile, const CStringA& folder);
+    // A serialized file read from source, already open, such as one inside a
+    // bundle; sourcePath names it in the findings.
+    PatchCheck(const char* assetFile, const CStringA& folder, CFile& source, const CStringA& sourcePath);
 
     // Reads, never writes: the asset file, its backup and the folder stay as they are.
     CheckResult Run();
@@ -66,7 +69,9 @@ private:
 
     CStringA m_assetFile;
     CStringA m_sourcePath;  // the backup where it exists, else the asset file
-    CFile m_source;
+    CFile m_ownSource;
+    CFile& m_source = m_ownSource;
+    bool m_sourceGiven = false;
     MetadataImage m_metadata;
     std::vector<ClassTypeTree> m_trees;
     CheckResult m_result;

@@ -97,7 +97,50 @@ fetch_zlib_source() {
   return 1
 }
 
+# Debian packages no liblzma for mingw-w64: the Windows build links a static
+# one built here from Debian's xz-utils source package, with the same compiler.
+fetch_source_package() {  # package folder
+  local package=$1 folder=$2 tmp version
+  enable_deb_src
+  if [ -z "$(apt-cache showsrc "$package" 2>/dev/null)" ]; then as_root apt-get update -q; fi
+  tmp=$(mktemp -d)
+  for version in $(apt-cache showsrc "$package" | awk '/^Version:/ {print $2}'); do
+    if (cd "$tmp" && apt-get source -q --download-only "$package=$version" >/dev/null 2>&1); then
+      (cd "$tmp" && dpkg-source -x ./*.dsc src >/dev/null)
+      rm -rf "$folder"
+      mv "$tmp/src" "$folder"
+      rm -rf "$tmp"
+      echo "$package source $version"
+      return 0
+    fi
+    rm -rf "${tmp:?}"/*
+  done
+  rm -rf "$tmp"
+  echo "setup: could not fetch the $package source package" >&2
+  return 1
+}
+
+build_mingw_liblzma() {
+  local prefix="$DEPS_DIR/liblzma-mingw" work
+  if [ -f "$prefix/lib/liblzma.a" ] && [ -f "$prefix/include/lzma.h" ]; then return 0; fi
+  work=$(mktemp -d)
+  fetch_source_package xz-utils "$work/xz"
+  cmake -S "$work/xz" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchain-i686-mingw.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$work/install" >/dev/null
+  cmake --build "$work/build" --target liblzma >/dev/null
+  mkdir -p "$work/install/lib" "$work/install/include"
+  cp "$work/build/liblzma.a" "$work/install/lib/"
+  cp -r "$work/xz/src/liblzma/api/lzma.h" "$work/xz/src/liblzma/api/lzma" "$work/install/include/"
+  as_root mkdir -p "$DEPS_DIR"
+  as_root rm -rf "$prefix"
+  as_root mv "$work/install" "$prefix"
+  rm -rf "$work"
+  echo "liblzma for mingw-w64 in $prefix"
+}
+
 # Wine's 32-bit loader must run before wine32's own installation scripts do.
 prepare_32bit_execution
 install_packages
 fetch_zlib_source
+build_mingw_liblzma

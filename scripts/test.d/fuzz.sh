@@ -10,6 +10,9 @@
 #                        exact come back byte for byte
 #   ostrak-fuzz-check    the check over the same inputs: it writes nothing and
 #                        gives every replacement file one finding
+#   ostrak-fuzz-bundle   the bundle container's reader over arbitrary bytes, for
+#                        half the time: it refuses with a reason or gives a body
+#                        and a directory that agree with the header
 #   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 40)
 # The corpora grow in build/fuzz/<target>/corpus from run to run; findings are
 # written to build/fuzz/<target>/findings/.
@@ -20,20 +23,24 @@ seconds="${OSTRAK_FUZZ_SECONDS:-40}"
 build=build/fuzz
 
 CC=clang-14 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-memory ostrak-fuzz-export ostrak-fuzz-check ostrak-fuzz-seeds
+cmake --build "$build" --target ostrak-fuzz ostrak-fuzz-memory ostrak-fuzz-export ostrak-fuzz-check ostrak-fuzz-seeds \
+  ostrak-fuzz-bundle ostrak-fuzz-bundle-seeds
 
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds"
 "$build/bin/ostrak-fuzz-seeds" "$build/seeds"
+rm -rf "$build/bundle-seeds"
+mkdir -p "$build/bundle-seeds"
+"$build/bin/ostrak-fuzz-bundle-seeds" "$build/bundle-seeds"
 
-fuzz() {  # target
-  local target=$1 folder=$build/$1
+fuzz() {  # target [seeds] [seconds]
+  local target=$1 folder=$build/$1 seeds=${2:-$build/seeds} time=${3:-$seconds}
   mkdir -p "$folder/corpus" "$folder/findings"
-  echo "fuzzing with $target for ${seconds}s"
+  echo "fuzzing with $target for ${time}s"
   # The programs' own output is closed (-close_fd_mask=3); libFuzzer and the
   # sanitizers still report on their own descriptor.
-  "$build/bin/$target" "$folder/corpus" "$build/seeds" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  "$build/bin/$target" "$folder/corpus" "$seeds" \
+    -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$folder/findings/"
   echo "$target found nothing"
 }
@@ -42,3 +49,4 @@ fuzz ostrak-fuzz
 fuzz ostrak-fuzz-memory
 fuzz ostrak-fuzz-export
 fuzz ostrak-fuzz-check
+fuzz ostrak-fuzz-bundle "$build/bundle-seeds" $(( (seconds + 1) / 2 ))

@@ -1,7 +1,8 @@
 #include "WebBundle.h"
 
-#include "LzmaAlone.h"
+#include "BundleWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 const char kWebBundleSignature[] = "UnityWeb";
@@ -9,13 +10,6 @@ const char kWebBundlePlayerVersion[] = "3.x.x";
 const char kWebBundleEngineVersion[] = "3.5.0f5";
 
 namespace {
-void PutBE(Bytes& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-void PutCString(Bytes& out, const std::string& s) {
-    out.insert(out.end(), s.begin(), s.end());
-    out.push_back(0);
-}
 size_t RoundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
 
 uint32_t Check32(uint64_t value, const char* what) {
@@ -28,42 +22,55 @@ uint32_t FileOffset(const std::string& name) {
     return Check32(RoundUp(4 + name.size() + 1 + 8, kWebBundleFileAlignment), "bundle file offset");
 }
 
-Bytes Body(const std::string& name, const Bytes& serializedFile) {
-    if (name.find('\0') != std::string::npos) throw std::runtime_error("bundle file name holds a NUL byte");
-    uint32_t fileOffset = FileOffset(name);
-    Bytes body;
-    PutBE(body, 1);
-    PutCString(body, name);
-    PutBE(body, fileOffset);
-    PutBE(body, Check32(serializedFile.size(), "bundle file size"));
-    body.resize(fileOffset, 0);
-    body.insert(body.end(), serializedFile.begin(), serializedFile.end());
-    return body;
-}
+class OneFile : public BundleInnerFiles {
+public:
+    explicit OneFile(const Bytes& bytes) : m_bytes(bytes) {}
+    bool Read(size_t, uint64_t offset, uint32_t length, unsigned char* to, CStringA&) override {
+        std::copy(m_bytes.begin() + offset, m_bytes.begin() + offset + length, to);
+        return true;
+    }
+
+private:
+    const Bytes& m_bytes;
+};
+
+class BytesSink : public ByteSink {
+public:
+    explicit BytesSink(Bytes& out) : m_out(out) {}
+    bool Write(const unsigned char* data, size_t size, CStringA&) override {
+        m_out.insert(m_out.end(), data, data + size);
+        return true;
+    }
+
+private:
+    Bytes& m_out;
+};
 }  // namespace
 
+// The product's own writer, with the fields of a bundle the engine's 3.5 writes.
 Bytes WriteWebBundle(const std::string& name, const Bytes& serializedFile) {
-    Bytes body = Body(name, serializedFile);
-    Bytes compressed = CompressLzmaAlone(body);
-    uint32_t completeSize = Check32(uint64_t(kWebBundleHeaderSize) + compressed.size(), "bundle size");
-    uint32_t compressedEnd = uint32_t(compressed.size());
-    uint32_t uncompressedEnd = Check32(body.size(), "bundle body size");
+    if (name.find('\0') != std::string::npos) throw std::runtime_error("bundle file name holds a NUL byte");
+    BundleHeader like;
+    like.kind = BundleKind::Web;
+    like.format = kWebBundleFormat;
+    like.playerVersion = kWebBundlePlayerVersion;
+    like.engineVersion = kWebBundleEngineVersion;
+    like.headerSize = kWebBundleHeaderSize;
+    like.levelsBeforeStreaming = 1;
+    like.levels.resize(1);
+    like.directorySize = FileOffset(name);  // the directory with its padding
+    std::vector<BundleEntry> entries(1);
+    entries[0].name = CStringA(name.c_str());
+    entries[0].size = Check32(serializedFile.size(), "bundle file size");
+    LayOutBundleEntries(entries, FileOffset(name));
 
     Bytes out;
-    PutCString(out, kWebBundleSignature);
-    PutBE(out, kWebBundleFormat);
-    PutCString(out, kWebBundlePlayerVersion);
-    PutCString(out, kWebBundleEngineVersion);
-    PutBE(out, completeSize);      // minimum streamed bytes: the one level is the whole bundle
-    PutBE(out, kWebBundleHeaderSize);
-    PutBE(out, 1);                 // levels before streaming
-    PutBE(out, 1);                 // level count
-    PutBE(out, compressedEnd);
-    PutBE(out, uncompressedEnd);
-    PutBE(out, completeSize);
-    PutBE(out, FileOffset(name));  // directory size, with its padding
-    if (out.size() > kWebBundleHeaderSize) throw std::logic_error("web bundle header overflows its size");
-    out.resize(kWebBundleHeaderSize, 0);
-    out.insert(out.end(), compressed.begin(), compressed.end());
+    BytesSink sink(out);
+    OneFile file(serializedFile);
+    std::vector<unsigned char> header;
+    CStringA reason;
+    if (!WriteBundle(like, kDefaultLzmaProperties, entries, file, sink, header, reason))
+        throw std::runtime_error(std::string("web bundle: ") + reason.GetString());
+    std::copy(header.begin(), header.end(), out.begin());
     return out;
 }

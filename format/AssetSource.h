@@ -1,0 +1,48 @@
+#pragma once
+// The asset file the exporter reads: the file itself, or a serialized file
+// inside a bundle, whose body is decoded into a scratch file first.
+#include "BundleFiles.h"
+#include "Failure.h"
+#include "TempFolder.h"
+
+#include <memory>
+
+class AssetSource {
+public:
+    // Opens path for reading (sharing it as shareMode allows). A bundle is decoded, and its inner file named
+    // innerName chosen, or with no name given its only serialized file; a
+    // listing (chooseFile false) takes none.
+    bool Open(const CStringA& path, const CStringA& innerName, bool chooseFile, Failure& failure,
+              UINT shareMode = CFile::shareDenyWrite);
+
+    // The serialized file to read: the asset file, or the chosen inner file.
+    CFile& File();
+    bool IsBundle() const { return m_isBundle; }
+    const BundleHeader& Header() const { return m_header; }
+    const std::vector<BundleEntry>& Entries() const { return m_entries; }
+    bool IsSerialized(size_t index) const { return m_serialized[index]; }
+    size_t SerializedCount() const;
+    // The chosen inner file; for an asset file, none.
+    const BundleEntry* Chosen() const { return m_chosen; }
+    CFile& Body() { return m_body; }
+
+private:
+    bool Decode(Failure& failure);
+    bool Choose(const CStringA& innerName, Failure& failure);
+
+    CFile m_file;
+    bool m_isBundle = false;
+    std::unique_ptr<TempFolder> m_scratch;
+    CFile m_body;
+    BundleHeader m_header;
+    std::vector<BundleEntry> m_entries;
+    std::vector<bool> m_serialized;
+    const BundleEntry* m_chosen = nullptr;
+    std::unique_ptr<BundleEntryFile> m_entryFile;
+};
+
+// The default folder or file name for an inner file: the bundle's own when
+// it holds one serialized file, with the inner name added when it holds more
+// (a folder in the name made part of the one name).
+CStringA ForInnerFile(const CStringA& base, const CStringA& innerName, size_t serializedCount, const char* separator);
+CStringA ForInnerFile(const CStringA& base, const AssetSource& source, const char* separator);

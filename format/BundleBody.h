@@ -1,0 +1,65 @@
+#pragma once
+// The bundle's body between its stored form (after the header) and its
+// uncompressed form (the directory, then the inner files). A "UnityWeb" body
+// is one LZMA stream in the "LZMA alone" framing with the real size recorded;
+// a "UnityRaw" body is stored as it is. Both pass through in pieces, so a
+// body is never held whole.
+#include "BundleContainer.h"
+
+#include <cstddef>
+
+class ByteSource {
+public:
+    virtual ~ByteSource() {}
+    // Up to want bytes; got is zero at the end. False with the reason when reading failed.
+    virtual bool Read(unsigned char* to, size_t want, size_t& got, CStringA& reason) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() {}
+    virtual bool Write(const unsigned char* data, size_t size, CStringA& reason) = 0;
+};
+
+// The largest dictionary the decoder accepts: the engine's bundles use 8 MiB
+// or less, and a 32-bit process must still find the room.
+enum : uint32_t { kMaxBundleDictionary = 128u << 20 };
+
+// Decodes the stored body, which holds exactly the last level's compressed
+// end of bytes, into body. Fails with the reason when the stream is damaged,
+// ends before its recorded size, runs on after it, or its size disagrees with
+// the header's.
+bool DecodeBundleBody(const BundleHeader& header, ByteSource& stored, ByteSink& body, CStringA& reason);
+
+// Writes a body in its stored form as it is given in pieces: a "UnityWeb"
+// one compressed into one LZMA stream with the real size recorded and no end
+// marker, the form the engine writes, with the properties (lc, lp, pb, the
+// dictionary) of the stream it replaces; a "UnityRaw" one as it is.
+class BundleBodyWriter {
+public:
+    BundleBodyWriter();
+    ~BundleBodyWriter();
+    // lzmaProperties: the five property bytes of the original stream (Web only).
+    bool Start(BundleKind kind, const unsigned char* lzmaProperties, uint64_t bodySize, ByteSink& stored,
+               CStringA& reason);
+    bool Write(const unsigned char* data, size_t size, CStringA& reason);
+    // After exactly bodySize bytes: the rest of the stream.
+    bool Finish(CStringA& reason);
+    uint64_t StoredSize() const { return m_storedSize; }
+
+private:
+    bool Code(int action, CStringA& reason);
+    BundleBodyWriter(const BundleBodyWriter&) = delete;
+    BundleBodyWriter& operator=(const BundleBodyWriter&) = delete;
+
+    struct Encoder;
+    Encoder* m_encoder = nullptr;
+    BundleKind m_kind = BundleKind::Raw;
+    ByteSink* m_stored = nullptr;
+    uint64_t m_bodySize = 0;
+    uint64_t m_given = 0;
+    uint64_t m_storedSize = 0;
+};
+
+// The five property bytes of a stored "UnityWeb" body, read by the decoder's rules.
+bool ReadLzmaProperties(ByteSource& stored, unsigned char properties[5], CStringA& reason);

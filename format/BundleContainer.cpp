@@ -1,0 +1,190 @@
+#include "BundleContainer.h"
+
+#include <cstring>
+
+namespace {
+const char kWebSignature[] = "UnityWeb";
+const char kRawSignature[] = "UnityRaw";
+// Real bundles hold one to three levels; a count far beyond is damage, not a bundle.
+const uint32_t kMaxLevels = 64;
+
+// Reads the header's fields in order, remembering the first that did not fit.
+class FieldReader {
+public:
+    explicit FieldReader(const ImageView& view) : m_view(view) {}
+    bool U32(uint32_t& value) {
+        if (!m_view.ReadU32BE(m_at, value)) return false;
+        m_at += 4;
+        return true;
+    }
+    bool String(CStringA& value) {
+        uint64_t length;
+        if (!m_view.FindNul(m_at, length)) return false;
+        value = CStringA(reinterpret_cast<const char*>(m_view.At(m_at)), static_cast<int>(length));
+        m_at += length + 1;
+        return true;
+    }
+    uint64_t At() const { return m_at; }
+
+private:
+    const ImageView& m_view;
+    uint64_t m_at = 0;
+};
+
+CStringA Number(uint64_t value) {
+    CStringA text;
+    text.Format("%llu", static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool Refuse(CStringA& reason, const CStringA& cause) {
+    reason = cause;
+    return false;
+}
+
+bool ReadSignature(FieldReader& r, BundleHeader& header, CStringA& reason) {
+    CStringA signature;
+    if (!r.String(signature) || (signature != kWebSignature && signature != kRawSignature))
+        return Refuse(reason, "bad bundle header: no \"UnityWeb\" or \"UnityRaw\" signature");
+    header.kind = signature == kWebSignature ? BundleKind::Web : BundleKind::Raw;
+    return true;
+}
+
+bool ReadLevels(FieldReader& r, BundleHeader& header, CStringA& reason) {
+    uint32_t count;
+    if (!r.U32(header.levelsBeforeStreaming) || !r.U32(count))
+        return Refuse(reason, "bad bundle header: it ends inside the level table");
+    if (count == 0 || count > kMaxLevels) return Refuse(reason, "bad bundle header: level count " + Number(count));
+    header.levels.resize(count);
+    for (BundleLevel& level : header.levels)
+        if (!r.U32(level.compressedEnd) || !r.U32(level.uncompressedEnd))
+            return Refuse(reason, "bad bundle header: it ends inside the level table");
+    return true;
+}
+
+// The levels grow through the body, and the last one ends where the file does.
+bool CheckLevels(const BundleHeader& header, uint64_t fileSize, CStringA& reason) {
+    BundleLevel previous;
+    for (const BundleLevel& level : header.levels) {
+        if (level.compressedEnd < previous.compressedEnd || level.uncompressedEnd < previous.uncompressedEnd)
+            return Refuse(reason, "bad bundle header: its levels do not follow each other");
+        previous = level;
+    }
+    uint64_t stored = fileSize - header.headerSize;
+    if (previous.compressedEnd != stored)
+        return Refuse(reason, "size mismatch: the last level ends at " + Number(previous.compressedEnd) +
+                              " bytes of the body, which holds " + Number(stored));
+    if (header.kind == BundleKind::Raw && previous.uncompressedEnd != stored)
+        return Refuse(reason, "size mismatch: the uncompressed bundle's last level gives " +
+                              Number(previous.uncompressedEnd) + " bytes from a body of " + Number(stored));
+    return true;
+}
+}  // namespace
+
+bool LooksLikeBundle(const ImageView& start) {
+    for (const char* signature : {kWebSignature, kRawSignature})
+        if (start.Contains(0, sizeof kWebSignature) && std::memcmp(start.At(0), signature, sizeof kWebSignature) == 0)
+            return true;
+    return false;
+}
+
+bool ReadBundleHeader(const ImageView& start, uint64_t fileSize, BundleHeader& header, CStringA& reason) {
+    FieldReader r(start);
+    if (!ReadSignature(r, header, reason)) return false;
+    if (!r.U32(header.format)) return Refuse(reason, "bad bundle header: it ends before its format");
+    if (header.format != kBundleFormat)
+        return Refuse(reason, "bad bundle header: container format " + Number(header.format) + ", not 3");
+    if (!r.String(header.playerVersion) || !r.String(header.engineVersion))
+        return Refuse(reason, "bad bundle header: it ends inside its version strings");
+    if (!r.U32(header.minimumStreamed) || !r.U32(header.headerSize))
+        return Refuse(reason, "bad bundle header: it ends before its header size");
+    if (!ReadLevels(r, header, reason)) return false;
+    if (!r.U32(header.completeSize) || !r.U32(header.directorySize))
+        return Refuse(reason, "bad bundle header: it ends before its directory size");
+    header.fieldsEnd = r.At();
+    if (header.headerSize < header.fieldsEnd || header.headerSize > fileSize)
+        return Refuse(reason, "bad bundle header: header size " + Number(header.headerSize) +
+                              " does not fit its fields and the file of " + Number(fileSize) + " bytes");
+    if (header.completeSize != fileSize)
+        return Refuse(reason, "size mismatch: the header gives the bundle " + Number(header.completeSize) +
+                              " bytes, the file holds " + Number(fileSize));
+    return CheckLevels(header, fileSize, reason);
+}
+
+uint32_t BundleBodySize(const BundleHeader& header) {
+    return header.levels.empty() ? 0 : header.levels.back().uncompressedEnd;
+}
+
+bool ReadBundleDirectory(const ImageView& bodyStart, uint64_t bodySize, std::vector<BundleEntry>& entries,
+                         CStringA& reason) {
+    FieldReader r(bodyStart);
+    uint32_t count;
+    if (!r.U32(count)) return Refuse(reason, "bundle directory: the body is shorter than its file count");
+    // Each entry takes at least a NUL and two numbers; a count beyond that is damage.
+    if (uint64_t(count) * 9 > bodyStart.Size())
+        return Refuse(reason, "bundle directory: " + Number(count) + " files do not fit the directory");
+    entries.assign(count, BundleEntry());
+    for (BundleEntry& entry : entries)
+        if (!r.String(entry.name) || !r.U32(entry.offset) || !r.U32(entry.size))
+            return Refuse(reason, "bundle directory: it ends inside its entries");
+    for (const BundleEntry& entry : entries)
+        if (entry.offset < r.At() || uint64_t(entry.offset) + entry.size > bodySize)
+            return Refuse(reason, "directory entry \"" + entry.name + "\" (offset " + Number(entry.offset) + ", size " +
+                                  Number(entry.size) + ") lies outside the bundle's data of " + Number(bodySize) +
+                                  " bytes");
+    return true;
+}
+
+namespace {
+void PutU32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+void PutString(std::vector<unsigned char>& out, const CStringA& s) {
+    out.insert(out.end(), s.GetString(), s.GetString() + s.GetLength());
+    out.push_back(0);
+}
+}  // namespace
+
+bool WriteBundleHeader(const BundleHeader& header, std::vector<unsigned char>& out) {
+    out.clear();
+    PutString(out, header.kind == BundleKind::Web ? kWebSignature : kRawSignature);
+    PutU32(out, header.format);
+    PutString(out, header.playerVersion);
+    PutString(out, header.engineVersion);
+    PutU32(out, header.minimumStreamed);
+    PutU32(out, header.headerSize);
+    PutU32(out, header.levelsBeforeStreaming);
+    PutU32(out, uint32_t(header.levels.size()));
+    for (const BundleLevel& level : header.levels) {
+        PutU32(out, level.compressedEnd);
+        PutU32(out, level.uncompressedEnd);
+    }
+    PutU32(out, header.completeSize);
+    PutU32(out, header.directorySize);
+    if (out.size() > header.headerSize) return false;
+    out.resize(header.headerSize, 0);
+    return true;
+}
+
+BundleHeader RebuiltBundleHeader(const BundleHeader& original, uint64_t storedSize, uint64_t bodySize) {
+    BundleHeader header = original;
+    uint32_t fileSize = uint32_t(original.headerSize + storedSize);
+    header.minimumStreamed = fileSize;
+    header.completeSize = fileSize;
+    for (BundleLevel& level : header.levels) {
+        level.compressedEnd = uint32_t(storedSize);
+        level.uncompressedEnd = uint32_t(bodySize);
+    }
+    return header;
+}
+
+std::vector<unsigned char> BundleDirectoryBytes(const std::vector<BundleEntry>& entries) {
+    std::vector<unsigned char> out;
+    PutU32(out, uint32_t(entries.size()));
+    for (const BundleEntry& entry : entries) {
+        PutString(out, entry.name);
+        PutU32(out, entry.offset);
+        PutU32(out, entry.size);
+    }
+    return out;
+}

@@ -1,0 +1,124 @@
+#include "BundleFiles.h"
+
+#include "FileReadAt.h"
+#include "MetadataImage.h"
+
+#include <algorithm>
+
+namespace {
+// The directory is read whole; real ones hold a few dozen names.
+const uint32_t kMaxDirectory = 16u << 20;
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(CFile& file) : m_file(file) {}
+    bool Read(unsigned char* to, size_t want, size_t& got, CStringA& reason) override {
+        try {
+            got = m_file.Read(to, static_cast<UINT>(std::min<size_t>(want, 1u << 20)));
+            return true;
+        } catch (CFileException* e) {
+            e->Delete();
+            reason = "the bundle could not be read";
+            return false;
+        }
+    }
+
+private:
+    CFile& m_file;
+};
+
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(CFile& file) : m_file(file) {}
+    bool Write(const unsigned char* data, size_t size, CStringA& reason) override {
+        try {
+            m_file.Write(data, static_cast<UINT>(size));
+            return true;
+        } catch (CFileException* e) {
+            e->Delete();
+            reason = "the bundle's decoded body could not be written to the scratch file";
+            return false;
+        }
+    }
+
+private:
+    CFile& m_file;
+};
+
+bool ReadHeader(CFile& bundle, BundleHeader& header, CStringA& reason) {
+    uint64_t size = bundle.GetLength();
+    // The fields come first; a header of several levels is still well under this.
+    std::vector<unsigned char> start(size_t(std::min<uint64_t>(size, 4096)));
+    if (!ReadFileAt(bundle, 0, uint32_t(start.size()), start.data(), reason)) return false;
+    return ReadBundleHeader(ImageView(start.data(), start.size()), size, header, reason);
+}
+
+bool ReadDirectory(CFile& body, uint64_t bodySize, std::vector<BundleEntry>& entries, CStringA& reason) {
+    // The count first, then as much as the entries can take: each holds at least 9 bytes.
+    unsigned char countBytes[4];
+    if (bodySize < 4) return ReadBundleDirectory(ImageView(), bodySize, entries, reason);
+    if (!ReadFileAt(body, 0, 4, countBytes, reason)) return false;
+    uint32_t count;
+    ImageView(countBytes, 4).ReadU32BE(0, count);
+    uint64_t want = std::min<uint64_t>(bodySize, std::min<uint64_t>(kMaxDirectory, 4 + uint64_t(count) * (9 + 4096)));
+    std::vector<unsigned char> directory(static_cast<size_t>(want));
+    if (!ReadFileAt(body, 0, uint32_t(want), directory.data(), reason)) return false;
+    return ReadBundleDirectory(ImageView(directory.data(), directory.size()), bodySize, entries, reason);
+}
+}  // namespace
+
+bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vector<BundleEntry>& entries,
+                      CStringA& reason) {
+    if (!ReadHeader(bundle, header, reason)) return false;
+    try {
+        bundle.Seek(header.headerSize, CFile::begin);
+    } catch (CFileException* e) {
+        e->Delete();
+        reason = "the bundle could not be read";
+        return false;
+    }
+    FileSource source(bundle);
+    FileSink sink(body);
+    if (!DecodeBundleBody(header, source, sink, reason)) return false;
+    return ReadDirectory(body, BundleBodySize(header), entries, reason);
+}
+
+bool IsBundleFile(CFile& file) {
+    unsigned char start[16] = {0};
+    CStringA cause;
+    uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
+    if (!ReadFileAt(file, 0, length, start, cause) || !LooksLikeBundle(ImageView(start, length))) return false;
+    MetadataImage asAssetFile;
+    return !asAssetFile.Load(file, cause);
+}
+
+bool IsSerializedEntry(CFile& body, const BundleEntry& entry) {
+    unsigned char head[20];
+    CStringA ignored;
+    if (entry.size < sizeof head || !ReadFileAt(body, entry.offset, sizeof head, head, ignored)) return false;
+    ImageView view(head, sizeof head);
+    uint32_t metadataSize, fileSize, version, dataOffset;
+    view.ReadU32BE(0, metadataSize);
+    view.ReadU32BE(4, fileSize);
+    view.ReadU32BE(8, version);
+    view.ReadU32BE(12, dataOffset);
+    return version == 9 && fileSize == entry.size && dataOffset <= fileSize && metadataSize <= fileSize;
+}
+
+UINT BundleEntryFile::Read(void* buffer, UINT count) {
+    if (m_position >= m_entry.size) return 0;
+    UINT n = static_cast<UINT>(std::min<uint64_t>(count, m_entry.size - m_position));
+    m_body.Seek(LONGLONG(m_entry.offset + m_position), CFile::begin);
+    UINT got = m_body.Read(buffer, n);
+    m_position += got;
+    return got;
+}
+
+void BundleEntryFile::Write(const void*, UINT) { throw new CFileException(CFileException::accessDenied); }
+
+ULONGLONG BundleEntryFile::Seek(LONGLONG offset, UINT from) {
+    LONGLONG base = from == current ? LONGLONG(m_position) : from == end ? LONGLONG(m_entry.size) : 0;
+    if (base + offset < 0) throw new CFileException(CFileException::badSeek);
+    m_position = uint64_t(base + offset);
+    return m_position;
+}
