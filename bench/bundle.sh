@@ -5,8 +5,8 @@
 # against `xz --format=lzma` compressing the same uncompressed body at the
 # same preset and dictionary (the floor: the rebuild compresses it too).
 # Prints the median times, their ratio, and the peak memory of each; the
-# rebuild's peak may be at most 64 MiB plus what liblzma's encoder takes for
-# the dictionary (xz's own peak at the same settings stands for that).
+# rebuild's peak may be at most 64 MiB plus the stream's dictionary (8 MiB,
+# as the bundle is written at preset 6).
 #
 # Settings (environment): BENCH_BUNDLE_MIB (64), BENCH_BUNDLE_OBJECTS (20000),
 # BENCH_RUNS (3), BENCH_DIR ($TMPDIR or /tmp), OSTRAK_BIN (build/native/bin,
@@ -19,6 +19,7 @@ OBJECTS="${BENCH_BUNDLE_OBJECTS:-20000}"
 RUNS="${BENCH_RUNS:-3}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 MEMORY_GOAL_MIB=64
+DICTIONARY_MIB=8
 if [ -z "${OSTRAK_BIN:-}" ]; then
   OSTRAK_BIN="$PWD/build/native/bin"
   cmake --build build/native --target ostrak ostrak-bench-assets ostrak-bench-bundle >/dev/null
@@ -40,14 +41,14 @@ for _ in $(seq "$RUNS"); do
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/Game.unity3d")
   ostrak_times+=("${run% *}"); ostrak_rss+=("${run#* }")
   sync
-  run=$(timed_run_rss sh -c 'xz --format=lzma -6 --memlimit-compress=0 -T1 -c "$1" > "$2"' sh "$work/body" "$work/body.lzma")
+  run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,mf=hc4 --memlimit-compress=0 -T1 -c "$1" > "$2"' sh "$work/body" "$work/body.lzma")
   xz_times+=("${run% *}"); xz_rss+=("${run#* }")
 done
 o=$(median "${ostrak_times[@]}") x=$(median "${xz_times[@]}")
 orss=$(max "${ostrak_rss[@]}") xrss=$(max "${xz_rss[@]}")
 echo "load average: $(load_average)"
 echo "ostrak -in: $(fmt_list "${ostrak_times[@]}") s, median $(fmt_s "$o") s, peak $((orss / 1024)) MiB"
-echo "xz --format=lzma -6: $(fmt_list "${xz_times[@]}") s, median $(fmt_s "$x") s, peak $((xrss / 1024)) MiB"
+echo "xz --format=lzma --lzma1=preset=6,mf=hc4: $(fmt_list "${xz_times[@]}") s, median $(fmt_s "$x") s, peak $((xrss / 1024)) MiB"
 echo "ratio ostrak / xz: $(awk -v a="$o" -v b="$x" 'BEGIN { printf "%.2f", a / b }')"
-echo "memory: ostrak peak $((orss / 1024)) MiB within $MEMORY_GOAL_MIB MiB plus the encoder's dictionary ($((xrss / 1024)) MiB in xz):" \
-  "$(verdict "$orss <= $MEMORY_GOAL_MIB * 1024 + $xrss")"
+echo "memory: ostrak peak $((orss / 1024)) MiB within $MEMORY_GOAL_MIB MiB plus the dictionary's $DICTIONARY_MIB MiB:" \
+  "$(verdict "$orss <= ($MEMORY_GOAL_MIB + $DICTIONARY_MIB) * 1024")"

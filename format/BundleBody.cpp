@@ -189,6 +189,11 @@ bool BundleBodyWriter::Start(BundleKind kind, const unsigned char* lzmaPropertie
                     uint32_t(lzmaProperties[4]) << 24;
     if (dict > kMaxBundleDictionary) return Refuse(reason, "bad LZMA header: its dictionary is too large");
     options.dict_size = dict < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : dict;
+    // The hash-chain match finder: its tables take about 7.5 times the
+    // dictionary where the binary trees of the preset take 11.5 (94 MiB for
+    // 8 MiB), which kept a 32-bit rebuild far from its memory goal; the stream
+    // decodes the same way, a little larger.
+    options.mf = LZMA_MF_HC4;
     options.ext_flags = 0;
     lzma_set_ext_size(options, bodySize);
     lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};

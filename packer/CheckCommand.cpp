@@ -97,8 +97,8 @@ CheckResult Refused(const char* file, const CStringA& folder, const CStringA& wh
 
 // A bundle: each serialized file inside checked against its own folder, read
 // from the bundle's backup where the pack would read it.
-void CheckBundle(const CheckOptions& options, const char* file, std::vector<CheckResult>& results) {
-    const CStringA unpak = DeriveAssetPaths(file).unpakFolder;
+void CheckBundle(const CheckOptions& options, const char* file, const CStringA& unpak,
+                 std::vector<CheckResult>& results) {
     const CStringA backup = BackupPathOf(file);
     const CStringA sourcePath = FileExists(backup) ? backup : CStringA(file);
     AssetSource source;
@@ -126,7 +126,16 @@ bool IsBundlePath(const char* file) {
     opened.Abort();
     return bundle;
 }
+void CheckFile(const CheckOptions& options, const char* file, const CStringA& folder,
+               std::vector<CheckResult>& results) {
+    if (IsBundlePath(file)) return CheckBundle(options, file, folder, results);
+    results.push_back(CheckOne(options, [&] { return PatchCheck(file, folder).Run(); }));
+}
 }  // namespace
+
+void CheckAssetFile(const char* file, const CStringA& folder, std::vector<CheckResult>& results) {
+    CheckFile(CheckOptions(), file, folder, results);
+}
 
 int RunCheckCommand(int argc, char* argv[]) {
     CheckOptions options;
@@ -138,12 +147,7 @@ int RunCheckCommand(int argc, char* argv[]) {
     bool anyError = false;
     for (const char* file : options.files) {
         size_t first = results.size();
-        if (IsBundlePath(file)) {
-            CheckBundle(options, file, results);
-        } else {
-            const CStringA folder = DeriveAssetPaths(file).unpakFolder;
-            results.push_back(CheckOne(options, [&] { return PatchCheck(file, folder).Run(); }));
-        }
+        CheckFile(options, file, DeriveAssetPaths(file).unpakFolder, results);
         for (size_t i = first; i < results.size(); ++i) {
             anyError = anyError || results[i].Count(CheckStatus::Error) > 0;
             if (!options.json) PrintText(FormatCheckText(results[i]));

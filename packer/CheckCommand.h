@@ -9,6 +9,12 @@ enum : int { kCheckClean = 0, kCheckFoundErrors = 1, kCheckMisused = 2 };
 // args: the arguments after "--check".
 int RunCheckCommand(int argc, char* argv[]);
 
+// The check of one asset file, or of each serialized file inside a bundle,
+// against the replacement folder folder (ending with a separator; a bundle
+// of several serialized files has a subfolder there for each): one result
+// per serialized file, added to results.
+void CheckAssetFile(const char* file, const CStringA& folder, std::vector<CheckResult>& results);
+
 struct Rename {
     CStringA from;
     CStringA to;

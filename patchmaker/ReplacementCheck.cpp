@@ -1,9 +1,9 @@
 #include "ReplacementCheck.h"
 
 #include "AnsiPath.h"
+#include "CheckCommand.h"
 #include "CheckReport.h"
 #include "DescribedLayout.h"
-#include "PatchCheck.h"
 
 #include <system_error>
 #include <vector>
@@ -68,15 +68,18 @@ bool CheckOne(const fs::path& asset, const fs::path& folder, std::ostream& out, 
     std::string assetFile, folderPath;
     if (!AnsiAssetPath(asset, assetFile, error) || !AnsiPathOf(folder, folderPath, error)) return false;
     EndWithSeparator(folderPath);
-    CheckResult result = PatchCheck(assetFile.c_str(), folderPath.c_str()).Run();
-    out << FormatCheckText(result);
-    if (!ReplacementFileChecked(result)) {
-        error = "the check against " + Shown(asset) + " found no replacement file to check in " + Shown(folder) +
-                "; nothing was written";
-        return false;
+    std::vector<CheckResult> results;
+    CheckAssetFile(assetFile.c_str(), folderPath.c_str(), results);
+    bool checked = false;
+    for (const CheckResult& result : results) {
+        out << FormatCheckText(result);
+        checked = checked || ReplacementFileChecked(result);
+        errors += result.Count(CheckStatus::Error);
     }
-    errors += result.Count(CheckStatus::Error);
-    return true;
+    if (checked) return true;
+    error = "the check against " + Shown(asset) + " found no replacement file to check in " + Shown(folder) +
+            "; nothing was written";
+    return false;
 }
 }  // namespace
 

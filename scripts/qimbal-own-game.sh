@@ -1,7 +1,8 @@
 # Sourced by scripts/test.d/installer.sh: an installer for another game, made
 # by the README's walkthrough "A patch for your own game" as printed, with the
 # shipped programs (qimbal-pack with Qimbal.exe and Ostrak.exe beside it), on
-# the example game whose data folder is Ld30_Data: three asset files, a plain
+# the example game whose data folder is Ld30_Data: three asset files and a
+# bundle, a plain
 # file, its own title, picture, caption and web page. The Windows qimbal-pack
 # makes the same installer from that patch folder. It installs what
 # ostrak -in makes natively of each file; installs again the same; takes in a
@@ -11,7 +12,7 @@
 # own title. Expects run_scenario, make-up of WORK, NATIVE_BIN, WIN_BIN, REPORT.
 
 OWN=$WORK/own
-OWN_FILES=(Ld30_Data/mainData Ld30_Data/sharedassets0.assets Ld30_Data/level1)
+OWN_FILES=(Ld30_Data/mainData Ld30_Data/sharedassets0.assets Ld30_Data/level1 Ld30_Data/Fonts/dialogue.assetbundle)
 
 # The walkthrough's block, run in its own folder with the programs it names on the PATH.
 make_own_installer() {
@@ -36,7 +37,7 @@ make_own_expected() {  # game expected
   cp -r "$1" "$2"
   cp -r "$OWN/walk/patch/Ld30_Data/." "$2/Ld30_Data/"
   (cd "$2" && "$NATIVE_BIN/ostrak" -in "${OWN_FILES[@]}" > /dev/null 2>> "$OWN/native-pack.log") || echo "!! own-game: the native pack failed" | tee -a "$REPORT"
-  rm -rf "$2"/Ld30_Data/*_unpak
+  rm -rf "$2"/Ld30_Data/*_unpak "$2"/Ld30_Data/Fonts/*_unpak
 }
 
 run_own_game_scenarios() {

@@ -1,13 +1,14 @@
 #include "SecondGame.h"
 
 #include "DemoObjects.h"
+#include "FontBundle.h"
 #include "TypeTrees.h"
 #include "WholeFile.h"
 
 #include <filesystem>
 
-const char* const kSecondGameAssetFiles[3] = {"Ld30_Data/mainData", "Ld30_Data/sharedassets0.assets",
-                                              "Ld30_Data/level1"};
+const char* const kSecondGameAssetFiles[4] = {"Ld30_Data/mainData", "Ld30_Data/sharedassets0.assets",
+                                              "Ld30_Data/level1", "Ld30_Data/Fonts/dialogue.assetbundle"};
 
 namespace {
 bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
@@ -55,6 +56,7 @@ bool WriteSecondGame(const std::string& folder, bool update, std::string& error)
     return WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
            WriteFile(root / kSecondGameAssetFiles[1], SharedAssets(), error) &&
            WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
+           WriteFile(root / kSecondGameAssetFiles[3], FontBundle("Ld30Dialogue"), error) &&
            WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
                      error);
 }

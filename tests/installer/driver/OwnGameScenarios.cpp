@@ -16,7 +16,7 @@ const wchar_t kErrorCaption[] = L"错误";
 const wchar_t kFailed[] = L"汉化安装失败\r\n";
 const wchar_t kAlreadyRunning[] = L"汉化程序已运行!";
 const wchar_t* const kAssetFiles[] = {L"Ld30_Data\\mainData", L"Ld30_Data\\sharedassets0.assets",
-                                      L"Ld30_Data\\level1"};
+                                      L"Ld30_Data\\level1", L"Ld30_Data\\Fonts\\dialogue.assetbundle"};
 const int kInstallButton = 1000, kExitButton = 1001;
 
 // A failure box's first line is the window's own text for it; why and what
