@@ -10,6 +10,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -160,7 +161,27 @@ std::string WithoutProgress(const std::string& console) {
     return rest;
 }
 
-StdoutCapture::StdoutCapture() : m_saved(-1), m_file(std::tmpfile()) {
+namespace {
+// The C run-time's tmpfile() under Wine picks a free name, frees it and then
+// creates it: two test programs at once can pick the same one and one of them
+// fails. GetTempFileName keeps the file it names.
+std::FILE* NewTemporaryFile(std::string& path) {
+#ifdef _WIN32
+    char folder[MAX_PATH], name[MAX_PATH];
+    DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || ::GetTempFileNameA(folder, "out", 0, name) == 0) return nullptr;
+    path = name;
+    std::FILE* file = std::fopen(name, "w+b");
+    if (!file) ::DeleteFileA(name);
+    return file;
+#else
+    path.clear();
+    return std::tmpfile();
+#endif
+}
+}  // namespace
+
+StdoutCapture::StdoutCapture() : m_saved(-1), m_file(NewTemporaryFile(m_path)) {
     if (!m_file) throw std::runtime_error("no temporary file for standard output");
     std::fflush(stdout);
     m_saved = dup(fileno(stdout));
@@ -181,5 +202,8 @@ std::string StdoutCapture::Finish() {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;) bytes.append(buffer, n);
     std::fclose(m_file);
     m_file = nullptr;
+#ifdef _WIN32
+    if (!m_path.empty()) ::DeleteFileA(m_path.c_str());
+#endif
     return bytes;
 }

@@ -100,6 +100,7 @@ public:
 
 private:
     int m_saved;
+    std::string m_path;  // the file's name where it has one (Windows)
     std::FILE* m_file;
 };
 // The console output with every progress text taken out.
