@@ -3,6 +3,7 @@
 #include "FileApi.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -36,7 +37,12 @@ TempFolder::TempFolder(const std::string& label, const std::string& parent) {
     std::error_code error;
     fs::path base = parent.empty() ? fs::temp_directory_path(error) : fs::path(parent);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = base / (label + "-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
+        // The clock too: under Wine every run of a test program can have the
+        // same process id, and folders that an ended run left would take
+        // every name of the counter's first hundred.
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000;
+        fs::path candidate = base / (label + "-" + std::to_string(ProcessId()) + "-" + std::to_string(tick) + "-" +
+                                     std::to_string(counter++));
         if (fs::create_directory(candidate, error)) {
             m_path = candidate.string();
             return;
