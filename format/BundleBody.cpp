@@ -1,5 +1,8 @@
 #include "BundleBody.h"
 
+#include "DecimalText.h"
+#include "Refusal.h"
+
 #include <lzma.h>
 
 #include <cstdlib>
@@ -8,17 +11,6 @@
 namespace {
 const size_t kChunk = 64 * 1024;
 const size_t kLzmaHeaderSize = 13;  // 5 property bytes, then the uncompressed size as a little-endian uint64
-
-CStringA Number(uint64_t value) {
-    CStringA text;
-    text.Format("%llu", static_cast<unsigned long long>(value));
-    return text;
-}
-
-bool Refuse(CStringA& reason, const CStringA& cause) {
-    reason = cause;
-    return false;
-}
 
 // Fills the buffer whole unless the source ends first.
 bool ReadFull(ByteSource& source, unsigned char* to, size_t want, size_t& got, CStringA& reason) {
@@ -43,8 +35,8 @@ bool CopyBody(ByteSource& stored, ByteSink& body, uint64_t size, CStringA& reaso
         if (!body.Write(buffer.data(), got, reason)) return false;
     }
     if (copied != size)
-        return Refuse(reason, "size mismatch: the body holds " + Number(copied) + " bytes, the header gives " +
-                              Number(size));
+        return Refuse(reason, "size mismatch: the body holds " + DecimalText(copied) + " bytes, the header gives " +
+                              DecimalText(size));
     return true;
 }
 
@@ -65,8 +57,8 @@ bool StartDecoder(const unsigned char* lzmaHeader, LzmaDecoder& decoder, CString
         return Refuse(reason, "bad LZMA header: its properties are not ones the decoder takes");
     decoder.options = static_cast<lzma_options_lzma*>(filters[0].options);
     if (decoder.options->dict_size > kMaxBundleDictionary)
-        return Refuse(reason, "bad LZMA header: a dictionary of " + Number(decoder.options->dict_size) +
-                              " bytes, more than " + Number(kMaxBundleDictionary));
+        return Refuse(reason, "bad LZMA header: a dictionary of " + DecimalText(decoder.options->dict_size) +
+                              " bytes, more than " + DecimalText(kMaxBundleDictionary));
     uint64_t recorded = 0;
     for (int i = 0; i < 8; ++i) recorded |= uint64_t(lzmaHeader[5 + i]) << (8 * i);
     decoder.options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
@@ -82,8 +74,8 @@ bool CheckRecordedSize(const unsigned char* lzmaHeader, uint64_t bodySize, CStri
     for (int i = 0; i < 8; ++i) recorded |= uint64_t(lzmaHeader[5 + i]) << (8 * i);
     if (recorded == UINT64_MAX) return Refuse(reason, "bad LZMA header: the uncompressed size is not recorded");
     if (recorded != bodySize)
-        return Refuse(reason, "size mismatch: the LZMA stream records " + Number(recorded) +
-                              " bytes, the level table gives " + Number(bodySize));
+        return Refuse(reason, "size mismatch: the LZMA stream records " + DecimalText(recorded) +
+                              " bytes, the level table gives " + DecimalText(bodySize));
     return true;
 }
 
@@ -114,7 +106,7 @@ bool CheckNothingAfter(LzmaDecoder& decoder, ByteSource& stored, CStringA& reaso
         left += got;
     }
     if (left != 0)
-        return Refuse(reason, "the LZMA stream runs long: " + Number(left) + " bytes after its recorded size");
+        return Refuse(reason, "the LZMA stream runs long: " + DecimalText(left) + " bytes after its recorded size");
     return true;
 }
 
@@ -145,8 +137,8 @@ bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStri
     }
     if (!Drain(decoder, out, body, reason)) return false;
     if (decoder.stream.total_out != bodySize)
-        return Refuse(reason, "size mismatch: the LZMA stream gives " + Number(decoder.stream.total_out) +
-                              " bytes, the level table " + Number(bodySize));
+        return Refuse(reason, "size mismatch: the LZMA stream gives " + DecimalText(decoder.stream.total_out) +
+                              " bytes, the level table " + DecimalText(bodySize));
     return CheckNothingAfter(decoder, stored, reason);
 }
 }  // namespace

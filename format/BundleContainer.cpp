@@ -1,5 +1,8 @@
 #include "BundleContainer.h"
 
+#include "DecimalText.h"
+#include "Refusal.h"
+
 #include <cstring>
 
 namespace {
@@ -31,17 +34,6 @@ private:
     uint64_t m_at = 0;
 };
 
-CStringA Number(uint64_t value) {
-    CStringA text;
-    text.Format("%llu", static_cast<unsigned long long>(value));
-    return text;
-}
-
-bool Refuse(CStringA& reason, const CStringA& cause) {
-    reason = cause;
-    return false;
-}
-
 bool ReadSignature(FieldReader& r, BundleHeader& header, CStringA& reason) {
     CStringA signature;
     if (!r.String(signature) || (signature != kWebSignature && signature != kRawSignature))
@@ -54,7 +46,7 @@ bool ReadLevels(FieldReader& r, BundleHeader& header, CStringA& reason) {
     uint32_t count;
     if (!r.U32(header.levelsBeforeStreaming) || !r.U32(count))
         return Refuse(reason, "bad bundle header: it ends inside the level table");
-    if (count == 0 || count > kMaxLevels) return Refuse(reason, "bad bundle header: level count " + Number(count));
+    if (count == 0 || count > kMaxLevels) return Refuse(reason, "bad bundle header: level count " + DecimalText(count));
     header.levels.resize(count);
     for (BundleLevel& level : header.levels)
         if (!r.U32(level.compressedEnd) || !r.U32(level.uncompressedEnd))
@@ -72,11 +64,11 @@ bool CheckLevels(const BundleHeader& header, uint64_t fileSize, CStringA& reason
     }
     uint64_t stored = fileSize - header.headerSize;
     if (previous.compressedEnd != stored)
-        return Refuse(reason, "size mismatch: the last level ends at " + Number(previous.compressedEnd) +
-                              " bytes of the body, which holds " + Number(stored));
+        return Refuse(reason, "size mismatch: the last level ends at " + DecimalText(previous.compressedEnd) +
+                              " bytes of the body, which holds " + DecimalText(stored));
     if (header.kind == BundleKind::Raw && previous.uncompressedEnd != stored)
         return Refuse(reason, "size mismatch: the uncompressed bundle's last level gives " +
-                              Number(previous.uncompressedEnd) + " bytes from a body of " + Number(stored));
+                              DecimalText(previous.uncompressedEnd) + " bytes from a body of " + DecimalText(stored));
     return true;
 }
 }  // namespace
@@ -93,7 +85,7 @@ bool ReadBundleHeader(const ImageView& start, uint64_t fileSize, BundleHeader& h
     if (!ReadSignature(r, header, reason)) return false;
     if (!r.U32(header.format)) return Refuse(reason, "bad bundle header: it ends before its format");
     if (header.format != kBundleFormat)
-        return Refuse(reason, "bad bundle header: container format " + Number(header.format) + ", not 3");
+        return Refuse(reason, "bad bundle header: container format " + DecimalText(header.format) + ", not 3");
     if (!r.String(header.playerVersion) || !r.String(header.engineVersion))
         return Refuse(reason, "bad bundle header: it ends inside its version strings");
     if (!r.U32(header.minimumStreamed) || !r.U32(header.headerSize))
@@ -103,11 +95,11 @@ bool ReadBundleHeader(const ImageView& start, uint64_t fileSize, BundleHeader& h
         return Refuse(reason, "bad bundle header: it ends before its directory size");
     header.fieldsEnd = r.At();
     if (header.headerSize < header.fieldsEnd || header.headerSize > fileSize)
-        return Refuse(reason, "bad bundle header: header size " + Number(header.headerSize) +
-                              " does not fit its fields and the file of " + Number(fileSize) + " bytes");
+        return Refuse(reason, "bad bundle header: header size " + DecimalText(header.headerSize) +
+                              " does not fit its fields and the file of " + DecimalText(fileSize) + " bytes");
     if (header.completeSize != fileSize)
-        return Refuse(reason, "size mismatch: the header gives the bundle " + Number(header.completeSize) +
-                              " bytes, the file holds " + Number(fileSize));
+        return Refuse(reason, "size mismatch: the header gives the bundle " + DecimalText(header.completeSize) +
+                              " bytes, the file holds " + DecimalText(fileSize));
     return CheckLevels(header, fileSize, reason);
 }
 
@@ -122,15 +114,15 @@ bool ReadBundleDirectory(const ImageView& bodyStart, uint64_t bodySize, std::vec
     if (!r.U32(count)) return Refuse(reason, "bundle directory: the body is shorter than its file count");
     // Each entry takes at least a NUL and two numbers; a count beyond that is damage.
     if (uint64_t(count) * 9 > bodyStart.Size())
-        return Refuse(reason, "bundle directory: " + Number(count) + " files do not fit the directory");
+        return Refuse(reason, "bundle directory: " + DecimalText(count) + " files do not fit the directory");
     entries.assign(count, BundleEntry());
     for (BundleEntry& entry : entries)
         if (!r.String(entry.name) || !r.U32(entry.offset) || !r.U32(entry.size))
             return Refuse(reason, "bundle directory: it ends inside its entries");
     for (const BundleEntry& entry : entries)
         if (entry.offset < r.At() || uint64_t(entry.offset) + entry.size > bodySize)
-            return Refuse(reason, "directory entry \"" + entry.name + "\" (offset " + Number(entry.offset) + ", size " +
-                                  Number(entry.size) + ") lies outside the bundle's data of " + Number(bodySize) +
+            return Refuse(reason, "directory entry \"" + entry.name + "\" (offset " + DecimalText(entry.offset) + ", size " +
+                                  DecimalText(entry.size) + ") lies outside the bundle's data of " + DecimalText(bodySize) +
                                   " bytes");
     return true;
 }

@@ -1,5 +1,6 @@
 #include "BundleFiles.h"
 
+#include "BundleFileStreams.h"
 #include "FileReadAt.h"
 #include "MetadataImage.h"
 
@@ -8,42 +9,6 @@
 namespace {
 // The directory is read whole; real ones hold a few dozen names.
 const uint32_t kMaxDirectory = 16u << 20;
-
-class FileSource : public ByteSource {
-public:
-    explicit FileSource(CFile& file) : m_file(file) {}
-    bool Read(unsigned char* to, size_t want, size_t& got, CStringA& reason) override {
-        try {
-            got = m_file.Read(to, static_cast<UINT>(std::min<size_t>(want, 1u << 20)));
-            return true;
-        } catch (CFileException* e) {
-            e->Delete();
-            reason = "the bundle could not be read";
-            return false;
-        }
-    }
-
-private:
-    CFile& m_file;
-};
-
-class FileSink : public ByteSink {
-public:
-    explicit FileSink(CFile& file) : m_file(file) {}
-    bool Write(const unsigned char* data, size_t size, CStringA& reason) override {
-        try {
-            m_file.Write(data, static_cast<UINT>(size));
-            return true;
-        } catch (CFileException* e) {
-            e->Delete();
-            reason = "the bundle's decoded body could not be written to the scratch file";
-            return false;
-        }
-    }
-
-private:
-    CFile& m_file;
-};
 
 bool ReadHeader(CFile& bundle, BundleHeader& header, CStringA& reason) {
     uint64_t size = bundle.GetLength();
@@ -77,8 +42,8 @@ bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vec
         reason = "the bundle could not be read";
         return false;
     }
-    FileSource source(bundle);
-    FileSink sink(body);
+    FileByteSource source(bundle, "the bundle could not be read");
+    FileByteSink sink(body, "the bundle's decoded body could not be written to the scratch file");
     if (!DecodeBundleBody(header, source, sink, reason)) return false;
     return ReadDirectory(body, BundleBodySize(header), entries, reason);
 }

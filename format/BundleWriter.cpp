@@ -1,5 +1,7 @@
 #include "BundleWriter.h"
 
+#include "Refusal.h"
+
 #include <algorithm>
 
 const unsigned char kDefaultLzmaProperties[5] = {0x5d, 0x00, 0x00, 0x80, 0x00};
@@ -8,11 +10,6 @@ namespace {
 const size_t kPiece = 64 * 1024;
 
 uint64_t RoundUp4(uint64_t value) { return (value + 3) / 4 * 4; }
-
-bool Refuse(CStringA& reason, const char* cause) {
-    reason = cause;
-    return false;
-}
 
 bool WriteFile(size_t index, const BundleEntry& entry, BundleInnerFiles& files, BundleBodyWriter& writer,
                std::vector<unsigned char>& buffer, CStringA& reason) {

@@ -1,6 +1,7 @@
 #include "BundleRebuild.h"
 
 #include "AssetSource.h"
+#include "BundleFileStreams.h"
 #include "FileApi.h"
 #include "BundleWriter.h"
 #include "FileReadAt.h"
@@ -11,42 +12,6 @@
 
 namespace {
 const size_t kPiece = 64 * 1024;
-
-class OutputSink : public ByteSink {
-public:
-    explicit OutputSink(CFile& file) : m_file(file) {}
-    bool Write(const unsigned char* data, size_t size, CStringA& reason) override {
-        try {
-            m_file.Write(data, static_cast<UINT>(size));
-            return true;
-        } catch (CFileException* e) {
-            reason = CStringA("it could not be written: ") + FileErrorText(*e);
-            e->Delete();
-            return false;
-        }
-    }
-
-private:
-    CFile& m_file;
-};
-
-class InputSource : public ByteSource {
-public:
-    explicit InputSource(CFile& file) : m_file(file) {}
-    bool Read(unsigned char* to, size_t want, size_t& got, CStringA& reason) override {
-        try {
-            got = m_file.Read(to, static_cast<UINT>(std::min<size_t>(want, kPiece)));
-            return true;
-        } catch (CFileException* e) {
-            reason = CStringA("it could not be read: ") + FileErrorText(*e);
-            e->Delete();
-            return false;
-        }
-    }
-
-private:
-    CFile& m_file;
-};
 
 CStringA Numbered(const CStringA& path, size_t index) {
     CStringA suffix;
@@ -175,7 +140,7 @@ bool BundleRebuild::WriteContainer(CFile& input, CFile& output) {
         !ReadFileAt(input, m_header.headerSize, sizeof properties, properties, reason))
         return Fail(FileRole::Backup, reason, m_paths.backup);
     RebuiltInnerFiles files(m_body, m_entries, m_innerPaths);
-    OutputSink sink(output);
+    FileByteSink sink(output, "it could not be written");
     std::vector<unsigned char> header;
     if (!WriteBundle(m_header, properties, m_rebuilt, files, sink, header, reason))
         return Fail(FileRole::AssetFile, reason, m_paths.asset);

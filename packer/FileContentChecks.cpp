@@ -4,6 +4,7 @@
 #include "PatchCheck.h"
 
 #include "DdsHeader.h"
+#include "DecimalText.h"
 #include "FileReadAt.h"
 #include "JsonString.h"
 #include "ObjectFields.h"
@@ -20,21 +21,15 @@ const uint32_t kDdsHeaderSizeField = 4;
 // Text boxes named in one finding before the rest are only counted.
 const size_t kTextBoxesNamed = 10;
 
-CStringA Number(uint64_t n) {
-    CStringA text;
-    text.Format("%llu", static_cast<unsigned long long>(n));
-    return text;
-}
-
 // The header's own faults, which make every other field meaningless.
 bool DdsHeaderFault(const ImageView& dds, CStringA& fault) {
     uint32_t headerSize = 0;
     if (dds.Size() < kDdsHeaderSize)
-        fault = "it has " + Number(dds.Size()) + " bytes, fewer than a DDS header's 128, so the texture stays as stored";
+        fault = "it has " + DecimalText(dds.Size()) + " bytes, fewer than a DDS header's 128, so the texture stays as stored";
     else if (std::memcmp(dds.At(0), kDdsMagic, sizeof kDdsMagic) != 0)
         fault = "it does not begin with the DDS magic \"DDS \"";
     else if (!dds.ReadU32LE(kDdsHeaderSizeField, headerSize) || headerSize != kDdsHeaderStructSize)
-        fault = "its header size is " + Number(headerSize) + ", not 124";
+        fault = "its header size is " + DecimalText(headerSize) + ", not 124";
     else if (DdsFourCC(dds) == kDdsFourCCDX10)
         fault = "it has a DX10 extended header, whose 20 bytes would be written as pixels";
     return !fault.IsEmpty();
@@ -51,8 +46,8 @@ size_t CountTexts(const TextBoxSource& source, size_t from) {
 
 CStringA IndexList(const std::vector<uint32_t>& indices) {
     CStringA list;
-    for (size_t i = 0; i < indices.size() && i < kTextBoxesNamed; ++i) list += (i ? ", " : "") + Number(indices[i]);
-    if (indices.size() > kTextBoxesNamed) list += " and " + Number(indices.size() - kTextBoxesNamed) + " more";
+    for (size_t i = 0; i < indices.size() && i < kTextBoxesNamed; ++i) list += (i ? ", " : "") + DecimalText(indices[i]);
+    if (indices.size() > kTextBoxesNamed) list += " and " + DecimalText(indices.size() - kTextBoxesNamed) + " more";
     return list;
 }
 }  // namespace
@@ -67,7 +62,7 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
     DdsPixelFormat format;
     // A stored format with no DDS form here has nothing to compare with.
     if (!DdsPixelFormatFor(stored.format, format)) return;
-    const CStringA formatName = CStringA(TextureFormatName(stored.format)) + " (format " + Number(stored.format) + ")";
+    const CStringA formatName = CStringA(TextureFormatName(stored.format)) + " (format " + DecimalText(stored.format) + ")";
     if (!DdsPixelFormatMatches(format, dds))
         return finding.Add(CheckStatus::Error, "its pixel format is not the texture's " + formatName);
     uint32_t width = 0, height = 0;
@@ -76,10 +71,10 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
     const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
     const uint64_t pixels = file.length - kDdsHeaderSize;
     if (pixels == expected) return;
-    finding.Add(CheckStatus::Error, "its pixel data has " + Number(pixels) + " bytes; " + Number(width) + "x" +
-                                        Number(height) + " in " + formatName + " with " +
+    finding.Add(CheckStatus::Error, "its pixel data has " + DecimalText(pixels) + " bytes; " + DecimalText(width) + "x" +
+                                        DecimalText(height) + " in " + formatName + " with " +
                                         (stored.mipMap ? "the full mip chain" : "one level, as the texture has no mips") +
-                                        " takes " + Number(expected));
+                                        " takes " + DecimalText(expected));
 }
 
 void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
@@ -92,7 +87,7 @@ void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
     for (uint64_t i = 0; i < length;) {
         int n = Utf8SequenceLength(text, i, length);
         if (n == 0)
-            return finding.Add(CheckStatus::Warning, "it is not valid UTF-8 (from text byte " + Number(i) + ")");
+            return finding.Add(CheckStatus::Warning, "it is not valid UTF-8 (from text byte " + DecimalText(i) + ")");
         i += n;
     }
 }
@@ -121,7 +116,7 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     uint64_t first = 0;
     if (DiffersOnlyInStrings(storedView, strings, ImageView(m_rebuilt.data(), m_rebuilt.size()), first)) return;
     finding.Add(CheckStatus::Warning, "its structure was not checked (the asset file has no type tree for the class): "
-                                      "it first differs from the stored object at byte " + Number(first) +
+                                      "it first differs from the stored object at byte " + DecimalText(first) +
                                       ", outside the strings that the scan finds there");
 }
 
@@ -145,12 +140,12 @@ void PatchCheck::CheckTextBoxes(CheckFinding& finding, const TextBoxSource& sour
     const size_t texts = CountTexts(source, 0);
     const size_t boxes = m_textBoxesReplaced + m_textBoxesKept.size();
     finding.className = ClassOfKind(ObjectKind::TextBox).name;
-    if (boxes == 0) return finding.Add(CheckStatus::Warning, "the asset file has no text boxes for its " + Number(texts) + " texts");
+    if (boxes == 0) return finding.Add(CheckStatus::Warning, "the asset file has no text boxes for its " + DecimalText(texts) + " texts");
     if (!m_textBoxesKept.empty())
-        finding.Add(CheckStatus::Warning, "it holds " + Number(texts) + " texts for " + Number(boxes) +
+        finding.Add(CheckStatus::Warning, "it holds " + DecimalText(texts) + " texts for " + DecimalText(boxes) +
                                               " text boxes; text boxes " + IndexList(m_textBoxesKept) + " stay unchanged");
     const size_t unused = CountTexts(source, source.cursor);
     if (unused > 0)
-        finding.Add(CheckStatus::Warning, "it holds " + Number(texts) + " texts for " + Number(boxes) +
-                                              " text boxes; the last " + Number(unused) + " are not used");
+        finding.Add(CheckStatus::Warning, "it holds " + DecimalText(texts) + " texts for " + DecimalText(boxes) +
+                                              " text boxes; the last " + DecimalText(unused) + " are not used");
 }
