@@ -3,6 +3,7 @@
 // after the inner file when the bundle holds several.
 #include "BundleBuilder.h"
 #include "ExportProgram.h"
+#include "ExportTestSupport.h"
 #include "SerializedFileBuilder.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -15,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-int RunExporter(std::vector<std::string> args) {
-    args.insert(args.begin(), "ostrak-export");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    return RunExportProgram(static_cast<int>(argv.size()), argv.data());
-}
-
 Bytes Serialized(const std::string& text) {
     return SerializedFileBuilder()
         .AddSimpleType(49, "TextAsset", 13)
@@ -49,7 +43,7 @@ std::map<std::string, Bytes> PlainExport(const TempFolder& temp, const std::stri
     const std::string path = temp.File(name + ".assets");
     CStringA cause;
     EXPECT_TRUE(WriteWholeFile(path.c_str(), file, cause));
-    EXPECT_EQ(RunExporter({path}), 0);
+    EXPECT_EQ(RunExporterProgram({path}), 0);
     return FolderFiles(path + "_unpak");
 }
 
@@ -87,7 +81,7 @@ TEST(BundleExport, ExportsEachSerializedFileAsItsPlainExport) {
         ASSERT_TRUE(WriteWholeFile(bundle.c_str(), BuildBundle(c.kind, c.files).bytes, cause));
         std::vector<std::string> args = c.options;
         args.push_back(bundle);
-        EXPECT_EQ(RunExporter(args), c.exitCode);
+        EXPECT_EQ(RunExporterProgram(args), c.exitCode);
         const fs::path folder = fs::path(bundle + "_unpak") / c.folder;
         if (c.exported.empty()) {
             EXPECT_FALSE(fs::exists(bundle + "_unpak"));
@@ -107,8 +101,8 @@ TEST(BundleExport, RefusesADamagedBundleAndWritesNothing) {
     bytes.resize(bytes.size() - 3);
     CStringA cause;
     ASSERT_TRUE(WriteWholeFile(bundle.c_str(), bytes, cause));
-    EXPECT_EQ(RunExporter({bundle}), 1);
-    EXPECT_EQ(RunExporter({"--list", bundle}), 1);
+    EXPECT_EQ(RunExporterProgram({bundle}), 1);
+    EXPECT_EQ(RunExporterProgram({"--list", bundle}), 1);
     EXPECT_FALSE(fs::exists(bundle + "_unpak"));
 }
 }  // namespace

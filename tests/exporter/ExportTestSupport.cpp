@@ -117,3 +117,10 @@ SerializedFileBuilder EveryClassBuilder() {
     b.AddObject(49, Concat({TextAssetData("late", "x", "Assets/late.txt"), U32(0)}));   // 20: not exact
     return b;
 }
+
+int RunExporterProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), "ostrak-export");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    return RunExportProgram(static_cast<int>(argv.size()), argv.data());
+}

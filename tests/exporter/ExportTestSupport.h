@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <string>
+#include <vector>
 
 bool FileExistsAt(const std::string& path);
 
@@ -36,3 +37,6 @@ Bytes CountingBytes(size_t n);
 // Every class the exporter knows, in shapes that pack back exactly and in
 // shapes that do not; the comments in the source say which is which.
 SerializedFileBuilder EveryClassBuilder();
+
+// Runs ostrak-export with these arguments, as its command line does.
+int RunExporterProgram(std::vector<std::string> args);

@@ -20,13 +20,6 @@ ExportSink::Result WriteGiven(FolderSink& sink, const char* fileName, Failure& e
     return sink.WriteFile(fileName, content, error);
 }
 
-int RunExporter(std::vector<std::string> args) {
-    args.insert(args.begin(), "ostrak-export");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    return RunExportProgram(static_cast<int>(argv.size()), argv.data());
-}
-
 struct ParseCase {
     std::vector<const char*> args;
     bool ok;
@@ -97,9 +90,9 @@ TEST(Program, ExportsIntoTheRepackersFolderAndKeepsExistingFiles) {
     std::filesystem::create_directories(folder);
     WriteFileBytes(folder + "/0_common.xml", Text("translated"));
 
-    EXPECT_EQ(RunExporter({asset}), 0);
+    EXPECT_EQ(RunExporterProgram({asset}), 0);
     EXPECT_EQ(ReadFileBytes(folder + "/0_common.xml"), Text("translated"));
-    EXPECT_EQ(RunExporter({"--overwrite", asset}), 0);
+    EXPECT_EQ(RunExporterProgram({"--overwrite", asset}), 0);
     EXPECT_EQ(ReadFileBytes(folder + "/0_common.xml"), Text("new"));
     EXPECT_EQ(ReadFileBytes(asset), original);
 }
@@ -110,11 +103,11 @@ TEST(Program, RefusesDamagedAndMissingFilesWithoutMakingAFolder) {
     Bytes bytes = SerializedFileBuilder().AddObject(21, Bytes{1}).Build().bytes;
     bytes.resize(bytes.size() / 2);
     WriteFileBytes(asset, bytes);
-    EXPECT_EQ(RunExporter({asset}), 1);
+    EXPECT_EQ(RunExporterProgram({asset}), 1);
     EXPECT_FALSE(FileExistsAt(asset + "_unpak"));
-    EXPECT_EQ(RunExporter({"--list", asset}), 1);
-    EXPECT_EQ(RunExporter({temp.File("missing.assets")}), 1);
-    EXPECT_EQ(RunExporter({"--index", "x", asset}), 2);
+    EXPECT_EQ(RunExporterProgram({"--list", asset}), 1);
+    EXPECT_EQ(RunExporterProgram({temp.File("missing.assets")}), 1);
+    EXPECT_EQ(RunExporterProgram({"--index", "x", asset}), 2);
 }
 
 TEST(Program, NeverWritesOverTheAssetFileOrItsBackup) {
@@ -123,11 +116,11 @@ TEST(Program, NeverWritesOverTheAssetFileOrItsBackup) {
     std::string asset = temp.File("0_type_21");
     Bytes original = SerializedFileBuilder().AddObject(21, Bytes{1, 2, 3}).Build().bytes;
     WriteFileBytes(asset, original);
-    EXPECT_EQ(RunExporter({"--raw", "--overwrite", asset, temp.Path()}), 1);
+    EXPECT_EQ(RunExporterProgram({"--raw", "--overwrite", asset, temp.Path()}), 1);
     EXPECT_EQ(ReadFileBytes(asset), original);
     // The asset file or its backup as the output folder.
-    EXPECT_EQ(RunExporter({asset, asset}), 1);
-    EXPECT_EQ(RunExporter({asset, asset + "_bak"}), 1);
+    EXPECT_EQ(RunExporterProgram({asset, asset}), 1);
+    EXPECT_EQ(RunExporterProgram({asset, asset + "_bak"}), 1);
     EXPECT_FALSE(FileExistsAt(asset + "_bak"));
     EXPECT_EQ(ReadFileBytes(asset), original);
 }

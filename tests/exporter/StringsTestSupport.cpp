@@ -93,9 +93,3 @@ Bytes ScriptFields(const std::string& text, const std::vector<std::string>& labe
     return out;
 }
 
-int RunExporterProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), "ostrak-export");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    return RunExportProgram(static_cast<int>(argv.size()), argv.data());
-}

@@ -24,5 +24,3 @@ std::vector<TypeNode> GuiTextTree();
 std::vector<TypeNode> ScriptTree();
 Bytes ScriptFields(const std::string& text, const std::vector<std::string>& labels);
 
-// Runs ostrak-export with these arguments, as its command line does.
-int RunExporterProgram(std::vector<std::string> args);
