@@ -17,5 +17,5 @@ struct FailureDetail {
     // The patch's own paths, as the boxes name them; the built-in patch's where empty.
     CStringW marker;      // ".\External\Langs.enc"
     CStringW repacker;    // ".\Brinefall_Data\Ostrak.exe"
-    CStringW assetFiles;  // ".\Brinefall_Data\resources.assets", several joined by "、"
+    std::vector<CStringW> assetFiles;  // ".\Brinefall_Data\resources.assets"
 };

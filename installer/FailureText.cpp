@@ -72,7 +72,10 @@ CStringW RepackerOf(const FailureDetail& detail) {
     return detail.repacker.IsEmpty() ? CStringW(L"Brinefall_Data\\Ostrak.exe") : Shown(detail.repacker);
 }
 CStringW AssetFilesOf(const FailureDetail& detail) {
-    return detail.assetFiles.IsEmpty() ? CStringW(L"Brinefall_Data\\resources.assets") : detail.assetFiles;
+    if (detail.assetFiles.empty()) return L"Brinefall_Data\\resources.assets";
+    CStringW files;
+    for (const CStringW& file : detail.assetFiles) files += (files.IsEmpty() ? L"" : L"、") + Shown(file);
+    return files;
 }
 
 CStringW RepackerSaid(const FailureDetail& detail) {

@@ -149,10 +149,7 @@ FailureDetail Installation::Detail() const {
     detail.marker = m_plan.marker;
     detail.repacker = m_plan.repacker;
     // Those the repacker did not finish, where it said so; else every one.
-    for (const CStringW& file : m_filesNotDone.empty() ? m_plan.assetFiles : m_filesNotDone) {
-        if (!detail.assetFiles.IsEmpty()) detail.assetFiles += L"、";
-        detail.assetFiles += file.GetLength() > 2 && file[0] == L'.' && file[1] == L'\\' ? file.Mid(2) : file;
-    }
+    detail.assetFiles = m_filesNotDone.empty() ? m_plan.assetFiles : m_filesNotDone;
     return detail;
 }
 
