@@ -89,28 +89,41 @@ bool ParsesAsAssetFile(const char* path) {
     return loaded;
 }
 
-// The record names this backup: the decision is the record's.
+// The asset file is none of the recorded rebuilds: it is the backup's
+// original, or a newer one, or (when it does not read) nothing to rebuild from.
+void JudgeAsNoRebuild(const char* assetPath, const char* backupPath, uint64_t size, AssetFileOrigin& origin) {
+    if (size == origin.backup.size && SameContent(assetPath, backupPath)) return;
+    if (!ParsesAsAssetFile(assetPath)) return;
+    origin.comparison.verdict = OriginalComparison::AssetFileNewer;
+    origin.comparison.reason = "its content is not what the last pack wrote";
+}
+
+// The record names this backup: the decision is the record's. Where a
+// recorded rebuild has the asset file's size, only the content can tell.
 void JudgeByRecord(const char* assetPath, const char* backupPath, const PackRecord& record, AssetFileOrigin& origin) {
     origin.byRecord = true;
     uint64_t size = 0;
     // A missing asset file, or one that is no asset file, tells nothing: the backup stands.
     if (!SizeOf(assetPath, size)) return;
+    for (const FileChecksum& rebuild : record.rebuilds)
+        if (rebuild.size == size) origin.rebuildsOfItsSize.push_back(rebuild);
+    if (origin.rebuildsOfItsSize.empty()) JudgeAsNoRebuild(assetPath, backupPath, size, origin);
+}
+
+void SettleByRecord(const char* assetPath, const char* backupPath, AssetFileOrigin& origin) {
+    std::vector<FileChecksum> candidates;
+    candidates.swap(origin.rebuildsOfItsSize);
+    if (candidates.empty()) return;
     FileChecksum inPlace;
-    bool read = false;
-    for (const FileChecksum& rebuild : record.rebuilds) {
-        if (rebuild.size != size) continue;
-        CStringA cause;
-        if (!read && !ChecksumOfFile(assetPath, inPlace, cause)) return;
-        read = true;
+    CStringA cause;
+    if (!ChecksumOfFile(assetPath, inPlace, cause)) return;
+    for (const FileChecksum& rebuild : candidates) {
         if (inPlace == rebuild) {
             origin.rebuildInPlace.push_back(rebuild);
             return;
         }
     }
-    if (size == origin.backup.size && SameContent(assetPath, backupPath)) return;
-    if (!ParsesAsAssetFile(assetPath)) return;
-    origin.comparison.verdict = OriginalComparison::AssetFileNewer;
-    origin.comparison.reason = "its content is not what the last pack wrote";
+    JudgeAsNoRebuild(assetPath, backupPath, inPlace.size, origin);
 }
 }  // namespace
 
@@ -148,13 +161,20 @@ AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, co
         return origin;
     }
     // No record of this backup (none yet, damaged, or of another backup):
-    // the metadata decides. A rebuild it lets stand is named in the next
-    // record by its checksum, so that a pack cut short before its own
-    // rebuild is in place still knows the one that is.
+    // the metadata decides.
     origin.comparison = CompareWithBackup(assetPath, backupPath);
+    return origin;
+}
+
+// Without a record of this backup, a rebuild that the metadata lets stand is
+// named in the next record by its checksum, so that a pack cut short before
+// its own rebuild is in place still knows the one that is.
+void SettleByContent(const char* assetPath, const char* backupPath, AssetFileOrigin& origin) {
+    if (origin.comparison.verdict != OriginalComparison::BackupStands) return;
+    if (origin.byRecord) return SettleByRecord(assetPath, backupPath, origin);
     FileChecksum inPlace;
-    if (origin.comparison.verdict == OriginalComparison::BackupStands && !SameLocation(assetPath, backupPath) &&
+    CStringA cause;
+    if (origin.rebuildInPlace.empty() && !SameLocation(assetPath, backupPath) &&
         ChecksumOfFile(assetPath, inPlace, cause))
         origin.rebuildInPlace.push_back(inPlace);
-    return origin;
 }

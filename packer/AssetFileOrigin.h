@@ -6,7 +6,9 @@
 // is no record of this backup, the comparison of the metadata does
 // (OriginalComparison), which never takes a rebuild for an update.
 // The asset file is read only where its size is that of a recorded rebuild
-// or of the backup: any other size is an answer already.
+// or of the backup: any other size is an answer already. Reading it whole for
+// its checksum is left to SettleByContent, which the pack calls once the
+// rebuild from the backup is written and the disk is busy with it.
 #include "OriginalComparison.h"
 #include "PackRecord.h"
 
@@ -20,9 +22,18 @@ struct AssetFileOrigin {
     // The asset file in place when it is a rebuild that the next record must
     // still name: the pack may be cut short before its own rebuild replaces it.
     std::vector<FileChecksum> rebuildInPlace;
+    // The recorded rebuilds of the asset file's size, until its content tells
+    // whether it is one of them.
+    std::vector<FileChecksum> rebuildsOfItsSize;
 };
 
+// Everything but the read of the asset file's whole content: a verdict that
+// the backup stands is provisional until SettleByContent.
 AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, const char* recordPath);
+// Reads the asset file whole where the judgement needs its checksum: a
+// recorded rebuild of its size that it may be (else it may be a newer
+// original after all), or, without a record, for the next record to name it.
+void SettleByContent(const char* assetPath, const char* backupPath, AssetFileOrigin& origin);
 
 // Reads the whole file for its size and checksum. False, with the cause.
 bool ChecksumOfFile(const char* path, FileChecksum& checksum, CStringA& cause);

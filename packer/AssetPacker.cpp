@@ -2,6 +2,7 @@
 
 #include "AssetFileOrigin.h"
 #include "AssetPaths.h"
+#include "BackgroundFlush.h"
 #include "BundleRebuild.h"
 #include "CheckCommand.h"
 #include "Console.h"
@@ -118,45 +119,68 @@ void CAssetPacker::PackFile(const char* file) {
     DeleteFileA(NewRecordPathOf(file));
     Source source;
     if (!ChooseSource(file, source)) return ReportResult(false);
-    const char* input = source == FromBackup ? m_backupPath.GetString() : file;
-    bool packed = Rebuild(input) && PutInPlace(file, source);
+    bool packed = Rebuild(file, source) && PutInPlace(file, source);
     if (!packed) DeleteFileA(m_rebuildPath);
     ReportResult(packed);
 }
 
 bool CAssetPacker::ChooseSource(const char* file, Source& source) {
-    m_rebuildInPlace.clear();
+    m_origin = AssetFileOrigin();
     if (!FileExists(m_backupPath)) {
         source = FirstPack;
         return true;
     }
     SetFileAttributesA(m_backupPath, FILE_ATTRIBUTE_HIDDEN);
-    AssetFileOrigin origin = JudgeAssetFile(file, m_backupPath, m_recordPath);
-    const OriginalComparison& comparison = origin.comparison;
+    m_origin = JudgeAssetFile(file, m_backupPath, m_recordPath);
+    const OriginalComparison& comparison = m_origin.comparison;
     if (comparison.verdict == OriginalComparison::BackupUnreadable) {
         ReportFailure(Failure(FileRole::Backup, CStringA("nothing can be built from it: ") + comparison.reason)
                           .At(m_backupPath));
         return false;
     }
     source = comparison.verdict == OriginalComparison::AssetFileNewer ? NewerOriginal : FromBackup;
-    if (source == FromBackup) m_rebuildInPlace = origin.rebuildInPlace;
-    if (source == NewerOriginal)
-        ReportFailure(Failure(FileRole::AssetFile,
-                              CStringA(origin.byRecord ? "" : "it differs from its backup in ") + comparison.reason +
-                                  (origin.byRecord ? "" : ", which no rebuild changes") +
-                                  ": it is a newer original (the game was updated), "
-                                  "becomes the backup and is rebuilt from")
-                          .At(file));
+    if (source == NewerOriginal) ReportNewerOriginal(file);
     return true;
+}
+
+void CAssetPacker::ReportNewerOriginal(const char* file) {
+    const OriginalComparison& comparison = m_origin.comparison;
+    ReportFailure(Failure(FileRole::AssetFile,
+                          CStringA(m_origin.byRecord ? "" : "it differs from its backup in ") + comparison.reason +
+                              (m_origin.byRecord ? "" : ", which no rebuild changes") +
+                              ": it is a newer original (the game was updated), "
+                              "becomes the backup and is rebuilt from")
+                      .At(file));
+}
+
+// The read of the asset file's whole content, where the choice of the source
+// needs it, waits until the rebuild from the backup is written, and runs
+// while the disk takes the rebuild: it then costs no time of its own. Should
+// it show the asset file to be a newer original after all, that rebuild goes
+// unused and the asset file is rebuilt from instead.
+bool CAssetPacker::SourceStands(const char* file, Source& source) {
+    if (source != FromBackup) return true;
+    SettleByContent(file, m_backupPath, m_origin);
+    if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return true;
+    ReportNewerOriginal(file);
+    source = NewerOriginal;
+    return false;
 }
 
 // The rebuild goes to the disk before the files are closed: the step that
 // puts it in place must never put there what the system has not written yet.
-bool CAssetPacker::Rebuild(const char* input) {
-    if (!OpenBothFiles(input)) return false;
+bool CAssetPacker::Rebuild(const char* file, Source& source) {
+    if (!OpenBothFiles(source == FromBackup ? m_backupPath.GetString() : file)) return false;
     int result = Repack();
+    // Read to the end: closed before the check, which may open it to compare,
+    // sharing reading only.
+    m_backupFile.Abort();
     try {
-        if (result == 0) m_assetFile.Flush();
+        if (result == 0 && !FlushWhileSourceIsConfirmed(file, source)) {
+            m_assetFile.Abort();
+            DeleteFileA(m_rebuildPath);
+            return Rebuild(file, source);
+        }
         CloseBothFiles();
     } catch (CFileException* e) {
         ReportFailure(Failure(FileRole::AssetFile, CStringA("it could not be written: ") + FileErrorText(*e)).At(m_rebuildPath));
@@ -165,6 +189,15 @@ bool CAssetPacker::Rebuild(const char* input) {
         result = 1;
     }
     return result == 0;
+}
+
+// A rebuild of a source that does not stand is not used: its flush's outcome
+// no longer matters.
+bool CAssetPacker::FlushWhileSourceIsConfirmed(const char* file, Source& source) {
+    BackgroundFlush flush(m_assetFile);
+    if (!SourceStands(file, source)) return false;
+    flush.Finish();
+    return true;
 }
 
 // An original in the asset file's place gets the backup's name too, in one
@@ -207,7 +240,7 @@ bool CAssetPacker::MakeBackupOf(const char* file) {
 bool CAssetPacker::WriteRecord(const char* file) {
     PackRecord record;
     record.rebuilds.push_back(m_written);
-    for (const FileChecksum& inPlace : m_rebuildInPlace)
+    for (const FileChecksum& inPlace : m_origin.rebuildInPlace)
         if (inPlace != m_written) record.rebuilds.push_back(inPlace);
     CStringA cause;
     if (IdentifyBackup(m_backupPath, record.backup, cause) &&

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the repacker: the command line or the menu, and for every file
 // argument the path derivation, the backup rule, the rebuild and its result line.
+#include "AssetFileOrigin.h"
 #include "CFile.h"
 #include "CString.h"
 #include "Crc32c.h"
@@ -37,7 +38,12 @@ private:
     void PackFile(const char* file);
     void UnpackFile(const char* file);
     bool ChooseSource(const char* file, Source& source);
-    bool Rebuild(const char* input);
+    void ReportNewerOriginal(const char* file);
+    bool SourceStands(const char* file, Source& source);
+    // source turns from FromBackup to NewerOriginal where the asset file's
+    // content shows it to be one.
+    bool Rebuild(const char* file, Source& source);
+    bool FlushWhileSourceIsConfirmed(const char* file, Source& source);
     bool PutInPlace(const char* file, Source source);
     bool MakeBackupOf(const char* file);
     bool WriteRecord(const char* file);
@@ -60,7 +66,7 @@ private:
     CStringA m_rebuildPath;  // the rebuild in the making, hidden beside the asset file
     CStringA m_recordPath;   // the record of what the last pack wrote
     FileChecksum m_written;  // what the rebuild holds
-    std::vector<FileChecksum> m_rebuildInPlace;  // the asset file, when it is a rebuild it replaces
+    AssetFileOrigin m_origin;  // who wrote the asset file in place, and the rebuild it is, if any
     bool m_anyFailed = false;
     int m_checkExitCode = -1;  // set by --check only
 };

@@ -1,12 +1,13 @@
 // ostrak-fixture: writes a serialized asset file and, on request, replacement
 // files beside it, for the tests that run the repacker as a program.
 //
-//   ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak]
+//   ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak | --unpak-textures]
 //                        [--large-replacement BYTES] [--broken] [--text-box] [--variant N]
 //
 // Objects cycle through a text asset "text<i>", a whole object of type 21 and
 // a texture "tex<i>" of format 3. --unpak writes ASSET_unpak/ with a new text
-// for every text asset and a DDS file for every texture; --large-replacement
+// for every text asset and a DDS file for every texture; --unpak-textures the
+// DDS files alone, which keep every object's size; --large-replacement
 // adds a whole-object file of that size for object 1. --broken writes a file
 // whose object table runs past its data offset. --text-box adds a text-box
 // object after the others. --variant gives the whole objects other bytes of
@@ -27,6 +28,7 @@ struct Options {
     unsigned long objects = 3;
     unsigned long objectSize = 64;
     bool unpak = false;
+    bool texturesOnly = false;
     unsigned long largeReplacement = 0;
     bool broken = false;
     bool textBox = false;
@@ -73,7 +75,7 @@ bool WriteReplacements(const Options& o) {
     ::mkdir(folder.c_str(), 0755);
     for (unsigned long i = 0; o.unpak && i < o.objects; ++i) {
         std::string prefix = folder + "/" + std::to_string(i) + "_";
-        if (i % 3 == 0 && !WriteAll(prefix + "text" + std::to_string(i) + ".xml", Pattern(o.objectSize / 2 + 1, i + 1000)))
+        if (i % 3 == 0 && !o.texturesOnly && !WriteAll(prefix + "text" + std::to_string(i) + ".xml", Pattern(o.objectSize / 2 + 1, i + 1000)))
             return false;
         if (i % 3 == 2 && !WriteAll(prefix + "tex" + std::to_string(i) + ".dds", DdsFile(4, 4, Pattern(o.objectSize, i + 2000))))
             return false;
@@ -91,6 +93,7 @@ bool ParseArguments(int argc, char* argv[], Options& o) {
         else if (arg == "--large-replacement" && hasValue) o.largeReplacement = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--variant" && hasValue) o.variant = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--unpak") o.unpak = true;
+        else if (arg == "--unpak-textures") o.unpak = o.texturesOnly = true;
         else if (arg == "--broken") o.broken = true;
         else if (arg == "--text-box") o.textBox = true;
         else if (o.asset.empty() && arg[0] != '-') o.asset = arg;

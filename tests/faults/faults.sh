@@ -272,16 +272,20 @@ describe_state() {
 # "other-patch" (a pack made one with another version of the patch), "update"
 # (after that pack the game replaced the asset file with a newer original, one
 # object more), "data-update" (the same, the object list kept: only object
-# data changed, the record tells it) or "damaged" (after that pack the backup
-# was damaged); $4: the kills that must land at least (a failing run makes few
-# calls).
+# data changed, the record tells it), "same-size-update" (the same, by a
+# patch that keeps every object's size: the update is as long as the rebuild,
+# and only its content, read once the rebuild from the backup is made, tells
+# it) or "damaged" (after that pack the backup was damaged); $4: the kills
+# that must land at least (a failing run makes few calls).
 step_kill_case() {
   local name=$1 kind=$2 which=$3 least=${4:-10}
   begin "killed at each file-system step: $name"
   if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
   local dir
   dir=$(mktemp -d -p "$scratch")
-  if [ "$kind" = broken ]; then make_game "$dir" --objects 9 --unpak --broken; else make_game "$dir" --objects 9 --unpak; fi
+  local patch=--unpak
+  [ "$which" != same-size-update ] || patch=--unpak-textures
+  if [ "$kind" = broken ]; then make_game "$dir" --objects 9 --unpak --broken; else make_game "$dir" --objects 9 "$patch"; fi
   cd "$dir" || return
   local rebuilt=original.assets
   if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
@@ -292,7 +296,7 @@ step_kill_case() {
     rm unpak-before/0_text0.xml
     head -c 300 /dev/urandom > unpak-before/1_type_21
   fi
-  if [ "$which" = update ] || [ "$which" = data-update ]; then
+  if [ "$which" = update ] || [ "$which" = data-update ] || [ "$which" = same-size-update ]; then
     # The game's update: one object more, so its metadata is no rebuild's; or
     # other bytes in objects that the patch leaves alone, their sizes kept.
     if [ "$which" = update ]; then make_game "$dir/v11" --objects 10; else make_game "$dir/v11" --objects 9 --variant 1; fi
@@ -305,6 +309,9 @@ step_kill_case() {
     (cd "$scratch/update-copy" && "$OSTRAK" -in "$ASSET" > /dev/null) || fail "the update's reference pack failed"
     cp "$scratch/update-copy/$ASSET" rebuilt-v11.assets
     rm -rf "$scratch/update-copy"
+    if [ "$which" = same-size-update ] && [ "$(stat -c %s v11.assets)" != "$(stat -c %s rebuilt.assets)" ]; then
+      echo "the update is not as long as the rebuild"; exit 2
+    fi
   fi
   printf 'a damaged backup' > damaged.assets
   # The states allowed at every step, and the one a run after the kill must give.
@@ -316,7 +323,7 @@ step_kill_case() {
     again-good) allowed=(rebuilt.assets original.assets); final_asset=rebuilt.assets; final_backup=original.assets ;;
     other-patch-good) allowed=(rebuilt-before.assets original.assets rebuilt.assets original.assets)
                       final_asset=rebuilt.assets; final_backup=original.assets ;;
-    update-good | data-update-good) allowed=(v11.assets original.assets v11.assets v11.assets rebuilt-v11.assets v11.assets)
+    update-good | data-update-good | same-size-update-good) allowed=(v11.assets original.assets v11.assets v11.assets rebuilt-v11.assets v11.assets)
                  final_asset=rebuilt-v11.assets; final_backup=v11.assets ;;
     damaged-good) allowed=(rebuilt.assets damaged.assets); final_asset=rebuilt.assets; final_backup=damaged.assets
                   final_rc=1 ;;
@@ -334,7 +341,7 @@ step_kill_case() {
       [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-before "$UNPAK"
       if [ "$which" != first ]; then "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; fi
       [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-now "$UNPAK"
-      { [ "$which" = update ] || [ "$which" = data-update ]; } && cp v11.assets "$ASSET"
+      { [ "$which" = update ] || [ "$which" = data-update ] || [ "$which" = same-size-update ]; } && cp v11.assets "$ASSET"
       [ "$which" = damaged ] && cp damaged.assets "$BACKUP"
       # In a subshell, so that the shell's note of the killed job goes nowhere.
       (
@@ -534,6 +541,7 @@ step_kill_case "failed first pack" broken first
 step_kill_case "a reinstallation by another patch version" good other-patch
 step_kill_case "a game update becomes the backup" good update
 step_kill_case "a game update of object data alone becomes the backup" good data-update
+step_kill_case "a game update as long as the rebuild becomes the backup" good same-size-update
 step_kill_case "a damaged backup: nothing changes" good damaged 6
 failed_last_step_case "first pack" first
 failed_last_step_case "first pack, and the backup cannot go again" first unlink

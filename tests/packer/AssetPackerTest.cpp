@@ -340,21 +340,18 @@ void SetAnHourAhead(const std::string& path) {
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
 }
 
-class LaterPack : public testing::TestWithParam<LaterPackCase> {};
-
-// After a first pack, the case's files are put in place and the pack runs
-// again. A pack that fails leaves the asset file and the backup exactly as
-// they were; one that succeeds rebuilds from the (possibly new) backup. No
-// unfinished rebuild stays either way.
-TEST_P(LaterPack, TellsItsOwnRebuildFromANewerOriginal) {
-    const LaterPackCase& c = GetParam();
+// After a first pack by firstPatch, the case's files are put in place and
+// the pack runs again. A pack that fails leaves the asset file and the backup
+// exactly as they were; one that succeeds rebuilds from the (possibly new)
+// backup. No unfinished rebuild stays either way.
+void PackAgainAfter(const Replacements& firstPatch, const LaterPackCase& c) {
     const Bytes original = SampleAssetFile().bytes;
-    GameFolder game(original, SampleReplacements());
+    GameFolder game(original, firstPatch);
     ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
     if (c.assetFile) WriteFileBytes(game.Asset(), c.assetFile());
     if (c.backup) WriteFileBytes(game.Backup(), c.backup());
     LeaveRecord(game.Record(), c.record);
-    const Replacements patch = c.patch ? c.patch() : SampleReplacements();
+    const Replacements patch = c.patch ? c.patch() : firstPatch;
     SetReplacementFiles(game, patch);
     if (c.leftoverRebuild) WriteFileText(game.Rebuild(), "half of a rebuild");
     if (c.newModificationTime) SetAnHourAhead(game.Asset());
@@ -391,6 +388,10 @@ TEST_P(LaterPack, TellsItsOwnRebuildFromANewerOriginal) {
         EXPECT_EQ(errors, "");
     }
 }
+
+class LaterPack : public testing::TestWithParam<LaterPackCase> {};
+
+TEST_P(LaterPack, TellsItsOwnRebuildFromANewerOriginal) { PackAgainAfter(SampleReplacements(), GetParam()); }
 
 const char kNotOurs[] = "its content is not what the last pack wrote: it is a newer original";
 const RecordLeft kKept = RecordLeft::AsWritten, kNone = RecordLeft::Missing, kDamaged = RecordLeft::Damaged,
@@ -463,6 +464,38 @@ std::string LaterPackName(const testing::TestParamInfo<LaterPackCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterPack, testing::ValuesIn(kLaterPacks), LaterPackName);
+
+// A patch whose every replacement keeps its object's size, as a redrawn
+// texture does: its rebuild is as long as the original, and so is an update
+// of object data alone. Only the content then tells them apart, and it is
+// read after the rebuild from the backup is made: an update found then is
+// rebuilt from in its turn.
+Replacements PatchKeepingEverySize() { return {{"4_type_21", Bytes(13, 0x5a)}}; }
+
+class LaterPackOfTheSameSize : public testing::TestWithParam<LaterPackCase> {};
+
+TEST_P(LaterPackOfTheSameSize, TellsItsOwnRebuildFromANewerOriginal) {
+    ASSERT_EQ(Rebuild(Original(), PatchKeepingEverySize()).output.size(), Original().size());
+    PackAgainAfter(PatchKeepingEverySize(), GetParam());
+}
+
+// name, asset file, backup, record, patch, leftover rebuild, new time, succeeds, new original, note
+const LaterPackCase kLaterPacksOfTheSameSize[] = {
+    {"the rebuild in place: rebuilt again from the backup", nullptr, nullptr, kKept, nullptr, false, false, true,
+     nullptr, nullptr},
+    {"a store restored the original: rebuilt from the backup", Original, nullptr, kKept, nullptr, false, false, true,
+     nullptr, nullptr},
+    {"an update of object data: the update becomes the backup", WithUnreplacedObjectChanged, nullptr, kKept, nullptr,
+     false, false, true, WithUnreplacedObjectChanged, kNotOurs},
+    {"an update of object data and a new patch version: the update becomes the backup", WithUnreplacedObjectChanged,
+     nullptr, kKept, PatchReplacingOthers, false, false, true, WithUnreplacedObjectChanged, kNotOurs},
+    {"a half-written asset file of the rebuild's size: rebuilt from the backup",
+     [] { return Bytes(Original().size(), 0x4a); }, nullptr, kKept, nullptr, false, false, true, nullptr, nullptr},
+    {"no record, the rebuild in place: rebuilt from the backup", nullptr, nullptr, kNone, nullptr, false, false, true,
+     nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LaterPackOfTheSameSize, testing::ValuesIn(kLaterPacksOfTheSameSize), LaterPackName);
 
 // Where the rebuild cannot even be made (a folder of its name that is not
 // ours), the pack fails and neither file changes; the folder stays.
