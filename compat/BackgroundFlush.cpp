@@ -6,6 +6,7 @@ BackgroundFlush::BackgroundFlush(CFile& file) : m_file(file) {
     try {
         m_thread = std::thread(&BackgroundFlush::Run, this);
     } catch (const std::system_error&) {
+        m_done = true;
     }
 }
 
@@ -39,4 +40,5 @@ void BackgroundFlush::Run() {
     } catch (...) {
         m_error = std::current_exception();
     }
+    m_done = true;
 }

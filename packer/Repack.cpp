@@ -31,7 +31,7 @@ bool IsZero(const unsigned char* bytes, uint32_t length) {
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
                        const FileLookup& files, RepackProgress& progress)
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
-      m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths) {
+      m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths), m_writeBack(asset) {
     m_state.folder = paths.unpakFolder;
 }
 
@@ -340,7 +340,7 @@ void RepackWalk::StartWriteBackAsItGrows() {
     const uint64_t kStep = 16u << 20;
     if (m_recorder || m_state.outputOffset - m_writeBackStartedAt < kStep) return;
     m_writeBackStartedAt = m_state.outputOffset;
-    m_assetFile.StartWriteBack();
+    m_writeBack.Start();
 }
 
 void RepackWalk::WriteHeldPending() {

@@ -14,6 +14,7 @@
 #include "OutputWriter.h"
 #include "SerializedFile.h"
 #include "TextObjectFields.h"
+#include "WriteBack.h"
 
 #include <cstdint>
 #include <memory>
@@ -195,7 +196,8 @@ private:
     RepackState m_state;
     RepackPaths m_paths;
     Failure m_failure;
-    uint64_t m_writeBackStartedAt = 0;  // the output offset at the last hint
+    WriteBack m_writeBack;
+    uint64_t m_writeBackStartedAt = 0;  // the output offset at the last start
     std::vector<unsigned char> m_sumBuffer;  // for ChecksumOfBackupSpan
     FileChecksum m_written;
 };
