@@ -1,6 +1,7 @@
 // A flush on a thread of its own: it runs while the caller goes on, and what
 // it raises reaches the caller at Finish, never ending the program.
 #include "BackgroundFlush.h"
+#include "WriteBack.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@ namespace {
 class HeldFlushFile : public CFile {
 public:
     std::atomic<bool> started{false}, release{false}, done{false};
+    std::atomic<int> flushes{0};
     bool fails = false;
 
     void Flush() override {
+        ++flushes;
         started = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         done = true;
@@ -64,5 +67,28 @@ TEST(BackgroundFlush, AFlushLeftUnfinishedIsWaitedForAndItsFailureDropped) {
     }
     EXPECT_TRUE(file.done);
 }
+
+#ifdef _WIN32
+// Windows starts the writeback by a flush on a thread: one at a time, however
+// often the writer asks, and a new one once the last has ended.
+TEST(WriteBack, OnWindowsStartsOneFlushAtATime) {
+    HeldFlushFile file;
+    {
+        WriteBack writeBack(file);
+        writeBack.Start();
+        ASSERT_TRUE(WaitFor(file.started));
+        writeBack.Start();
+        writeBack.Start();
+        EXPECT_EQ(file.flushes, 1);
+        file.release = true;
+        ASSERT_TRUE(WaitFor(file.done));
+        for (int i = 0; i < 5000 && file.flushes < 2; ++i) {
+            writeBack.Start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(file.flushes, 2);
+    }
+}
+#endif
 
 }  // namespace
