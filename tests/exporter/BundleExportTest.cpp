@@ -4,7 +4,6 @@
 #include "BundleBuilder.h"
 #include "ExportProgram.h"
 #include "ExportTestSupport.h"
-#include "SerializedFileBuilder.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
 
@@ -16,15 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-Bytes Serialized(const std::string& text) {
-    return SerializedFileBuilder()
-        .AddSimpleType(49, "TextAsset", 13)
-        .AddObject(49, TextAssetData("table", text, "path"))
-        .AddObject(128, FontData("Sans", Bytes(12, 0x80)))
-        .Build()
-        .bytes;
-}
-
 std::map<std::string, Bytes> FolderFiles(const fs::path& folder) {
     std::map<std::string, Bytes> files;
     if (!fs::exists(folder)) return files;
@@ -58,7 +48,7 @@ struct Case {
 };
 
 TEST(BundleExport, ExportsEachSerializedFileAsItsPlainExport) {
-    const Bytes a = Serialized("ID;EN\r\none\r\n"), b = Serialized("ID;EN\r\ntwo\r\n");
+    const Bytes a = TableAndFontFile("ID;EN\r\none\r\n"), b = TableAndFontFile("ID;EN\r\ntwo\r\n");
     const Bytes dll(40, 0x4d);
     const Case cases[] = {
         {"one serialized file, by default", BuiltBundleKind::Web, {{"CAB-a", a}, {"Assembly-CSharp.dll", dll}}, {}, 0,
@@ -97,7 +87,7 @@ TEST(BundleExport, ExportsEachSerializedFileAsItsPlainExport) {
 TEST(BundleExport, RefusesADamagedBundleAndWritesNothing) {
     TempFolder temp("ostrak-bundle-export");
     const std::string bundle = temp.File("Fonts.assetbundle");
-    Bytes bytes = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("x")}}).bytes;
+    Bytes bytes = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("x")}}).bytes;
     bytes.resize(bytes.size() - 3);
     CStringA cause;
     ASSERT_TRUE(WriteWholeFile(bundle.c_str(), bytes, cause));

@@ -3,7 +3,6 @@
 // check writes nothing.
 #include "BundleBuilder.h"
 #include "CheckCommand.h"
-#include "SerializedFileBuilder.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
 
@@ -14,14 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-Bytes Serialized(const std::string& text) {
-    return SerializedFileBuilder()
-        .AddSimpleType(49, "TextAsset", 13)
-        .AddObject(49, TextAssetData("table", text, "path"))
-        .Build()
-        .bytes;
-}
-
 int Check(const std::string& file) {
     std::string copy = file;
     char* argv[] = {&copy[0]};
@@ -45,8 +36,8 @@ struct Case {
 
 TEST(BundleCheck, ChecksEachSerializedFileAgainstItsFolder) {
     const std::string bom = "\xEF\xBB\xBF";
-    const std::vector<InnerFile> one = {{"CAB-a", Serialized("ID;EN\r\na\r\n")}, {"Boo.Lang.dll", Bytes(20, 7)}};
-    const std::vector<InnerFile> two = {{"CAB-a", Serialized("ID;EN\r\na\r\n")}, {"CAB-b", Serialized("ID;EN\r\nb\r\n")}};
+    const std::vector<InnerFile> one = {{"CAB-a", TableAndFontFile("ID;EN\r\na\r\n")}, {"Boo.Lang.dll", Bytes(20, 7)}};
+    const std::vector<InnerFile> two = {{"CAB-a", TableAndFontFile("ID;EN\r\na\r\n")}, {"CAB-b", TableAndFontFile("ID;EN\r\nb\r\n")}};
     const Case cases[] = {
         {"one serialized file, a good replacement", BuiltBundleKind::Web, one, {{"0_table.xml", bom + "ID;EN\r\nx\r\n"}},
          false, kCheckClean},

@@ -20,15 +20,6 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes Serialized(const std::string& text) {
-    return SerializedFileBuilder()
-        .AddSimpleType(49, "TextAsset", 13)
-        .AddObject(49, TextAssetData("table", text, "path"))
-        .AddObject(128, FontData("Sans", Bytes(12, 0x80)))
-        .Build()
-        .bytes;
-}
-
 Bytes ReadBytes(const std::string& path) {
     Bytes bytes;
     CStringA cause;
@@ -76,7 +67,7 @@ struct Case {
 };
 
 TEST(BundleRebuild, GivesEachSerializedFileItsPlainRebuild) {
-    const Bytes a = Serialized("ID;EN\r\none\r\n"), b = Serialized("ID;EN\r\ntwo\r\n");
+    const Bytes a = TableAndFontFile("ID;EN\r\none\r\n"), b = TableAndFontFile("ID;EN\r\ntwo\r\n");
     const Bytes dll(41, 0x4d);
     const Replacements newText = {{"0_table.xml", Text(kBom + "ID;EN\r\na longer translated line\r\n")}};
     const Replacements newFont = {{"1_Sans.font", Bytes(3000, 0x46)}};
@@ -153,7 +144,7 @@ TEST(BundleRebuild, RefusesADamagedBundleAndLeavesItAsItWas) {
         SCOPED_TRACE(f.what);
         TempFolder temp("ostrak-bundle-rebuild");
         const std::string bundle = temp.File("Fonts.assetbundle");
-        Bytes bytes = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("ID;EN\r\none\r\n")}}).bytes;
+        Bytes bytes = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
         if (f.cut) bytes.resize(bytes.size() - f.cut);
         if (f.flipAt) bytes[bytes.size() - f.flipAt] ^= 0xFF;
         if (!f.cut && !f.flipAt) bytes.resize(30);
@@ -189,8 +180,8 @@ TEST(BundleRebuild, TellsItsOwnRebuildFromANewerBundle) {
         SCOPED_TRACE(o.what);
         TempFolder temp("ostrak-bundle-rebuild");
         const std::string bundle = temp.File("Fonts.assetbundle");
-        const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("ID;EN\r\none\r\n")}}).bytes;
-        const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", Serialized("ID;EN\r\none\r\n")},
+        const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
+        const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")},
                                                                 {"Assembly-CSharp.dll", Bytes(30, 1)}}).bytes;
         WriteBytes(bundle, first);
         WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
@@ -208,7 +199,7 @@ namespace {
 // them (its first two size fields, which the reader does not hold it to): it
 // still packs as the asset file it is.
 TEST(BundleRebuild, PacksASerializedFileThatBeginsLikeABundle) {
-    Bytes asset = Serialized("ID;EN\r\none\r\n");
+    Bytes asset = TableAndFontFile("ID;EN\r\none\r\n");
     const std::string signature = "UnityWeb";
     std::copy(signature.begin(), signature.end(), asset.begin());
     const Replacements files = {{"0_table.xml", Text(kBom + "ID;EN\r\nx\r\n")}};
