@@ -20,11 +20,8 @@ RUNS="${BENCH_RUNS:-3}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 MEMORY_GOAL_MIB=64
 DICTIONARY_MIB=8
-if [ -z "${OSTRAK_BIN:-}" ]; then
-  OSTRAK_BIN="$PWD/build/native/bin"
-  cmake --build build/native --target ostrak ostrak-bench-assets ostrak-bench-bundle >/dev/null
-fi
 source "$(dirname "$0")/lib.sh"
+native_programs ostrak ostrak-bench-assets ostrak-bench-bundle
 
 need_space "$PARENT" $((SIZE_MIB * 4 + 64))
 work=$(mktemp -d "$PARENT/ostrak-bench-bundle.XXXXXX")

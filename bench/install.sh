@@ -35,11 +35,8 @@ WINE_TIMEOUT="${BENCH_WINE_TIMEOUT:-120}"
 # The shipped 32-bit programs, in the project's 32-bit Wine prefix.
 source scripts/wine-env.sh
 WIN_BIN="$OSTRAK_WINE_BIN"
-if [ -z "${OSTRAK_BIN:-}" ]; then
-  OSTRAK_BIN="$root/build/native/bin"
-  cmake --build build/native --target ostrak ostrak-demogame ostrak-demo-report ostrak-payload >/dev/null
-fi
 source "$(dirname "$0")/lib.sh"
+native_programs ostrak ostrak-demogame ostrak-demo-report ostrak-payload
 
 # --- which installation can run here ----------------------------------------------
 if [ -z "${BENCH_MODE:-}" ]; then

@@ -1,4 +1,13 @@
-# Sourced by the benchmarks: timing, medians and formatting.
+# Sourced by the benchmarks from the project's root: the native programs,
+# timing, medians and formatting.
+
+# Sets OSTRAK_BIN to build/native/bin and builds the targets there, unless
+# OSTRAK_BIN names a folder of programs already.
+native_programs() {  # target...
+  [ -z "${OSTRAK_BIN:-}" ] || return 0
+  OSTRAK_BIN="$PWD/build/native/bin"
+  cmake --build build/native --target "$@" >/dev/null
+}
 
 # Fails unless folder has at least mib MiB free.
 need_space() {

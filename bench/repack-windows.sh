@@ -18,8 +18,9 @@
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
 # BENCH_RUNS (9), BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_EXE
-# (the Ostrak.exe to time; the one built here). Builds the native file
-# generator and the Windows programs first.
+# (the Ostrak.exe to time; the one built here), OSTRAK_BIN (folder of the
+# native ostrak-bench-assets; build/native/bin, built here). Builds the
+# Windows programs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,9 +29,9 @@ OBJECTS="${BENCH_OBJECTS:-100000}"
 RUNS="${BENCH_RUNS:-9}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=1.10
-cmake --build build/native --target ostrak-bench-assets >/dev/null
-cmake --build build/win32 --target ostrak ostrak-bench-durable-copy >/dev/null
 source "$(dirname "$0")/lib.sh"
+native_programs ostrak-bench-assets
+cmake --build build/win32 --target ostrak ostrak-bench-durable-copy >/dev/null
 source scripts/wine-env.sh
 OSTRAK_EXE=$(readlink -f "${OSTRAK_EXE:-$OSTRAK_WINE_BIN/Ostrak.exe}")
 require_win32_programs "$OSTRAK_EXE" "$OSTRAK_WINE_BIN/ostrak-bench-durable-copy.exe"
@@ -45,9 +46,8 @@ end_session() {
 need_space "$PARENT" $((SIZE_MIB * 4 + 64))
 work=$(mktemp -d "$PARENT/ostrak-bench-windows.XXXXXX")
 trap 'end_session; rm -rf "$work"' EXIT
-generator="$PWD/build/native/bin/ostrak-bench-assets"
 cd "$work"
-"$generator" resources.assets "$OBJECTS" "$SIZE_MIB" >/dev/null
+"$OSTRAK_BIN/ostrak-bench-assets" resources.assets "$OBJECTS" "$SIZE_MIB" >/dev/null
 
 echo "Windows rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr), $("$OSTRAK_WINE" --version 2>/dev/null || echo 'wine')"
 echo "load average at start: $(load_average)"

@@ -40,11 +40,8 @@ RATIO_GOAL=1.10
 CHECK_RATIO_GOAL=1.00
 MEMORY_GOAL_MIB=64
 FEWEST_TIMED_RUNS=5
-if [ -z "${OSTRAK_BIN:-}" ]; then
-  OSTRAK_BIN="$PWD/build/native/bin"
-  cmake --build build/native --target ostrak ostrak-bench-assets ostrak-bench-check >/dev/null
-fi
 source "$(dirname "$0")/lib.sh"
+native_programs ostrak ostrak-bench-assets ostrak-bench-check
 
 work=""
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT

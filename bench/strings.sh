@@ -23,11 +23,8 @@ STRINGS_MIB="${BENCH_STRINGS_MIB:-64}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=2.00
 MEMORY_GOAL_MIB=64
-if [ -z "${OSTRAK_BIN:-}" ]; then
-  OSTRAK_BIN="$PWD/build/native/bin"
-  cmake --build build/native --target ostrak-export ostrak-bench-assets >/dev/null
-fi
 source "$(dirname "$0")/lib.sh"
+native_programs ostrak-export ostrak-bench-assets
 
 need_space "$PARENT" $((SIZE_MIB + 64))
 work=$(mktemp -d "$PARENT/ostrak-bench-strings.XXXXXX")
