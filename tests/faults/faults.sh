@@ -277,6 +277,11 @@ describe_state() {
 # and only its content, read once the rebuild from the backup is made, tells
 # it) or "damaged" (after that pack the backup was damaged); $4: the kills
 # that must land at least (a failing run makes few calls).
+# Whether the step-kill case's game is updated after the first pack.
+is_update() {
+  case $1 in update | data-update | same-size-update) return 0 ;; *) return 1 ;; esac
+}
+
 step_kill_case() {
   local name=$1 kind=$2 which=$3 least=${4:-10}
   begin "killed at each file-system step: $name"
@@ -296,7 +301,7 @@ step_kill_case() {
     rm unpak-before/0_text0.xml
     head -c 300 /dev/urandom > unpak-before/1_type_21
   fi
-  if [ "$which" = update ] || [ "$which" = data-update ] || [ "$which" = same-size-update ]; then
+  if is_update "$which"; then
     # The game's update: one object more, so its metadata is no rebuild's; or
     # other bytes in objects that the patch leaves alone, their sizes kept.
     if [ "$which" = update ]; then make_game "$dir/v11" --objects 10; else make_game "$dir/v11" --objects 9 --variant 1; fi
@@ -341,7 +346,7 @@ step_kill_case() {
       [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-before "$UNPAK"
       if [ "$which" != first ]; then "$OSTRAK" -in "$ASSET" > /dev/null 2>&1 || fail "set-up pack failed"; fi
       [ "$which" = other-patch ] && rm -rf "$UNPAK" && cp -r unpak-now "$UNPAK"
-      { [ "$which" = update ] || [ "$which" = data-update ] || [ "$which" = same-size-update ]; } && cp v11.assets "$ASSET"
+      is_update "$which" && cp v11.assets "$ASSET"
       [ "$which" = damaged ] && cp damaged.assets "$BACKUP"
       # In a subshell, so that the shell's note of the killed job goes nowhere.
       (
