@@ -45,6 +45,13 @@ ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const O
 bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& strings,
                     const std::vector<const std::string*>& texts, Bytes& out, CStringA& cause);
 
+// Whether found, the strings read again from an object that RewriteStrings
+// made, are the texts written, one for one. Otherwise the index of the first
+// that is not (texts.size() when more strings were found): the scan, above
+// all, can find other strings where new lengths and texts meet.
+bool ReadsBackAs(const ObjectStrings& found, const ImageView& rebuilt, const std::vector<const std::string*>& texts,
+                 size_t& first);
+
 // True when candidate is the object with nothing but the given strings'
 // texts changed, each with a length that its bytes and zero padding bear out.
 // Otherwise firstDifference is the candidate's first byte where that fails.

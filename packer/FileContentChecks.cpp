@@ -6,7 +6,7 @@
 #include "DdsHeader.h"
 #include "DecimalText.h"
 #include "FileReadAt.h"
-#include "JsonString.h"
+#include "Utf8.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
 #include "ObjectStrings.h"

@@ -106,7 +106,7 @@ TEST(StringsExport, WithoutTypeTreesEveryStringIsScannedForAndSaysSo) {
     Game game(StandaloneFile());
     const std::string sign = "GameObject \"Sign\"";
     ExpectEntries(game.Export(), {
-        {"0:1:+20", "Sign", {sign, kScanned}},
+        {"0:1:+20", "Sign", {sign, kScanned, kIdentifierComment}},
         {"2:3:+8", "Press start", {"TextMesh \"Sign\"", kScanned}},
         {"3:4:+12", "Title\nsecond line", {"GUIText \"Sign\"", kScanned}},
         {"4:5:+32", "Start game", {"MonoBehaviour \"Label\", script Game.MenuLabel", kScanned}},
@@ -123,12 +123,12 @@ TEST(StringsExport, WithTypeTreesEveryStringFieldByItsPath) {
     const std::string menu = "MonoBehaviour \"Menu\", script not found";
     ExpectEntries(game.Export(), {
         {"0:1:m_Text", "Options", {"GUIText \"Panel\""}},
-        {"1:2:m_Name", "Menu", {menu}},
+        {"1:2:m_Name", "Menu", {menu, kIdentifierComment}},
         {"1:2:m_Text", "Back", {menu}},
-        {"1:2:m_Items[0].label", "a", {menu}},
+        {"1:2:m_Items[0].label", "a", {menu, kIdentifierComment}},
         {"1:2:m_Items[2].label", "Volume \"max\"", {menu}},
         // The file has no tree for these classes: the scan serves.
-        {"2:3:+20", "Panel", {"GameObject \"Panel\"", kScanned}},
+        {"2:3:+20", "Panel", {"GameObject \"Panel\"", kScanned, kIdentifierComment}},
         {"3:4:+8", "Credits", {"TextMesh \"Panel\"", kScanned}},
     });
 }
