@@ -89,6 +89,11 @@ TEST(PatchDescription, RefusesWithTheLineAndTheReason) {
          "line 6: \"D/\xE4\xB8\x80.assets\": the name holds a byte outside printable ASCII"},
         {"a control character", head + "credits = a\tb\x01\n" + tail, "line 5: the value of credits holds a control"},
         {"text that is not UTF-8", head + "title2 = \xFF\n" + tail, "the text is not UTF-8"},
+        {"a surrogate", head + "title2 = \xED\xA0\x80\n" + tail, "the text is not UTF-8"},
+        // The payload adds to an asset file's path: "_unpak/", and the repacker beside the first.
+        {"a replacement folder past the limit", head + "[rebuild]\nD/" + std::string(251, 'a') + "\n",
+         "line 6: \"D/aaaa"},
+        {"a repacker past the limit", head + "[rebuild]\n" + std::string(249, 'd') + "/a\n", "line 6: \"dddd"},
     };
     for (const auto& c : cases) {
         PatchDescription d;
@@ -96,6 +101,34 @@ TEST(PatchDescription, RefusesWithTheLineAndTheReason) {
         EXPECT_FALSE(ReadPatchDescription(c.text, d, error)) << c.what;
         EXPECT_EQ(error.compare(0, std::strlen(c.refusal), c.refusal), 0) << c.what << ": " << error;
     }
+    PatchDescription d;
+    std::string error;
+    EXPECT_FALSE(ReadPatchDescription(head + "[rebuild]\nD/" + std::string(251, 'a') + "\n", d, error));
+    EXPECT_NE(error.find("its replacement folder \"D/" + std::string(251, 'a') + "_unpak/\""), std::string::npos) << error;
+    EXPECT_NE(error.find("260 bytes long; the installer reads at most 259"), std::string::npos) << error;
+    EXPECT_FALSE(ReadPatchDescription(head + "[rebuild]\n" + std::string(249, 'd') + "/a\n", d, error));
+    EXPECT_NE(error.find("the repacker beside it \"" + std::string(249, 'd') + "/Ostrak.exe\""), std::string::npos) << error;
+    // The longest paths that fit are taken.
+    EXPECT_TRUE(ReadPatchDescription(head + "[rebuild]\nD/" + std::string(250, 'a') + "\n" + std::string(248, 'd') + "/a\n",
+                                     d, error))
+        << error;
+}
+
+// Values that start with a comment's sign, given right after the '=', are
+// written so that they read back the same.
+TEST(PatchDescription, ValuesThatStartWithACommentSignReadBack) {
+    PatchDescription d;
+    std::string error;
+    ASSERT_TRUE(ReadPatchDescription("[patch]\ntitle =#1 Fan Translation\nversion =;2\nmarker = D/m\n"
+                                     "credits =# a\n[rebuild]\nD/a.assets\n",
+                                     d, error))
+        << error;
+    EXPECT_EQ(d.title.value, "#1 Fan Translation");
+    PatchDescription again;
+    ASSERT_TRUE(ReadPatchDescription(WritePatchDescription(d), again, error)) << error;
+    EXPECT_EQ(again.title.value, "#1 Fan Translation");
+    EXPECT_EQ(again.version.value, ";2");
+    EXPECT_EQ(again.credits.value, "# a");
 }
 
 // A fixed stand-in for the repacker, so that the payload's bytes are fixed too.
