@@ -253,6 +253,26 @@ TEST(StringsApply, RefusesWhatNoLongerMatchesAndWritesNothingForIt) {
     EXPECT_EQ(written, (std::vector<std::string>{"0_type_1", "7_type_-3"}));
 }
 
+// A translation that the scan would not find again in the rebuilt object (no
+// letter in it) would lose the entry and move the others: nothing is written.
+TEST(StringsApply, RefusesAnObjectWhoseStringsReadOtherwiseAfterTheRewrite) {
+    Game game(StandaloneFile());
+    game.Export();
+    Translate(game.po, Chinese);
+    std::vector<PoEntry> entries = EntriesOf(game.po);
+    for (PoEntry& entry : entries)
+        if (entry.context == "4:5:+52") entry.translation = "2024";
+    const Bytes stored = StandaloneFile();
+    MemoryAssetFile assetFile(stored);
+    MemorySink sink;
+    ApplyReport report;
+    ASSERT_EQ(ApplyStrings(assetFile, game.asset.c_str(), entries, sink, report), 0) << report.error.Text().GetString();
+    ASSERT_EQ(report.refused.size(), 1u);
+    EXPECT_TRUE(Mentions(report.refused, "4:5:+52", "the scan finds other strings there")) << report.refused[0].GetString();
+    EXPECT_EQ(sink.files.count("4_type_-2"), 0u);
+    EXPECT_EQ(sink.files.count("2_type_102"), 1u);
+}
+
 TEST(StringsApply, KeepsAnExistingReplacementUnlessTold) {
     Game game(StandaloneFile());
     game.Export();
