@@ -23,13 +23,15 @@ CStringA Element(const CStringA& path, uint32_t i) {
 }
 
 // The engine's string: a node of type "string" over an array of one-byte
-// characters. Any other "string" node is read as the fields it shows.
+// characters, stored one after another. Any other "string" node is read as
+// the fields it shows.
 bool IsStringNode(const TypeTreeNode& node) {
     if (node.type != "string" || node.isArray || node.children.size() != 1) return false;
     const TypeTreeNode& array = node.children[0];
     if (!array.isArray || array.children.size() != 2) return false;
     const TypeTreeNode& character = array.children[1];
-    return character.children.empty() && !character.isArray && character.size == 1;
+    return character.children.empty() && !character.isArray && character.size == 1 &&
+           (character.flags & kAlignFlag) == 0;
 }
 
 // A node that reads no bytes whatever the object holds (fields of size 0,
