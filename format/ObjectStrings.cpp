@@ -173,7 +173,8 @@ bool ReadsBackAs(const ObjectStrings& found, const ImageView& rebuilt, const std
 }
 
 bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredString>& strings,
-                          const ImageView& candidate, uint64_t& firstDifference) {
+                          const ImageView& candidate, uint64_t& firstDifference, std::vector<StoredString>* placed) {
+    if (placed) placed->clear();
     uint64_t stored = 0, at = 0;  // the places in the stored object and in the candidate
     // The bytes between strings must be equal; the first that is not is the difference.
     auto same = [&](uint64_t storedEnd) {
@@ -195,10 +196,35 @@ bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredStrin
             const bool kept = length == string.length && storedAt < string.end && *candidate.At(i) == *object.At(storedAt);
             if (*candidate.At(i) != 0 && !kept) return firstDifference = i, false;
         }
+        if (placed) {
+            StoredString there = string;
+            there.offset = static_cast<uint32_t>(at);
+            there.length = length;
+            there.end = static_cast<uint32_t>(end);
+            placed->push_back(there);
+        }
         stored = string.end;
         at = end;
     }
     if (!same(object.Size())) return firstDifference = at, false;
     if (at != candidate.Size()) return firstDifference = at, false;
+    return true;
+}
+
+bool ScanFindsJust(const ImageView& object, uint32_t start, const std::vector<StoredString>& given,
+                   uint64_t& firstOffset) {
+    const std::vector<StoredString> found = ScanStrings(object, start);
+    // An emptied string is none to the scan.
+    std::vector<StoredString> placed;
+    for (const StoredString& string : given)
+        if (string.length != 0) placed.push_back(string);
+    for (size_t i = 0; i < found.size() || i < placed.size(); ++i) {
+        const bool same = i < found.size() && i < placed.size() && found[i].offset == placed[i].offset &&
+                          found[i].length == placed[i].length;
+        if (same) continue;
+        firstOffset = i < placed.size() && (i >= found.size() || placed[i].offset < found[i].offset) ? placed[i].offset
+                                                                                                      : found[i].offset;
+        return false;
+    }
     return true;
 }

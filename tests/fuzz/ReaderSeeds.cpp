@@ -111,7 +111,10 @@ std::vector<TypeNode> ItemsTree() {
 
 Bytes Items(const std::vector<std::string>& labels) {
     Bytes out = Concat({AlignedString("Menu"), AlignedString("Start game"), Bytes{1, 0, 0, 0}, U32(uint32_t(labels.size()))});
-    for (const std::string& label : labels) AppendBytes(out, Concat({AlignedString(label), U32(0x3F800000), U32(2)}));
+    // The first item's m_Empty counts two elements that read no bytes; a count
+    // may not pass the bytes left, so the others count none.
+    for (size_t i = 0; i < labels.size(); ++i)
+        AppendBytes(out, Concat({AlignedString(labels[i]), U32(0x3F800000), U32(i == 0 ? 2 : 0)}));
     return out;
 }
 
