@@ -62,8 +62,10 @@ InstallResult Installation::Prepare(const void* payload, DWORD size) {
 
 InstallResult Installation::Extract(ExtractionProgress& progress) {
     m_stoppedAt = StoppedAt();
-    InstallResult extracted =
-        ExtractArchive(m_payload, m_payloadSize, ExtractionTargets{m_originals, m_written, m_repacker, m_stoppedAt}, progress);
+    std::vector<std::string> assetFiles;
+    for (const CStringW& file : m_plan.assetFiles) assetFiles.push_back(EntryNameOf(file));
+    InstallResult extracted = ExtractArchive(m_payload, m_payloadSize, assetFiles,
+                                             ExtractionTargets{m_originals, m_written, m_repacker, m_stoppedAt}, progress);
     return ExplainStop(extracted);
 }
 
@@ -203,7 +205,8 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     // The room the repacker had: its unfinished rebuild is gone, the clean-up has not run yet.
     m_freeWhenRepacked = FreeBytesAt(m_plan.assetFiles.front());
     m_repacker.Release();
-    DeleteFileRetried(m_plan.repacker);
+    // A program of the player's under the repacker's name comes back once the repacker has gone.
+    if (DeleteFileRetried(m_plan.repacker)) m_originals.RestoreOriginal(m_plan.repacker);
     for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
     m_filesNotDone = FilesNotDone(repacker);

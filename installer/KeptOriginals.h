@@ -41,6 +41,13 @@ public:
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
 
+    // The file at target, written by the extraction, has been deleted again
+    // (the repacker, once it has run): its original, where it had one, goes
+    // back now, and neither Commit nor RollBack touches it any more. False
+    // when one could not go back (a file at target after all, a scanner
+    // holding it); it then stays aside for good rather than be deleted.
+    bool RestoreOriginal(const CStringW& target);
+
     // The installation succeeded: the kept originals are deleted.
     void Commit();
     // The installation failed: new files are deleted, originals renamed back

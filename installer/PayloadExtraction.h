@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What each entry is read and written in as it inflates: no entry is ever
 // held whole, and the write calls stay few.
@@ -43,9 +45,12 @@ struct ExtractionTargets {
 };
 
 // Succeeded when every entry was extracted. A file that is opened but cannot
-// be written raises a file error (CFileException*), left to the caller.
-InstallResult ExtractArchive(const uint8_t* archive, size_t size, ExtractionTargets targets,
-                             ExtractionProgress& progress);
+// be written raises a file error (CFileException*), left to the caller. The
+// asset files (payload names, "Brinefall_Data/resources.assets") are those
+// the repacker rebuilds: an entry under a name that it or the installer keeps
+// beside them (KeptNames.h) makes the archive a damaged one.
+InstallResult ExtractArchive(const uint8_t* archive, size_t size, const std::vector<std::string>& assetFiles,
+                             ExtractionTargets targets, ExtractionProgress& progress);
 
 // The bytes the archive's entries take unpacked, all together; 0 for an
 // archive that cannot be read.

@@ -292,6 +292,10 @@ void RemoveMarker(const GameFolder& game) { ::DeleteFileW(game.Path(L"External\\
 void PutFolderWhereTheRepackerGoes(const GameFolder& game) {
     ::CreateDirectoryW(game.Path(L"Brinefall_Data\\Ostrak.exe"), nullptr);
 }
+void PutPlayersProgramWhereTheRepackerGoes(const GameFolder& game) {
+    WriteTextFile(game.Path(L"Brinefall_Data\\Ostrak.exe"), "the player's own program");
+    ::SetFileAttributesW(game.Path(L"Brinefall_Data\\Ostrak.exe"), FILE_ATTRIBUTE_READONLY);
+}
 // The game's folders carry attributes of their own, which the folder entries of the archive must not reset.
 void MarkGameFoldersHidden(const GameFolder& game) {
     for (const wchar_t* folder : {L"External", L"Brinefall_Data"})
@@ -405,6 +409,8 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
         {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder, Payload::Shipped},
         {"game folders with attributes of their own, kept", MarkGameFoldersHidden, Payload::Shipped},
         {"fonts of several extraction pieces, byte for byte", nullptr, Payload::LargeFonts},
+        {"a program of the player's where the repacker goes, back afterwards", PutPlayersProgramWhereTheRepackerGoes,
+         Payload::Shipped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,9 +640,10 @@ void PutLd30Game(const GameFolder& game) {
     WriteTextFile(game.Path(L"Ld30_Data\\StreamingAssets\\intro.txt"), "the game's intro");
 }
 
-std::string DescribedPayload(const GameFolder& game, const std::string& description = kDescription) {
+std::string DescribedPayload(const GameFolder& game, const std::string& description = kDescription,
+                             const std::vector<ArchiveEntry>& more = {}) {
     std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
-    return ZipBytes({{"patch.ini", description, kHiddenArchived},
+    std::vector<ArchiveEntry> entries = {{"patch.ini", description, kHiddenArchived},
                      {"Ld30_Data/", "", kFolder},
                      {"Ld30_Data/StreamingAssets/", "", kFolder},
                      {"Ld30_Data/StreamingAssets/intro.txt", "the patch's intro", kArchived},
@@ -646,8 +653,9 @@ std::string DescribedPayload(const GameFolder& game, const std::string& descript
                      {"Ld30_Data/mainData_unpak/2_texts.xml", "texts", kHiddenArchived},
                      {"Ld30_Data/sharedassets0.assets_unpak/", "", kHiddenFolder},
                      {"Ld30_Data/sharedassets0.assets_unpak/3_font.font", "a font", kHiddenArchived},
-                     {"Ld30_Data/Ostrak.exe", standIn, kHiddenArchived}},
-                    game.Beside(L"described.zip"));
+                     {"Ld30_Data/Ostrak.exe", standIn, kHiddenArchived}};
+    entries.insert(entries.end(), more.begin(), more.end());
+    return ZipBytes(entries, game.Beside(L"described.zip"));
 }
 
 // The stand-in keeps backups as the repacker does and fails the file numbered failAt (0: none).
@@ -741,7 +749,59 @@ TEST(DescribedInstallationTest, AGameUpdateTakenInByAFailedRunLeavesTheOlderBack
     // Without a failure the update is the backup, and no second name of the older one stays.
     EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
     EXPECT_EQ(ReadTextFile(game.Path(kAssetFiles[0]) + L"_bak"), "the game's updated assets");
-    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-kept"));
+    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-link"));
+}
+
+// Names beside a backup that this run did not make: a file of the player's
+// under the names the installer's two ways of putting back use, and a second
+// name of the backup that a run ended before its clean-up left. A run, failed
+// or successful, deletes neither file of the player's; a successful one lets go
+// of the leftover second name, which is the backup itself under one more name.
+TEST(DescribedInstallationTest, NoNameBesideABackupIsDeletedThatTheRunDidNotMake) {
+    for (const wchar_t* failAt : {L"3", L"0"}) {
+        SCOPED_TRACE(Narrow(failAt));
+        GameFolder game;
+        PutLd30Game(game);
+        std::string payload = DescribedPayload(game);
+        ASSERT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+        CStringW backup = game.Path(kAssetFiles[2]) + L"_bak";
+        WriteTextFile(backup + L".qimbal-kept", "the player's own file");
+        WriteTextFile(backup + L".qimbal-link", "another file of the player's");
+        ASSERT_TRUE(::CreateHardLinkW(backup + L".qimbal-link2", backup, nullptr));
+        Snapshot before = game.Files();
+        InstallationRun run = RunDescribed(payload, failAt);
+        EXPECT_EQ(run.result, *failAt == L'0' ? InstallResult::Succeeded : InstallResult::RepackFailed);
+        EXPECT_EQ(ReadTextFile(backup + L".qimbal-kept"), "the player's own file");
+        EXPECT_EQ(ReadTextFile(backup + L".qimbal-link"), "another file of the player's");
+        if (*failAt == L'0') {
+            EXPECT_FALSE(Exists(backup + L".qimbal-link2"));
+            EXPECT_FALSE(Exists(backup + L".qimbal-link3"));
+        } else {
+            EXPECT_EQ(game.Files(), before);
+        }
+    }
+}
+
+// A payload carrying a file that the repacker or the installer keeps beside a
+// game file (a data folder copied into the patch brings the hidden backup
+// along) is a damaged one: refused before anything is written, the player's
+// backup, the only original, as it was.
+TEST(DescribedInstallationTest, APayloadCarryingAKeptNameWritesNothing) {
+    const struct {
+        const char* name;
+    } cases[] = {{"Ld30_Data/level1_bak"}, {"Ld30_Data/mainData_packed"}, {"Ld30_Data/level1_bak.qimbal-link"},
+                 {"Ld30_Data/StreamingAssets/intro.txt.qimbal-kept"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        PutLd30Game(game);
+        std::string payload = DescribedPayload(game, kDescription, {{c.name, "a copy", kHiddenArchived}});
+        ASSERT_EQ(RunDescribed(DescribedPayload(game), L"0").result, InstallResult::Succeeded);
+        ::DeleteFileW(game.Beside(L"described.zip"));
+        Snapshot before = game.Files();
+        EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::EntryNameRefused);
+        EXPECT_EQ(game.Files(), before);
+    }
 }
 
 // A description that is not what qimbal-pack writes: refused before
