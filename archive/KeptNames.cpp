@@ -18,10 +18,6 @@ std::string Folded(std::string text) {
     return text;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text)

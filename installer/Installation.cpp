@@ -9,12 +9,20 @@
 #include <algorithm>
 
 namespace {
-// The marker can be opened only in the game's main folder.
-bool IsGameFolder(const CStringW& marker) {
-    CFile file;
-    if (!file.Open(marker, CFile::modeRead)) return false;
-    file.Close();
-    return true;
+enum class Marker { Found, Missing, Held };
+
+// The marker is there only in the game's main folder. The running game may
+// hold it open, sharing reading or not at all: it is opened sharing all, so
+// that only a hold without any sharing refuses it, and that is a file in use.
+Marker FindMarker(const CStringW& marker) {
+    HANDLE file = ::CreateFileW(marker, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return Marker::Found;
+    }
+    DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Marker::Held : Marker::Missing;
 }
 
 CStringW ReplacementFolder(const CStringW& assetFile) {
@@ -35,21 +43,49 @@ std::string FileNameOf(const CStringW& path) {
 
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+// The longest name the repacker gives a file beside an asset file ("_packed_new").
+const size_t kLongestRepackerSuffix = 11;
+
+CStringW FullPath(const CStringW& path) {
+    DWORD length = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::vector<wchar_t> full(length);
+    return ::GetFullPathNameW(path, length, full.data(), nullptr) ? CStringW(full.data()) : path;
+}
 }  // namespace
 
 Installation::Installation() : Installation(BuiltInPatchPlan()) {}
 
 Installation::Installation(const PatchPlan& plan)
-    : m_plan(plan), m_payload(nullptr), m_payloadSize(0), m_freeWhenRepacked(0), m_repacker(plan.repacker) {
+    : m_plan(plan), m_payload(nullptr), m_payloadSize(0), m_freeBefore(0), m_freeWhenRepacked(0),
+      m_repacker(plan.repacker) {
     for (const CStringW& file : m_plan.assetFiles)
         m_earlierFolders.emplace_back(new FolderSetAside(ReplacementFolder(file)));
 }
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
+    m_detail = FailureDetail();
     if (m_plan.damaged) return InstallResult::DescriptionDamaged;
-    if (!IsGameFolder(m_plan.marker)) return InstallResult::NotGameFolder;
-    if (!m_lock.Take()) return InstallResult::AnotherInstallationRuns;
+    Marker marker = FindMarker(m_plan.marker);
+    if (marker == Marker::Missing) return InstallResult::NotGameFolder;
+    if (marker == Marker::Held) {
+        m_detail.file = m_plan.marker;
+        m_detail.error = ERROR_SHARING_VIOLATION;
+        return InstallResult::FileInUse;
+    }
+    if (TooLongAPath()) return InstallResult::PathTooLong;
+    // Before anything of the installation's own takes room.
+    m_freeBefore = FreeBytesAt(L".");
+    if (!m_lock.Take()) {
+        // A lock held by another installer refuses sharing; any other refusal
+        // means that no file can be made in the game folder at all.
+        if (IsHeldError(m_lock.LastError())) return InstallResult::AnotherInstallationRuns;
+        m_detail.file = InstallationLock::Path();
+        m_detail.error = m_lock.LastError();
+        return InstallResult::FolderNotWritable;
+    }
     m_payload = static_cast<const uint8_t*>(payload);
     m_payloadSize = payload ? size : 0;
     for (auto& folder : m_earlierFolders) {
@@ -95,9 +131,29 @@ InstallResult Installation::Explained(DWORD error, bool held, bool noRoom) {
     m_detail.error = error;
     if (held) return InstallResult::FileInUse;
     if (!noRoom) return InstallResult::EntryNotExtracted;
-    m_detail.roomNeeded = UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
-    m_detail.roomAvailable = FreeBytesAt(L".");
+    m_detail.roomNeeded = RoomForTheInstallation();
+    m_detail.roomAvailable = m_freeBefore;
     return InstallResult::NoRoom;
+}
+
+// Against the room there was before the installation began: what its own
+// files took since is no room the player has to make.
+ULONGLONG Installation::RoomForTheInstallation() const {
+    return UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
+}
+
+// Windows starts no program, and the repacker opens no file, by a path of
+// MAX_PATH characters or more: found before anything is written, with the
+// longest path, in full, for the box.
+bool Installation::TooLongAPath() {
+    CStringW longest = FullPath(m_plan.repacker);
+    for (const CStringW& file : m_plan.assetFiles) {
+        CStringW rebuild = FullPath(file) + CStringW(L'x', int(kLongestRepackerSuffix));
+        if (rebuild.GetLength() > longest.GetLength()) longest = rebuild;
+    }
+    if (longest.GetLength() < MAX_PATH) return false;
+    m_detail.file = longest;
+    return true;
 }
 
 // Each rebuild is written beside its asset file before it takes its place, as
@@ -126,7 +182,11 @@ InstallResult Installation::Complete(RepackerWatcher& watcher) {
 }
 
 // The repacker has restored what it changed; the game still holding a file
-// it needed, or a disk still short of the room a rebuild takes, is why.
+// it needed, or a disk still short of the room a rebuild takes, is why; or
+// the repacker said so itself (a bundle's rebuild takes more room than the
+// estimate: its decoded body and scratch files besides). The room is told
+// against what was free before the installation began; where the estimate
+// does not exceed it, no figure is given for the room needed.
 InstallResult Installation::ExplainFailedPack() {
     for (const CStringW& asset : m_plan.assetFiles) {
         for (const CStringW& file : {asset, BackupOf(asset)}) {
@@ -135,14 +195,23 @@ InstallResult Installation::ExplainFailedPack() {
             return InstallResult::FileInUse;
         }
     }
-    ULONGLONG needed = RoomForTheRebuild(), available = m_freeWhenRepacked;
-    if (needed > 0 && available < needed) {
-        m_detail.file = m_plan.assetFiles.front();
-        m_detail.roomNeeded = needed;
-        m_detail.roomAvailable = available;
-        return InstallResult::NoRoom;
+    const CStringW& first = m_filesNotDone.empty() ? m_plan.assetFiles.front() : m_filesNotDone.front();
+    const std::vector<CStringW>& said = m_detail.repackerLines;
+    if (RepackerGaveCause(said, ERROR_SHARING_VIOLATION, CFileException::sharingViolation) ||
+        RepackerGaveCause(said, ERROR_LOCK_VIOLATION, CFileException::lockViolation)) {
+        m_detail.file = first;
+        return InstallResult::FileInUse;
     }
-    return InstallResult::RepackFailed;
+    ULONGLONG rebuild = RoomForTheRebuild();
+    bool tooLittle = rebuild > 0 && m_freeWhenRepacked < rebuild;
+    bool saidFull = RepackerGaveCause(said, ERROR_DISK_FULL, CFileException::diskFull) ||
+                    RepackerGaveCause(said, ERROR_HANDLE_DISK_FULL, CFileException::diskFull);
+    if (!tooLittle && !saidFull) return InstallResult::RepackFailed;
+    m_detail.file = first;
+    m_detail.roomAvailable = m_freeBefore;
+    ULONGLONG needed = RoomForTheInstallation();
+    m_detail.roomNeeded = needed > m_freeBefore ? needed : 0;
+    return InstallResult::NoRoom;
 }
 
 FailureDetail Installation::Detail() const {

@@ -28,7 +28,7 @@ void PrintTo(InstallResult result, std::ostream* out) {
                                          "ReplacementFolderInTheWay", "ArchiveUnreadable", "EntryNameRefused",
                                          "EntryNotExtracted",  "FileInUse",          "NoRoom",
                                          "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
-                                         "RepackFailed", "DescriptionDamaged"};
+                                         "RepackFailed", "DescriptionDamaged", "FolderNotWritable", "PathTooLong"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -427,6 +427,45 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
         EXPECT_EQ(run.result, InstallResult::Succeeded);
         EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, kShippedEntries));
         EXPECT_EQ(game.Files(), expected);
+    }
+}
+
+// What stops an installation before it writes anything, told apart: a marker
+// that the game holds (sharing reading, which is no obstacle; sharing
+// nothing, which is a file in use the player can close), and a game folder
+// where the lock cannot be made (a folder in its place refuses it as a
+// read-only or protected folder does), which is no other installation.
+TEST(InstallationTest, TheCauseOfARefusalBeforeTheExtractionIsTold) {
+    struct Case {
+        const char* what;
+        DWORD markerSharing;  // the game holds the marker open, sharing this; or not at all
+        bool held;
+        bool folderAtTheLock;
+        InstallResult result;
+        const wchar_t* file;  // the detail's
+    } cases[] = {
+        {"the marker held, sharing reading", FILE_SHARE_READ, true, false, InstallResult::Succeeded, L""},
+        {"the marker held, sharing nothing", 0, true, false, InstallResult::FileInUse, L".\\External\\Langs.enc"},
+        {"no lock can be made in the folder", 0, false, true, InstallResult::FolderNotWritable, L".\\Qimbal.lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::string payload = PayloadBytes(Payload::Shipped, game);
+        if (c.folderAtTheLock) ::CreateDirectoryW(game.Path(L"Qimbal.lock"), nullptr);
+        Snapshot before = game.Files();
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            held = ::CreateFileW(game.Path(L"External\\Langs.enc"), GENERIC_READ, c.markerSharing, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        Installation installation;
+        InstallResult result = installation.Prepare(payload.data(), DWORD(payload.size()));
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Narrow(installation.Detail().file), Narrow(c.file));
+        if (result != InstallResult::Succeeded) EXPECT_EQ(game.Files(), before);
     }
 }
 
