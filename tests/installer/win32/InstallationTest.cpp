@@ -469,6 +469,22 @@ TEST(InstallationTest, TheCauseOfARefusalBeforeTheExtractionIsTold) {
     }
 }
 
+// A run ended before its clean-up (before the repacker started, or while it
+// was suspended) left the repacker's file, hidden; a player's program under
+// that name is no such file. The next successful run leaves neither a
+// repacker of its own nor the leftover, and the player's program as it was.
+TEST(InstallationTest, ARepackerAnEndedRunLeftIsGoneAfterTheNextRun) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
+    CStringW repacker = game.Path(L"Brinefall_Data\\Ostrak.exe");
+    WriteTextFile(repacker, standIn);
+    ::SetFileAttributesW(repacker, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(RunInstallation(payload, L"0").result, InstallResult::Succeeded);
+    EXPECT_FALSE(Exists(repacker));
+    EXPECT_FALSE(Exists(KeptOriginals::AsidePath(repacker)));
+}
+
 // A second installation in the same game folder, of whatever title, finds the
 // folder's lock held and changes nothing; the lock goes with its holder and
 // leaves no file behind.
