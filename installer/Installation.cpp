@@ -3,6 +3,9 @@
 #include "CFile.h"
 #include "DeleteFileRetried.h"
 #include "FailureProbe.h"
+#include "KeptName.h"
+#include "KeptNames.h"
+#include "LeftoverFolders.h"
 #include "PayloadExtraction.h"
 #include "RemoveFolder.h"
 
@@ -177,8 +180,28 @@ InstallResult Installation::Complete(RepackerWatcher& watcher) {
     if (repacked != InstallResult::Succeeded) return repacked;
     m_originals.Commit();
     m_assetFiles.Commit();
+    RemoveLeftoverFolders();
     PutFoldersBack();
     return InstallResult::Succeeded;
+}
+
+// What runs of this patch ended before their clean-up left beside each asset
+// file: the replacement folder this run set aside, and those set aside by
+// the runs before it, where each is this patch's own (LeftoverFolders.h).
+void Installation::RemoveLeftoverFolders() {
+    const int kAsideNames = 100;
+    for (size_t i = 0; i < m_plan.assetFiles.size(); ++i) {
+        const CStringW folder = ReplacementFolder(m_plan.assetFiles[i]);
+        ReplacementFiles files = FilesInFolderEntry(m_payload, m_payloadSize, EntryNameOf(folder) + "/");
+        FolderSetAside& setAside = *m_earlierFolders[i];
+        if (!setAside.AsidePath().IsEmpty() && IsLeftoverOfThisPatch(setAside.AsidePath(), files) &&
+            RemoveLeftover(setAside.AsidePath()))
+            setAside.Forget();
+        for (int number = 1; number <= kAsideNames; ++number) {
+            CStringW aside = KeptName(folder, kAsideSuffix, number);
+            if (IsLeftoverOfThisPatch(aside, files)) RemoveLeftover(aside);
+        }
+    }
 }
 
 // The repacker has restored what it changed; the game still holding a file

@@ -93,6 +93,7 @@ private:
     InstallResult Explained(DWORD error, bool held, bool noRoom);
     InstallResult ExplainFailedPack();
     void PutFoldersBack();
+    void RemoveLeftoverFolders();
     ULONGLONG RoomForTheRebuild() const;
     ULONGLONG RoomForTheInstallation() const;
     bool TooLongAPath();

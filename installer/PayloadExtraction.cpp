@@ -276,6 +276,23 @@ InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, const std
     return InstallResult::Succeeded;
 }
 
+ReplacementFiles FilesInFolderEntry(const uint8_t* archiveBytes, size_t size, const std::string& folder) {
+    ReplacementFiles files;
+    OpenArchive archive(archiveBytes, size);
+    if (!archive.Get() || unzGoToFirstFile(archive.Get()) != UNZ_OK) return files;
+    do {
+        ArchiveEntry entry;
+        if (!ReadEntryInfo(archive.Get(), entry)) break;
+        std::string name = entry.name;
+        if (entry.IsFolder() || name.compare(0, folder.size(), folder) != 0 ||
+            name.find('/', folder.size()) != std::string::npos)
+            continue;
+        files[FoldedName(Widen(name.substr(folder.size()).c_str(), CP_THREAD_ACP))] =
+            EntryContent{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    } while (unzGoToNextFile(archive.Get()) == UNZ_OK);
+    return files;
+}
+
 ULONGLONG UnpackedSize(const uint8_t* archiveBytes, size_t size) {
     OpenArchive archive(archiveBytes, size);
     if (!archive.Get() || unzGoToFirstFile(archive.Get()) != UNZ_OK) return 0;

@@ -11,6 +11,7 @@
 // clean-up may delete. The entry of the held program is written through it.
 #include "ExtractionProgress.h"
 #include "InstallResult.h"
+#include "LeftoverFolders.h"
 
 #include "CString.h"
 
@@ -51,6 +52,10 @@ struct ExtractionTargets {
 // beside them (KeptNames.h) makes the archive a damaged one.
 InstallResult ExtractArchive(const uint8_t* archive, size_t size, const std::vector<std::string>& assetFiles,
                              ExtractionTargets targets, ExtractionProgress& progress);
+
+// The files directly in the folder entry ("Brinefall_Data/resources.assets_unpak/")
+// of the archive, by name (case folded) with their size and CRC-32.
+ReplacementFiles FilesInFolderEntry(const uint8_t* archive, size_t size, const std::string& folder);
 
 // The bytes the archive's entries take unpacked, all together; 0 for an
 // archive that cannot be read.

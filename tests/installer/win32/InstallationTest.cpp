@@ -485,6 +485,40 @@ TEST(InstallationTest, ARepackerAnEndedRunLeftIsGoneAfterTheNextRun) {
     EXPECT_FALSE(Exists(KeptOriginals::AsidePath(repacker)));
 }
 
+// Runs ended after their extraction (each leaving its hidden replacement
+// folder, the next one setting it aside) left this patch's replacement
+// folders: the last, and one set aside by the run after it. A successful run
+// removes both; a translator's folder set aside under the next name stays,
+// and so does the hidden folder of another patch.
+TEST(InstallationTest, ASuccessRemovesTheReplacementFoldersThatEndedRunsLeft) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    const CStringW folder = game.Path(L"Brinefall_Data\\resources.assets_unpak");
+    struct Left {
+        CStringW path;
+        const char* text;
+        bool hidden;
+        bool gone;
+    } left[] = {
+        {folder, kReplacementText, true, true},
+        {folder + L".qimbal-kept", kReplacementText, true, true},
+        {folder + L".qimbal-kept2", "a translator's work", false, false},
+        {folder + L".qimbal-kept3", "another patch's text", true, false},
+    };
+    for (const Left& l : left) {
+        ASSERT_TRUE(::CreateDirectoryW(l.path, nullptr));
+        WriteTextFile(l.path + L"\\372_common.xml", l.text);
+        if (!l.hidden) continue;
+        ::SetFileAttributesW(l.path + L"\\372_common.xml", kHiddenArchived);
+        ::SetFileAttributesW(l.path, kHiddenFolder);
+    }
+    EXPECT_EQ(RunInstallation(payload, L"0").result, InstallResult::Succeeded);
+    for (const Left& l : left) {
+        SCOPED_TRACE(Narrow(l.path));
+        EXPECT_EQ(Exists(l.path), !l.gone);
+    }
+}
+
 // A second installation in the same game folder, of whatever title, finds the
 // folder's lock held and changes nothing; the lock goes with its holder and
 // leaves no file behind.
