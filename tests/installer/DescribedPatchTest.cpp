@@ -205,6 +205,9 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
         {"a bundle's scratch file", [&] { Put("Ld30_Data/level1_3", "x"); }, "(\"_3\""},
         {"an installer's aside", [&] { Put("Ld30_Data/StreamingAssets/intro.txt.qimbal-kept2", "x"); },
          "intro.txt.qimbal-kept2: the installer keeps a game file's original under such a name"},
+        // The installer reads names in the player's code page: the refusal says how to name the file instead.
+        {"a plain file with a Chinese name", [&] { Put("\xE6\xB1\x89\xE5\x8C\x96\xE8\xAF\xB4\xE6\x98\x8E.txt", "x"); },
+         "name the file with ASCII letters, digits and punctuation, such as \"readme.txt\""},
         {"an installer's second name", [&] { Put("Ld30_Data/level1_bak.qimbal-link", "x"); },
          "the installer keeps a game file's original under such a name"},
         {"a missing background",
