@@ -2,6 +2,7 @@
 // them: every way they can stop, each with its result, the progress it
 // reported and every game file as it was before; and the success.
 #include "CFile.h"
+#include "FailureText.h"
 #include "Installation.h"
 #include "KeptOriginals.h"
 #include "Noise.h"
@@ -516,6 +517,50 @@ TEST(InstallationTest, ASuccessRemovesTheReplacementFoldersThatEndedRunsLeft) {
     for (const Left& l : left) {
         SCOPED_TRACE(Narrow(l.path));
         EXPECT_EQ(Exists(l.path), !l.gone);
+    }
+}
+
+// The repacker fails and gives a full disk, or a file another program holds,
+// as its cause (a bundle's rebuild takes room that no estimate beforehand
+// covers): the result is the one the extraction gives for that cause, which
+// the window lets the player try again after, not a failed pack; the room
+// told is what was free before the installation, with no figure for the
+// room needed where the estimate is no larger.
+TEST(InstallationTest, ARepackersCauseOfRoomOrAHeldFileIsToldAsSuch) {
+    const struct {
+        const char* what;
+        const wchar_t* error;
+        InstallResult result;
+    } cases[] = {
+        {"a full disk", L"112", InstallResult::NoRoom},
+        {"a held file", L"32", InstallResult::FileInUse},
+        {"another cause", L"5", InstallResult::RepackFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::string payload = PayloadBytes(Payload::Shipped, game);
+        Snapshot before = game.Files();
+        ::SetEnvironmentVariableW(L"QIMBAL_STAND_IN_ERROR", c.error);
+        ::SetEnvironmentVariableW(kExitVariable, L"1");
+        RecordedProgress progress;
+        InstallResult result;
+        FailureDetail detail;
+        {
+            Installation installation;
+            result = InstallAsTheWindowDoes(installation, payload, progress);
+            detail = installation.Detail();
+        }
+        ::SetEnvironmentVariableW(kExitVariable, nullptr);
+        ::SetEnvironmentVariableW(L"QIMBAL_STAND_IN_ERROR", nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(CanBeRetried(result), c.result != InstallResult::RepackFailed);
+        if (result == InstallResult::NoRoom) {
+            EXPECT_EQ(detail.roomNeeded, 0u);
+            EXPECT_GT(detail.roomAvailable, 0u);
+            EXPECT_NE(WhyAndWhatToDo(result, detail).Find(L"时磁盘已满"), -1);
+        }
+        EXPECT_EQ(game.Files(), before);
     }
 }
 
