@@ -5,13 +5,14 @@
 const char kAsideSuffix[] = ".qimbal-kept";
 const char kWritingSuffix[] = ".qimbal-new";
 const char kSecondNameSuffix[] = ".qimbal-link";
+const char kLongestRepackerSuffix[] = "_packed_new";
 
 namespace {
 // What the repacker keeps beside an asset file: the backup, the record of
 // what it wrote, each on its way into place, and the rebuild in the making;
 // a bundle's rebuild adds its decoded body and one scratch file for each
 // rebuilt inner file ("_0", "_1", ...).
-const char* const kRepackerSuffixes[] = {"_bak", "_packed", "_new", "_bak_new", "_packed_new", "_body"};
+const char* const kRepackerSuffixes[] = {"_bak", "_packed", "_new", "_bak_new", kLongestRepackerSuffix, "_body"};
 
 std::string Folded(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -18,6 +18,10 @@ extern const char kAsideSuffix[];       // ".qimbal-kept"
 extern const char kWritingSuffix[];     // ".qimbal-new"
 extern const char kSecondNameSuffix[];  // ".qimbal-link"
 
+// The longest name the repacker gives a file beside an asset file, after the
+// asset file's own.
+extern const char kLongestRepackerSuffix[];  // "_packed_new"
+
 // Why the entry (a payload name, "Data/level0_bak") is a name that the
 // repacker keeps beside one of the asset files (payload names too) or the
 // installer keeps beside any file, and how the patch folder should do

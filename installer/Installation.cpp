@@ -47,9 +47,6 @@ std::string FileNameOf(const CStringW& path) {
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
-// The longest name the repacker gives a file beside an asset file ("_packed_new").
-const size_t kLongestRepackerSuffix = 11;
-
 CStringW FullPath(const CStringW& path) {
     DWORD length = ::GetFullPathNameW(path, 0, nullptr, nullptr);
     if (length == 0) return path;
@@ -71,6 +68,7 @@ Installation::Installation(const PatchPlan& plan)
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
     m_detail = FailureDetail();
     if (m_plan.damaged) return InstallResult::DescriptionDamaged;
+    if (TooLongAPath()) return InstallResult::PathTooLong;
     Marker marker = FindMarker(m_plan.marker);
     if (marker == Marker::Missing) return InstallResult::NotGameFolder;
     if (marker == Marker::Held) {
@@ -78,7 +76,6 @@ InstallResult Installation::Prepare(const void* payload, DWORD size) {
         m_detail.error = ERROR_SHARING_VIOLATION;
         return InstallResult::FileInUse;
     }
-    if (TooLongAPath()) return InstallResult::PathTooLong;
     // Before anything of the installation's own takes room.
     m_freeBefore = FreeBytesAt(L".");
     if (!m_lock.Take()) {
@@ -150,8 +147,10 @@ ULONGLONG Installation::RoomForTheInstallation() const {
 // longest path, in full, for the box.
 bool Installation::TooLongAPath() {
     CStringW longest = FullPath(m_plan.repacker);
+    if (FullPath(m_plan.marker).GetLength() > longest.GetLength()) longest = FullPath(m_plan.marker);
     for (const CStringW& file : m_plan.assetFiles) {
-        CStringW rebuild = FullPath(file) + CStringW(L'x', int(kLongestRepackerSuffix));
+        CStringW rebuild = FullPath(file);
+        for (const char* c = kLongestRepackerSuffix; *c; ++c) rebuild += static_cast<wchar_t>(*c);
         if (rebuild.GetLength() > longest.GetLength()) longest = rebuild;
     }
     if (longest.GetLength() < MAX_PATH) return false;

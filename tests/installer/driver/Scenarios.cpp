@@ -583,6 +583,18 @@ void TranslatorFolder(const ScenarioSetup& setup, Report& report) {
 }
 
 // Fills the file system of the game folder with a file beside it, leaving free bytes free.
+ULONGLONG FreeBytes(const std::wstring& folder) {
+    ULARGE_INTEGER available = {}, total, totalFree;
+    ::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree);
+    return available.QuadPart;
+}
+
+// As the boxes give free room: in tenths of a megabyte, rounded down.
+std::wstring MegabytesDown(ULONGLONG bytes) {
+    const ULONGLONG tenths = bytes / (1024 * 1024 / 10);
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" MB";
+}
+
 bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG free, Report& report) {
     ULARGE_INTEGER available, total, totalFree;
     if (!report.Check(::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree) != 0,
@@ -617,18 +629,23 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), fonts), L"cannot read the patch's fonts"))
         return;
     const ULONGLONG page = 4096, fontsOnDisk = (fonts.size() + page - 1) / page * page;
+    const ULONGLONG unpacked = UncompressedTotal(ReadPayload(setup.qimbal));
     struct Case {
         const wchar_t* what;
         ULONGLONG free;
     } cases[] = {
         {L"writing the first extracted file", fontsOnDisk / 2},
         {L"writing the first text table", fontsOnDisk + 2 * page},
+        // Megabytes free before, which the extraction's own files have taken when it stops.
+        {L"writing the repacker, the last entry", unpacked - 16 * page},
     };
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     for (const Case& c : cases) {
         report.SetContext(c.what);
         FolderSnapshot before = TakeSnapshot(setup.game);
         if (!FillDisk(setup, ballast, c.free, report)) return;
+        // The box tells the room there was before the installation, not what its own files left.
+        const std::wstring freeBefore = L"安装前只有 " + MegabytesDown(FreeBytes(setup.game));
         QimbalRun run;
         HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
         std::vector<MessageBoxSeen> seen;
@@ -642,7 +659,7 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             !report.Check(idle, L"the window did not come back after the file error"))
             return;
         CheckBoxes(report, seen, {kDiskFull});
-        CheckSays(report, seen, 0, {L"磁盘空间不足", L" MB", L"腾出空间"});
+        CheckSays(report, seen, 0, {L"磁盘空间不足", freeBefore.c_str(), L"腾出空间"});
         std::wstring status = WindowText(::GetDlgItem(main, kStatusLabel));
         report.Check(status == kStatusAtStart, L"the status line reads " + status + L" after the failure");
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
