@@ -297,7 +297,7 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     m_freeWhenRepacked = FreeBytesAt(m_plan.assetFiles.front());
     m_repacker.Release();
     // A program of the player's under the repacker's name comes back once the repacker has gone.
-    if (DeleteFileRetried(m_plan.repacker)) m_originals.RestoreOriginal(m_plan.repacker);
+    if (DeleteFileRetried(m_plan.repacker)) m_originals.RestoreVisibleOriginal(m_plan.repacker);
     for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
     m_filesNotDone = FilesNotDone(repacker);

@@ -56,9 +56,12 @@ public:
     // that it is done; otherwise each asset file whose original became its
     // backup in this run gets it back (AssetFileUndo). On success the
     // extraction's changes are kept and the set-aside folders go back
-    // (FoldersNotPutBack says which did not). A failed pack is FileInUse when
-    // the game holds an asset file or its backup, NoRoom when the disk has
-    // less room than a rebuild takes, else RepackFailed.
+    // (FoldersNotPutBack says which did not), and the replacement folders
+    // that ended runs of this patch left are removed. A failed pack is
+    // FileInUse when the game holds an asset file or its backup, or the
+    // repacker gave a held file as its cause; NoRoom when the disk has less
+    // room than a rebuild takes, or the repacker gave a full disk as its
+    // cause; else RepackFailed.
     InstallResult Complete(RepackerWatcher& watcher);
     // The result that a file error raised by the extraction stands for
     // (NoRoom, FileInUse, EntryNotExtracted), with its detail noted.

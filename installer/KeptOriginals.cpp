@@ -107,10 +107,11 @@ void KeptOriginals::Note(const WrittenFile& file) {
     m_targets.insert(PathKey(file.target));
 }
 
-bool KeptOriginals::RestoreOriginal(const CStringW& target) {
+bool KeptOriginals::RestoreVisibleOriginal(const CStringW& target) {
     const std::wstring key = PathKey(target);
     for (auto file = m_files.begin(); file != m_files.end(); ++file) {
         if (PathKey(file->target) != key) continue;
+        if (file->hasOriginal && (file->originalAttributes & FILE_ATTRIBUTE_HIDDEN)) return true;
         WrittenFile restored = *file;
         m_files.erase(file);
         if (!restored.hasOriginal) return true;

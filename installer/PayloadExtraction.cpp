@@ -101,16 +101,9 @@ bool StopAt(ExtractionTargets& targets, const CStringW& path, DWORD error = ::Ge
 // The repacker's file, written through the held program's own handles and
 // held from then on; a file under its name (left by an ended installation) is
 // kept aside like any other.
-// A hidden file of the repacker's very bytes there is what a run of this
-// patch ended before its clean-up left (its repacker is deleted after the
-// run, and a file kept as an original would come back then): it goes.
 bool WriteProgramEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
                        std::vector<unsigned char>& piece, ExtractionTargets& targets) {
     EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
-    DWORD attributes = ::GetFileAttributesW(target);
-    bool leftover = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) &&
-                    !(attributes & FILE_ATTRIBUTE_DIRECTORY) && FileHoldsEntry(target, content);
-    if (leftover && !DeleteFileRetried(target)) return StopAt(targets, target);
     if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
     targets.written.Add(target);
     HeldProgram& program = targets.program;

@@ -583,40 +583,6 @@ void TranslatorFolder(const ScenarioSetup& setup, Report& report) {
 }
 
 // Fills the file system of the game folder with a file beside it, leaving free bytes free.
-ULONGLONG FreeBytes(const std::wstring& folder) {
-    ULARGE_INTEGER available = {}, total, totalFree;
-    ::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree);
-    return available.QuadPart;
-}
-
-// As the boxes give free room: in tenths of a megabyte, rounded down.
-std::wstring MegabytesDown(ULONGLONG bytes) {
-    const ULONGLONG tenths = bytes / (1024 * 1024 / 10);
-    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" MB";
-}
-
-bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG free, Report& report) {
-    ULARGE_INTEGER available, total, totalFree;
-    if (!report.Check(::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree) != 0,
-                      L"cannot read the free space"))
-        return false;
-    if (!report.Check(available.QuadPart > free, L"the game's file system is too small for the test")) return false;
-    HANDLE file = ::CreateFileW(ballast.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (!report.Check(file != INVALID_HANDLE_VALUE, L"cannot create " + ballast)) return false;
-    std::vector<char> chunk(1 << 20, 'x');
-    ULONGLONG left = available.QuadPart - free;
-    bool written = true;
-    while (left > 0 && written) {
-        DWORD part = DWORD(left < chunk.size() ? left : chunk.size()), done = 0;
-        written = ::WriteFile(file, chunk.data(), part, &done, nullptr) && done == part;
-        left -= done;
-    }
-    ::CloseHandle(file);
-    ::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree);
-    report.Note(L"free space left: " + std::to_wstring(available.QuadPart) + L" bytes");
-    return report.Check(written, L"cannot fill the disk");
-}
-
 // A full disk makes a write fail with a file error, which the window reports
 // and survives. The game files are as before, and once there is room again a
 // second click in the same window installs: nothing of the failed attempt
@@ -643,7 +609,7 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
     for (const Case& c : cases) {
         report.SetContext(c.what);
         FolderSnapshot before = TakeSnapshot(setup.game);
-        if (!FillDisk(setup, ballast, c.free, report)) return;
+        if (!FillDisk(setup.game, ballast, c.free, report)) return;
         // The box tells the room there was before the installation, not what its own files left.
         const std::wstring freeBefore = L"安装前只有 " + MegabytesDown(FreeBytes(setup.game));
         QimbalRun run;
@@ -687,7 +653,7 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     report.SetContext(L"no room for the third copy");
     FolderSnapshot before = TakeSnapshot(setup.game);
-    if (!FillDisk(setup, ballast, free, report)) return;
+    if (!FillDisk(setup.game, ballast, free, report)) return;
     QimbalRun run;
     std::vector<MessageBoxSeen> seen;
     bool idle = TryUntilIdle(run, setup, report, seen);

@@ -471,9 +471,10 @@ TEST(InstallationTest, TheCauseOfARefusalBeforeTheExtractionIsTold) {
 }
 
 // A run ended before its clean-up (before the repacker started, or while it
-// was suspended) left the repacker's file, hidden; a player's program under
-// that name is no such file. The next successful run leaves neither a
-// repacker of its own nor the leftover, and the player's program as it was.
+// was suspended) left the repacker's file, hidden, as every installer hides
+// it; a player's program under that name is no such file (the success table
+// above keeps one). The next successful run leaves neither a repacker of its
+// own nor the leftover.
 TEST(InstallationTest, ARepackerAnEndedRunLeftIsGoneAfterTheNextRun) {
     GameFolder game;
     std::string payload = PayloadBytes(Payload::Shipped, game);
