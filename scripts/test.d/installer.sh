@@ -20,7 +20,10 @@
 # the repack, an installer that qimbal-pack made from another patch,
 # qimbal-pack --check-against on a patch folder with a Chinese name, and an
 # installer made for another game from a patch.ini by the walkthrough
-# of docs/translators.md. Every failure box must say why and what to do.
+# of docs/translators.md; the game holding its marker file, a read-only game
+# folder, a game folder path of 239 characters, a payload carrying the
+# repacker's backup name, and that other game's disk full during its
+# bundle's rebuild alone. Every failure box must say why and what to do, once.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
