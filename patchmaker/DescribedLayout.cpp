@@ -2,6 +2,7 @@
 
 #include "EntryName.h"
 #include "FileManagerFiles.h"
+#include "KeptNames.h"
 #include "WholeFile.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ public:
             replacement.pop_back();
             m_replacementFolders[Folded(replacement)] = &file;
             m_assetFiles[Folded(file.value)] = &file;
+            m_assetFileNames.push_back(file.value);
         }
     }
 
@@ -52,6 +54,7 @@ private:
     std::vector<std::string>* m_notes;
     std::map<std::string, const PatchDescription::Line*> m_replacementFolders;  // folded, without '/'
     std::map<std::string, const PatchDescription::Line*> m_assetFiles;          // folded
+    std::vector<std::string> m_assetFileNames;                                   // as the lines give them
     std::map<std::string, bool> m_foundFolders;                                  // folded replacement folders seen
     bool m_backgroundFound = false;
 };
@@ -118,6 +121,11 @@ bool DescribedListing::List(std::vector<PayloadEntry>& entries, std::string& err
         }
         std::string reason;
         if (!CheckEntryName(relative + (isFolder ? "/" : ""), reason)) {
+            error = Shown(it->path()) + ": " + reason;
+            return false;
+        }
+        reason = KeptNameFault(relative, m_assetFileNames);
+        if (!reason.empty()) {
             error = Shown(it->path()) + ": " + reason;
             return false;
         }

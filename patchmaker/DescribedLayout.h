@@ -21,7 +21,8 @@ bool IsDescribedPatchFolder(const std::filesystem::path& patchFolder);
 // ReadPatchFolderDescription refuses: a [rebuild] file without its
 // replacement folder, a "_unpak" folder that no [rebuild] line names, a
 // folder inside a replacement folder, an asset file or the repacker among the
-// plain files, a missing background, and what the built-in layout refuses of
+// plain files, a name that the repacker or the installer keeps for a file of
+// its own (KeptNames.h), a missing background, and what the built-in layout refuses of
 // any file (names, twins, sizes).
 bool PlanDescribedPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error,
                           std::vector<std::string>* notes);

@@ -228,6 +228,21 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
          "mainData_unpak/more: a folder inside a replacement folder"},
         {"a file at the repacker's place", [&] { Put("Ld30_Data/Ostrak.exe", "x"); },
          "Ostrak.exe: the payload puts the repacker there"},
+        // Copied along with the game's data folder, where Windows hides them: the
+        // installer would write them over the player's backup, the only original.
+        {"the repacker's backup of an asset file", [&] { Put("Ld30_Data/level1_bak", "x"); },
+         "level1_bak: the repacker keeps its own file beside Ld30_Data/level1 under this name (\"_bak\""},
+        {"the repacker's record, in another case", [&] { Put("Ld30_Data/MainData_Packed", "x"); },
+         "MainData_Packed: the repacker keeps its own file beside Ld30_Data/mainData"},
+        {"a rebuild in the making", [&] { Put("Ld30_Data/sharedassets0.assets_bak_new", "x"); }, "(\"_bak_new\""},
+        {"a bundle's scratch file", [&] { Put("Ld30_Data/level1_3", "x"); }, "(\"_3\""},
+        {"an installer's aside", [&] { Put("Ld30_Data/StreamingAssets/intro.txt.qimbal-kept2", "x"); },
+         "intro.txt.qimbal-kept2: the installer keeps a game file's original under such a name"},
+        // The installer reads names in the player's code page: the refusal says how to name the file instead.
+        {"a plain file with a Chinese name", [&] { Put("\xE6\xB1\x89\xE5\x8C\x96\xE8\xAF\xB4\xE6\x98\x8E.txt", "x"); },
+         "name the file with ASCII letters, digits and punctuation, such as \"readme.txt\""},
+        {"an installer's second name", [&] { Put("Ld30_Data/level1_bak.qimbal-link", "x"); },
+         "the installer keeps a game file's original under such a name"},
         {"a missing background",
          [&] { Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art.bmp\n"
                                 "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n"); },

@@ -4,6 +4,7 @@
 #include "OwnGameScenarios.h"
 
 #include "FolderChecks.h"
+#include "PayloadVariant.h"
 #include "QimbalRun.h"
 
 namespace {
@@ -44,11 +45,8 @@ bool Install(const ScenarioSetup& setup, Report& report, std::vector<MessageBoxS
     return ended;
 }
 
-void Installed(const ScenarioSetup& setup, Report& report) {
-    FolderSnapshot before = TakeSnapshot(setup.game);
-    std::vector<MessageBoxSeen> seen;
-    if (!Install(setup, report, seen)) return;
-    CheckBoxes(report, seen, kCaption, kCompletion);
+// The game folder as the installation leaves it, next to what it was before.
+void CheckInstalled(const ScenarioSetup& setup, Report& report, const FolderSnapshot& before) {
     for (const auto& expected : TakeSnapshot(setup.expect))
         if (!(expected.second.attributes & FILE_ATTRIBUTE_DIRECTORY))
             CheckSameBytes(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
@@ -65,6 +63,61 @@ void Installed(const ScenarioSetup& setup, Report& report) {
     CheckMissing(report, setup.game + L"\\patch.ini");
     // Nothing left behind: no kept original, no work file; only the backups and records are new.
     CheckSamePaths(report, before, TakeSnapshot(setup.game), backups);
+}
+
+void Installed(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    std::vector<MessageBoxSeen> seen;
+    if (!Install(setup, report, seen)) return;
+    CheckBoxes(report, seen, kCaption, kCompletion);
+    CheckInstalled(setup, report, before);
+}
+
+bool Says(const MessageBoxSeen& box, const wchar_t* words) { return box.text.find(words) != std::wstring::npos; }
+
+// Over an earlier installation, a disk with room for the extraction and the
+// rebuilds of the serialized files but not for the bundle's, which takes its
+// decoded body and scratch files besides the rebuild: the repacker gives the
+// full disk as its cause, and the box says that the disk is full (not that
+// the game is damaged), the window stays open, every game file is as it was,
+// and with room again another click installs. The room that leaves the
+// bundle alone short is found by trying, a page more each time, from the
+// bytes the patch takes unpacked; a failed try changes nothing on the disk.
+void BundleDiskFull(const ScenarioSetup& setup, Report& report) {
+    Bytes payload = ReadPayload(setup.qimbal);
+    if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal)) return;
+    const ULONGLONG page = 4096, unpacked = UncompressedTotal(payload), tries = CountEntries(payload) + 32;
+    const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    QimbalRun run;
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    if (!report.Check(main != nullptr, L"no window titled with the patch's own title")) return;
+    bool bundleAlone = false;
+    for (ULONGLONG pages = 0; pages < tries && !bundleAlone; ++pages) {
+        if (!FillDisk(setup.game, ballast, unpacked + pages * page, report)) return;
+        ClickButton(main, kInstallButton);
+        std::vector<MessageBoxSeen> seen;
+        bool idle = run.AnswerBoxesUntilIdle(seen);
+        ::DeleteFileW(ballast.c_str());
+        if (!report.Check(idle, L"installed (or ended) before the bundle's rebuild alone ran short of room")) return;
+        if (seen.size() != 1 || !Says(seen[0], L"dialogue.assetbundle") || Says(seen[0], L"mainData") ||
+            Says(seen[0], L"sharedassets0") || Says(seen[0], L"level1"))
+            continue;
+        bundleAlone = true;
+        report.SetContext(L"room for all but the bundle's rebuild, " + std::to_wstring(pages) + L" pages over the patch");
+        report.Note(L"message box \"" + seen[0].caption + L"\": " + seen[0].text);
+        report.Check(seen[0].caption == kErrorCaption && Says(seen[0], kFailed), L"not the failure box");
+        report.Check(Says(seen[0], L"磁盘空间不足") && Says(seen[0], L"腾出空间"), L"the box does not say the disk is full");
+        report.Check(!Says(seen[0], L"验证游戏文件"), L"the box takes the full disk for a damaged game");
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    }
+    if (!report.Check(bundleAlone, L"no try left the bundle's rebuild alone short of room")) return;
+    report.SetContext(L"room again");
+    ClickButton(main, kInstallButton);
+    std::vector<MessageBoxSeen> seen;
+    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    CheckBoxes(report, seen, kCaption, kCompletion);
+    CheckInstalled(setup, report, before);
 }
 
 void Failed(const ScenarioSetup& setup, Report& report) {
@@ -101,6 +154,7 @@ bool RunOwnGameScenario(const std::wstring& name, const ScenarioSetup& setup, Re
     if (name == L"own-game-install") Installed(setup, report);
     else if (name == L"own-game-failed") Failed(setup, report);
     else if (name == L"own-game-second-instance") SecondInstance(setup, report);
+    else if (name == L"own-game-bundle-disk-full") BundleDiskFull(setup, report);
     else return false;
     return true;
 }
