@@ -138,6 +138,10 @@ bool CAssetPacker::ChooseSource(const char* file, Source& source) {
                           .At(m_backupPath));
         return false;
     }
+    if (comparison.verdict == OriginalComparison::AssetFileUnreadable) {
+        ReportUnreadable(file);
+        return false;
+    }
     source = comparison.verdict == OriginalComparison::AssetFileNewer ? NewerOriginal : FromBackup;
     if (source == NewerOriginal) ReportNewerOriginal(file);
     return true;
@@ -153,18 +157,31 @@ void CAssetPacker::ReportNewerOriginal(const char* file) {
                       .At(file));
 }
 
+// Without its content nothing tells a game update from the last pack's
+// rebuild: rather than rebuild an update away, the pack writes nothing.
+void CAssetPacker::ReportUnreadable(const char* file) {
+    ReportFailure(Failure(FileRole::AssetFile,
+                          m_origin.comparison.reason +
+                              "; nothing was written: pack again once no other program (a scanner, the game) holds it")
+                      .At(file));
+}
+
 // The read of the asset file's whole content, where the choice of the source
 // needs it, waits until the rebuild from the backup is written, and runs
 // while the disk takes the rebuild: it then costs no time of its own. Should
 // it show the asset file to be a newer original after all, that rebuild goes
 // unused and the asset file is rebuilt from instead.
-bool CAssetPacker::SourceStands(const char* file, Source& source) {
-    if (source != FromBackup) return true;
+CAssetPacker::Standing CAssetPacker::SourceStands(const char* file, Source& source) {
+    if (source != FromBackup) return Stands;
     SettleByContent(file, m_backupPath, m_origin);
-    if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return true;
+    if (m_origin.comparison.verdict == OriginalComparison::AssetFileUnreadable) {
+        ReportUnreadable(file);
+        return Unjudged;
+    }
+    if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return Stands;
     ReportNewerOriginal(file);
     source = NewerOriginal;
-    return false;
+    return Changed;
 }
 
 // The rebuild goes to the disk before the files are closed: the step that
@@ -176,10 +193,11 @@ bool CAssetPacker::Rebuild(const char* file, Source& source) {
     // sharing reading only.
     m_backupFile.Abort();
     try {
-        if (result == 0 && !FlushWhileSourceIsConfirmed(file, source)) {
+        Standing standing = result == 0 ? FlushWhileSourceIsConfirmed(file, source) : Stands;
+        if (standing != Stands) {
             m_assetFile.Abort();
             DeleteFileA(m_rebuildPath);
-            return Rebuild(file, source);
+            return standing == Changed && Rebuild(file, source);
         }
         CloseBothFiles();
     } catch (CFileException* e) {
@@ -193,11 +211,11 @@ bool CAssetPacker::Rebuild(const char* file, Source& source) {
 
 // A rebuild of a source that does not stand is not used: its flush's outcome
 // no longer matters.
-bool CAssetPacker::FlushWhileSourceIsConfirmed(const char* file, Source& source) {
+CAssetPacker::Standing CAssetPacker::FlushWhileSourceIsConfirmed(const char* file, Source& source) {
     BackgroundFlush flush(m_assetFile);
-    if (!SourceStands(file, source)) return false;
-    flush.Finish();
-    return true;
+    Standing standing = SourceStands(file, source);
+    if (standing == Stands) flush.Finish();
+    return standing;
 }
 
 // An original in the asset file's place gets the backup's name too, in one

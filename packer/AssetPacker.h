@@ -32,6 +32,10 @@ private:
     // What the rebuild reads: the backup, or the asset file as the original
     // that becomes the backup (no backup yet, or the game was updated).
     enum Source { FromBackup, FirstPack, NewerOriginal };
+    // Whether the source chosen before the rebuild stands once the asset
+    // file's content is read: it does, it changed (the rebuild is made again
+    // from the newer original), or the asset file could not be read (the pack fails).
+    enum Standing { Stands, Changed, Unjudged };
 
     Mode SelectMode(int argc, char* argv[], int& firstFile);
     Mode ChooseFromMenu();
@@ -39,11 +43,12 @@ private:
     void UnpackFile(const char* file);
     bool ChooseSource(const char* file, Source& source);
     void ReportNewerOriginal(const char* file);
-    bool SourceStands(const char* file, Source& source);
+    void ReportUnreadable(const char* file);
+    Standing SourceStands(const char* file, Source& source);
     // source turns from FromBackup to NewerOriginal where the asset file's
     // content shows it to be one.
     bool Rebuild(const char* file, Source& source);
-    bool FlushWhileSourceIsConfirmed(const char* file, Source& source);
+    Standing FlushWhileSourceIsConfirmed(const char* file, Source& source);
     bool PutInPlace(const char* file, Source source);
     bool MakeBackupOf(const char* file);
     bool WriteRecord(const char* file);

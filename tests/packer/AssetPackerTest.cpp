@@ -497,6 +497,103 @@ const LaterPackCase kLaterPacksOfTheSameSize[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterPackOfTheSameSize, testing::ValuesIn(kLaterPacksOfTheSameSize), LaterPackName);
 
+// ---- An asset file that cannot be read for a moment ----
+
+// The seam fails the given open of the asset file's own name, counting from 1;
+// 0 fails none and only counts.
+int g_failOpenNumber = 0;
+int g_assetOpens = 0;
+bool IsAssetFileName(const char* name) {
+    const std::string path(name), own = "resources.assets";
+    return path.size() >= own.size() && path.compare(path.size() - own.size(), own.size(), own) == 0;
+}
+bool FailOneAssetFileOpen(const char* name, UINT, CFileException& error) {
+    if (!IsAssetFileName(name) || ++g_assetOpens != g_failOpenNumber) return false;
+    error = CFileException(CFileException::sharingViolation);
+    return true;
+}
+struct OpenFaultGuard {
+    explicit OpenFaultGuard(int number) {
+        g_failOpenNumber = number;
+        g_assetOpens = 0;
+        SetOpenFaultForTests(FailOneAssetFileOpen);
+    }
+    ~OpenFaultGuard() { SetOpenFaultForTests(nullptr); }
+};
+
+struct HeldUpdateCase {
+    std::string name;
+    Replacements (*patch)();
+    Bytes (*update)();
+    RecordLeft record;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldUpdateCase& c) { return out << c.name; }
+
+class HeldUpdate : public testing::TestWithParam<HeldUpdateCase> {};
+
+// A game update lies in the asset file's place, and a scanner holds it at
+// one of the opens by which the pack judges or reads it: every one in turn.
+// The pack either fails with the cause and writes nothing, or takes the
+// update for the backup; it never rebuilds the update away from the old
+// backup. A pack after the scanner let go takes the update.
+TEST_P(HeldUpdate, FailsThePackOrTakesTheUpdateAtEveryOpen) {
+    const HeldUpdateCase& c = GetParam();
+    const Bytes update = c.update();
+    int opens = 0;
+    for (int number = 1; number == 1 || number <= opens; ++number) {
+        SCOPED_TRACE("the open of the asset file that fails: " + std::to_string(number));
+        GameFolder game(Original(), c.patch());
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        WriteFileBytes(game.Asset(), update);
+        LeaveRecord(game.Record(), c.record);
+        const Bytes backupBefore = ReadFileBytes(game.Backup());
+        if (number == 1) {
+            // The opens of a pack that meets no fault, counted in a copy of the game.
+            GameFolder counted(Original(), c.patch());
+            ASSERT_EQ(RunPacker({"-in", counted.Argument()}).exitCode, 0);
+            WriteFileBytes(counted.Asset(), update);
+            LeaveRecord(counted.Record(), c.record);
+            OpenFaultGuard count(0);
+            ASSERT_EQ(RunPacker({"-in", counted.Argument()}).exitCode, 0);
+            opens = g_assetOpens;
+            ASSERT_GT(opens, 0);
+        }
+
+        testing::internal::CaptureStderr();
+        int exitCode;
+        {
+            OpenFaultGuard fault(number);
+            exitCode = RunPacker({"-in", game.Argument()}).exitCode;
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(PathExists(game.Rebuild()));
+        if (exitCode != 0) {
+            EXPECT_TRUE(ReadFileBytes(game.Asset()) == update) << "a failed pack changed the update";
+            EXPECT_TRUE(ReadFileBytes(game.Backup()) == backupBefore) << "a failed pack changed the backup";
+            EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
+        } else {
+            EXPECT_TRUE(ReadFileBytes(game.Backup()) == update) << "the update was rebuilt away: " << errors;
+        }
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == update) << "the pack after the fault lost the update";
+    }
+}
+
+// name, patch, update, record
+const HeldUpdateCase kHeldUpdates[] = {
+    {"an update of another size, told by the record", SampleReplacements, WithUnreplacedObjectLonger, kKept},
+    {"an update of the rebuild's size, told by its content", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept},
+    {"an update of the backup's size, told by its content", SampleReplacements, WithUnreplacedObjectChanged, kKept},
+    {"an update told by the metadata, without a record", SampleReplacements, WithTypeTreeMore, kNone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldUpdate, testing::ValuesIn(kHeldUpdates), [](const auto& info) {
+    std::string name;
+    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
 // Where the rebuild cannot even be made (a folder of its name that is not
 // ours), the pack fails and neither file changes; the folder stays.
 TEST(LaterPack, ARebuildThatCannotBeMadeChangesNothing) {
