@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileNameLock.h"
 #include "FileReadAt.h"
 #include "FileSystem.h"
 #include "OriginalComparison.h"
@@ -113,6 +114,8 @@ void CAssetPacker::PackFile(const char* file) {
     m_backupPath = BackupPathOf(file);
     m_rebuildPath = RebuildPathOf(file);
     m_recordPath = RecordPathOf(file);
+    FileNameLock lock;
+    if (!LockAssetFile(file, lock)) return ReportResult(false);
     // What a killed run left.
     DeleteFileA(m_rebuildPath);
     DeleteFileA(NewBackupPathOf(file));
@@ -122,6 +125,22 @@ void CAssetPacker::PackFile(const char* file) {
     bool packed = Rebuild(file, source) && PutInPlace(file, source);
     if (!packed) DeleteFileA(m_rebuildPath);
     ReportResult(packed);
+}
+
+// Two packs of one file at once would delete each other's rebuild and put
+// in place whatever is there: the pack holds the asset file's lock for its
+// whole run, and a second one changes nothing.
+bool CAssetPacker::LockAssetFile(const char* file, FileNameLock& lock) {
+    CStringA cause;
+    FileNameLock::Outcome outcome = lock.Take(file, m_backupPath, cause);
+    if (outcome == FileNameLock::Taken) return true;
+    // Where neither file is there, nothing can be built nor lost: the pack
+    // goes on to say so.
+    if (outcome == FileNameLock::Failed && !PathExists(file) && !PathExists(m_backupPath)) return true;
+    if (outcome == FileNameLock::HeldElsewhere)
+        cause = "another pack of it is running; nothing was done: pack again once that one has ended";
+    ReportFailure(Failure(FileRole::AssetFile, cause).At(file));
+    return false;
 }
 
 bool CAssetPacker::ChooseSource(const char* file, Source& source) {

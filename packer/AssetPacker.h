@@ -41,6 +41,7 @@ private:
     Mode ChooseFromMenu();
     void PackFile(const char* file);
     void UnpackFile(const char* file);
+    bool LockAssetFile(const char* file, class FileNameLock& lock);
     bool ChooseSource(const char* file, Source& source);
     void ReportNewerOriginal(const char* file);
     void ReportUnreadable(const char* file);

@@ -1,6 +1,7 @@
 // The driver: path derivation, the backup made once and kept hidden, the
 // rebuild that replaces the asset file only once complete, a game update
 // taken as the new original, batches, and the unpack placeholder.
+#include "FileNameLock.h"
 #include "PackRecord.h"
 #include "PackerRun.h"
 
@@ -593,6 +594,101 @@ INSTANTIATE_TEST_SUITE_P(Table, HeldUpdate, testing::ValuesIn(kHeldUpdates), [](
     for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
+
+// ---- Two packs of one file at once ----
+
+// At one open of a file by the first pack, counting from 1, a second pack of
+// the same file runs to its end; 0 starts none and only counts.
+int g_secondPackAt = 0;
+int g_firstPackOpens = 0;
+bool g_inSecondPack = false;
+std::string g_secondPackArgument;
+int g_secondPackExitCode = -1;
+std::string g_secondPackErrors;
+// Inside the first pack's run, whose standard output is being captured: the
+// second one's goes there too.
+bool StartSecondPack(const char* name, UINT, CFileException&) {
+    (void)name;
+    if (g_inSecondPack || ++g_firstPackOpens != g_secondPackAt) return false;
+    g_inSecondPack = true;
+    std::string argument = g_secondPackArgument;
+    char program[] = "ostrak", mode[] = "-in";
+    char* argv[] = {program, mode, &argument[0], nullptr};
+    testing::internal::CaptureStderr();
+    g_secondPackExitCode = CAssetPacker(3, argv).ExitCode();
+    g_secondPackErrors = testing::internal::GetCapturedStderr();
+    g_inSecondPack = false;
+    return false;
+}
+
+struct OverlapCase {
+    std::string name;
+    Bytes (*inPlace)();  // after a first pack, or null: its rebuild
+};
+
+std::ostream& operator<<(std::ostream& out, const OverlapCase& c) { return out << c.name; }
+
+class TwoPacksAtOnce : public testing::TestWithParam<OverlapCase> {};
+
+// A second pack that starts at any open of a file by the first refuses, naming the reason, and changes nothing; the first packs as if
+// alone.
+TEST_P(TwoPacksAtOnce, TheSecondRefusesAndTheFirstPacksAsIfAlone) {
+    const OverlapCase& c = GetParam();
+    int opens = 0;
+    for (int at = 0; at == 0 || at <= opens; ++at) {
+        SCOPED_TRACE("the second pack starts at open " + std::to_string(at));
+        GameFolder game(Original(), SampleReplacements());
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        if (c.inPlace) WriteFileBytes(game.Asset(), c.inPlace());
+        const Bytes source = c.inPlace ? c.inPlace() : Original();
+        g_secondPackArgument = game.Argument();
+        g_secondPackAt = at;
+        g_firstPackOpens = 0;
+        g_secondPackExitCode = -1;
+        SetOpenFaultForTests(StartSecondPack);
+        PackerRun first = RunPacker({"-in", game.Argument()});
+        SetOpenFaultForTests(nullptr);
+        if (at == 0) {
+            opens = g_firstPackOpens;
+            ASSERT_GT(opens, 0);
+        } else {
+            EXPECT_EQ(g_secondPackExitCode, 1) << "no second pack ran, or it did not refuse";
+            EXPECT_NE(g_secondPackErrors.find("another pack of it is running"), std::string::npos)
+                << g_secondPackErrors;
+        }
+        EXPECT_EQ(first.exitCode, 0);
+        EXPECT_FALSE(PathExists(game.Rebuild()));
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source);
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == Rebuild(source, SampleReplacements()).output)
+            << "the asset file is not the first pack's rebuild";
+    }
+}
+
+const OverlapCase kOverlaps[] = {
+    {"a reinstallation", nullptr},
+    {"a game update", WithUnreplacedObjectLonger},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TwoPacksAtOnce, testing::ValuesIn(kOverlaps), [](const auto& info) {
+    std::string name;
+    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(TwoPacksAtOnce, TheFirstPackNeverFindsItsFileLocked) {
+    GameFolder game(Original(), SampleReplacements());
+    {
+        FileNameLock held;
+        CStringA cause;
+        ASSERT_EQ(held.Take(game.Asset().c_str(), nullptr, cause), FileNameLock::Taken) << cause.GetString();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == Original());
+        EXPECT_FALSE(PathExists(game.Backup()));
+    }
+    EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0) << "the lock outlived its holder";
+}
 
 // Where the rebuild cannot even be made (a folder of its name that is not
 // ours), the pack fails and neither file changes; the folder stays.

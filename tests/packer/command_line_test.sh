@@ -75,6 +75,20 @@ run "-in with a damaged backup" 1 $'发生错误: resources.assets\n' -in "$ASSE
 same "$ASSET" updated-rebuilt.assets || fail "a failed pack changed the asset file"
 reasons "resources.assets: the backup ${ASSET}_bak: nothing can be built from it: file is shorter than its 20-byte header"
 
+# Another process holds the pack's lock on the asset file, as a second pack
+# of it does (flock(1) takes the same lock): the pack refuses and changes nothing.
+fresh_game
+(exec 9<"$ASSET"; flock 9; exec sleep 30) &
+holder=$!
+for _ in $(seq 50); do flock -n "$ASSET" true || break; sleep 0.1; done
+run "-in while another pack runs" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+same "$ASSET" original.assets || fail "a refused pack changed the asset file"
+[ -e "$ASSET"_bak ] && fail "a refused pack made a backup"
+reasons "resources.assets: the asset file $ASSET: another pack of it is running; nothing was done: pack again once that one has ended"
+run "-in once the other has ended" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
+
 fresh_game
 run "menu, end of input" 0 "$MENU" "$ASSET" < /dev/null
 run "menu, 0" 0 "$MENU" "$ASSET" < <(printf '0\n')
