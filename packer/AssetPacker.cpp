@@ -24,6 +24,30 @@ namespace {
 const char kMenu[] =
     "资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:";
 
+// The program's words: the check's line comes from the check.
+const char kUsageHead[] =
+    "usage: ostrak -in <asset file>...      rebuild each from its backup and <asset file>_unpak\n"
+    "       ostrak -out <asset file>...     report each file (the unpacking is the exporter's)\n"
+    "       ostrak <asset file>...          the menu: 1 unpack, 2 pack\n"
+    "       ";
+const char kUsageTail[] =
+    "                                       the pack's dry run: what each replacement file does\n"
+    "       ostrak --help                   this text\n"
+    "The first pack keeps the asset file as its hidden backup <asset file>_bak; every\n"
+    "pack rebuilds the asset file from that backup. Exit code 0 when every file was\n"
+    "packed, 1 when any failed (the reason on standard error), 2 for an unknown option.\n";
+
+void PrintUsage(FILE* to) {
+    std::fputs(kUsageHead, to);
+    std::fputs(kCheckUsage + std::strlen("usage: "), to);
+    std::fputs(kUsageTail, to);
+    std::fflush(to);
+}
+
+bool IsHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "/?") == 0;
+}
+
 void PrintLine(const char* text, const char* fileName) {
     ConsoleWriteText(text);
     ConsoleWriteBytes(fileName);
@@ -56,11 +80,17 @@ CAssetPacker::Mode CAssetPacker::SelectMode(int argc, char* argv[], int& firstFi
     }
     firstFile = 2;
     if (std::strcmp(argv[1], "--check") == 0) {
-        m_checkExitCode = RunCheckCommand(argc - 2, argv + 2);
+        m_commandExitCode = RunCheckCommand(argc - 2, argv + 2);
         return ModeNone;
     }
     if (std::strcmp(argv[1], "-out") == 0) return ModeUnpack;
     if (std::strcmp(argv[1], "-in") == 0) return ModePack;
+    // No option is an asset file for the menu: --help or a misspelling of one.
+    if (IsHelp(argv[1]) || std::strncmp(argv[1], "--", 2) == 0) {
+        PrintUsage(IsHelp(argv[1]) ? stdout : stderr);
+        m_commandExitCode = IsHelp(argv[1]) ? 0 : 2;
+        return ModeNone;
+    }
     firstFile = 1;
     return ChooseFromMenu();
 }

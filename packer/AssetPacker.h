@@ -15,8 +15,9 @@ public:
     CAssetPacker(int argc, char* argv[]);
     ~CAssetPacker();
 
-    // 1 when any file of the batch failed to pack, 0 otherwise; for --check, the check's.
-    int ExitCode() const { return m_checkExitCode >= 0 ? m_checkExitCode : m_anyFailed ? 1 : 0; }
+    // 1 when any file of the batch failed to pack, 0 otherwise; for --check,
+    // the check's; for --help 0, for an unknown option 2.
+    int ExitCode() const { return m_commandExitCode >= 0 ? m_commandExitCode : m_anyFailed ? 1 : 0; }
 
     void DerivePaths(const char* file);
     int Repack();
@@ -74,5 +75,5 @@ private:
     FileChecksum m_written;  // what the rebuild holds
     AssetFileOrigin m_origin;  // who wrote the asset file in place, and the rebuild it is, if any
     bool m_anyFailed = false;
-    int m_checkExitCode = -1;  // set by --check only
+    int m_commandExitCode = -1;  // set by --check, --help and an unknown option only
 };

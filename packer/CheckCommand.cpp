@@ -13,8 +13,9 @@
 #include <cstring>
 #include <string>
 
+const char kCheckUsage[] = "usage: ostrak --check [--json] [--renumber] <asset file>...\n";
+
 namespace {
-const char kUsage[] = "usage: ostrak --check [--json] [--renumber] <asset file>...\n";
 
 struct CheckOptions {
     bool json = false;
@@ -140,7 +141,7 @@ void CheckAssetFile(const char* file, const CStringA& folder, std::vector<CheckR
 int RunCheckCommand(int argc, char* argv[]) {
     CheckOptions options;
     if (!ParseCheckOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+        std::fputs(kCheckUsage, stderr);
         return kCheckMisused;
     }
     std::vector<CheckResult> results;
