@@ -3,9 +3,12 @@
 // inside a bundle, whose body is decoded into a scratch file first.
 #include "BundleFiles.h"
 #include "Failure.h"
+#include "ObjectNaming.h"
 #include "TempFolder.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class AssetSource {
 public:
@@ -22,6 +25,9 @@ public:
     const std::vector<BundleEntry>& Entries() const { return m_entries; }
     bool IsSerialized(size_t index) const { return m_serialized[index]; }
     size_t SerializedCount() const;
+    // The serialized inner files' names, in the directory's order, for a
+    // message that asks to choose one.
+    CStringA SerializedNames() const;
     // The chosen inner file; for an asset file, none.
     const BundleEntry* Chosen() const { return m_chosen; }
     CFile& Body() { return m_body; }
@@ -39,6 +45,18 @@ private:
     std::vector<bool> m_serialized;
     const BundleEntry* m_chosen = nullptr;
     std::unique_ptr<BundleEntryFile> m_entryFile;
+};
+
+// A bundle's serialized inner files, for the names that one of them looks up
+// in the files its external list names; none for an asset file.
+class BundleSiblings : public SiblingFiles {
+public:
+    explicit BundleSiblings(AssetSource& source) : m_source(source) {}
+    CFile* Find(const CStringA& name) override;
+
+private:
+    AssetSource& m_source;
+    std::map<std::string, std::unique_ptr<BundleEntryFile>> m_open;
 };
 
 // The default folder or file name for an inner file: the bundle's own when

@@ -20,16 +20,7 @@ namespace {
 const std::string kScanned = "found by the scan, not by a type tree: check that it is a text before translating it";
 
 // The external-file list of a file that names sharedassets0.assets.
-Bytes ExternalList() {
-    Bytes out = U32(1);
-    out.push_back(0);
-    out.resize(out.size() + 16, 0xAB);
-    AppendU32(out, 0);
-    const std::string name = "sharedassets0.assets";
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    return out;
-}
+Bytes ExternalList() { return ExternalFiles({"sharedassets0.assets"}); }
 
 // A standalone player's file: no type trees, so every string is scanned for.
 Bytes StandaloneFile(const std::string& textMesh = "Press start", bool extraText = false) {
