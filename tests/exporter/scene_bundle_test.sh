@@ -5,7 +5,8 @@
 # strings of one inner file out to a PO file and back with --file into its
 # folder of the replacement folder, the check, the pack (the untouched inner
 # files byte for byte), and qimbal-pack --check-against over a described
-# patch carrying that folder. Without --file both strings modes name the
+# patch carrying that folder, which stops at a whole object edited where
+# nothing can vouch for it unless --accept-warnings is given. Without --file both strings modes name the
 # inner files to choose from and write nothing.
 # Usage: scene_bundle_test.sh SCENE_BUNDLE EXPORT OSTRAK QIMBAL_PACK
 set -u
@@ -73,6 +74,26 @@ printf '[patch]\ntitle = Scene\nversion = 1\nmarker = Scene_Data/Scene.unity3d\n
   > ../pack.txt 2> ../err.txt
 grep -q "none.exe: missing" ../err.txt && ok "qimbal-pack takes the inner file's folder and its check" ||
   fail "qimbal-pack: $(cat ../err.txt)"
+
+# A whole object edited outside its strings, which nothing can vouch for
+# without a type tree: qimbal-pack names the file and stops, unless told.
+cp -r ../patch ../edited
+python3 - ../edited/Scene_Data/Scene.unity3d_unpak/CAB-level/2_type_-2 <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[8] ^= 1  # the enabled flag
+open(sys.argv[1], "wb").write(bytes(data))
+PY
+"$QIMBAL_PACK" ../edited -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against . \
+  > ../pack.txt 2> ../err.txt
+rc=$?
+[ "$rc" -eq 1 ] && grep -q "could not vouch for 1 replacement file" ../err.txt &&
+  grep -q "CAB-level/2_type_-2" ../err.txt && grep -q -- "--accept-warnings" ../err.txt && ! grep -q "none.exe" ../err.txt &&
+  ok "qimbal-pack stops at a whole object it cannot vouch for, naming it" || fail "qimbal-pack over the edit: $rc $(cat ../err.txt)"
+grep -q "its structure was not checked" ../pack.txt || fail "qimbal-pack did not show the warning: $(cat ../pack.txt)"
+"$QIMBAL_PACK" ../edited -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against . \
+  --accept-warnings > ../pack.txt 2> ../err.txt
+grep -q "none.exe: missing" ../err.txt && ok "--accept-warnings builds over it" || fail "--accept-warnings: $(cat ../err.txt)"
 
 # The pack, and the texts back from the rebuilt bundle; the other inner files as they were.
 "$OSTRAK" -in "$BUNDLE" > /dev/null 2> ../err.txt || fail "the pack: $(cat ../err.txt)"
