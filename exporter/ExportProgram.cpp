@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "FileApi.h"
 #include "FileSystem.h"
+#include "ExportRecordUpdate.h"
 #include "FolderSink.h"
 #include "JsonString.h"
 #include "Listing.h"
@@ -121,6 +122,11 @@ void PrintReport(const ExportReport& report, const CStringA& folder) {
     std::fflush(stdout);
 }
 
+// Files whose earlier export was from an object the game has changed since.
+void PrintChanged(const std::vector<CStringA>& changed) {
+    for (const CStringA& line : changed) std::fprintf(stderr, "ostrak-export: warning: %s\n", line.GetString());
+}
+
 int Export(const ExportCommand& command, AssetSource& source) {
     CFile& assetFile = source.File();
     std::vector<ObjectPlan> plans;
@@ -142,7 +148,11 @@ int Export(const ExportCommand& command, AssetSource& source) {
     ExportReport report;
     int result = ExportPlanned(assetFile, plans, command.options, sink, report);
     PrintReport(report, sink.Folder());
-    if (result == 0) return 0;
+    std::vector<CStringA> changed;
+    Failure recordFailure;
+    const bool recorded = UpdateExportRecord(assetFile, sink, changed, recordFailure);
+    PrintChanged(changed);
+    if (result == 0) return recorded ? 0 : FailInPlanning(recordFailure, command.assetFile);
     // The sink's failures name their file; one in reading the asset file is named here.
     return report.error.Role() == FileRole::AssetFile ? FailInAssetFile(report.error, command.assetFile)
                                                       : Fail(report.error);

@@ -4,6 +4,8 @@
 #include "AssetSource.h"
 #include "FileApi.h"
 #include "FileSystem.h"
+#include "AssetFileOrigin.h"
+#include "ExportRecordUpdate.h"
 #include "FolderSink.h"
 #include "StringsExport.h"
 #include "WholeFile.h"
@@ -120,7 +122,7 @@ int RunStringsApply(const ExportCommand& command) {
     // The pack rebuilds from the backup once there is one, so the objects are
     // read from it; in a bundle, from its serialized file that --file names.
     const CStringA backup = BackupPathOf(command.assetFile);
-    const CStringA source = FileExists(backup) ? backup : command.assetFile;
+    const CStringA source = PackSourceOf(command.assetFile);
     const FileRole role = source == backup ? FileRole::Backup : FileRole::AssetFile;
     AssetSource asset;
     Failure failure;
@@ -144,7 +146,11 @@ int RunStringsApply(const ExportCommand& command) {
                     static_cast<unsigned>(report.fuzzy), report.fuzzy == 1 ? "y" : "ies");
     std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), sink.Folder().GetString());
     std::fflush(stdout);
+    std::vector<CStringA> changed;
+    const bool recorded = UpdateExportRecord(assetFile, sink, changed, failure);
+    for (const CStringA& line : changed) std::fprintf(stderr, "ostrak-export: warning: %s\n", line.GetString());
     if (result != 0)
         return FailAt(report.error, FileRole::AssetFile, named);
+    if (!recorded) return FailAt(failure, FileRole::AssetFile, named);
     return report.refused.empty() ? 0 : 1;
 }

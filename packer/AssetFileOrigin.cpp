@@ -1,6 +1,7 @@
 #include "AssetFileOrigin.h"
 
 #include "AssetFileInPlace.h"
+#include "AssetPaths.h"
 #include "BundleContainer.h"
 #include "FileReadAt.h"
 
@@ -181,6 +182,15 @@ bool ChecksumOfFile(const char* path, FileChecksum& checksum, CStringA& cause) {
     checksum.size = sum.Length();
     checksum.crc32c = sum.Value();
     return true;
+}
+
+CStringA PackSourceOf(const char* assetPath) {
+    const CStringA backup = BackupPathOf(assetPath);
+    if (!FileExists(backup)) return assetPath;
+    AssetFileOrigin origin = JudgeAssetFile(assetPath, backup, RecordPathOf(assetPath));
+    if (origin.comparison.verdict == OriginalComparison::BackupStands && !origin.rebuildsOfItsSize.empty())
+        SettleByRecord(assetPath, backup, origin);
+    return origin.comparison.verdict == OriginalComparison::AssetFileNewer ? CStringA(assetPath) : backup;
 }
 
 AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, const char* recordPath) {

@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "AssetFileOrigin.h"
 #include "AssetPaths.h"
 #include "AssetSource.h"
 #include "CheckReport.h"
@@ -100,8 +101,7 @@ CheckResult Refused(const char* file, const CStringA& folder, const CStringA& wh
 // from the bundle's backup where the pack would read it.
 void CheckBundle(const CheckOptions& options, const char* file, const CStringA& unpak,
                  std::vector<CheckResult>& results) {
-    const CStringA backup = BackupPathOf(file);
-    const CStringA sourcePath = FileExists(backup) ? backup : CStringA(file);
+    const CStringA sourcePath = PackSourceOf(file);
     AssetSource source;
     Failure failure;
     if (!source.Open(sourcePath, "", false, failure, CFile::shareDenyNone)) {

@@ -59,9 +59,11 @@ for i, part in enumerate(parts):
     if m: parts[i] = part.replace('msgstr ""', 'msgstr "译%s文"' % m.group(1))
 open(path, "w", encoding="utf-8").write("\n\n".join(parts))
 PY
+cp "$PO" ../translated.po
 "$EXPORT" --apply-strings --file CAB-level "$PO" "$BUNDLE" > ../apply.txt 2>&1 || fail "--apply-strings --file: $(cat ../apply.txt)"
 written=$(cd "${BUNDLE}_unpak/CAB-level" 2>/dev/null && ls | sort | tr '\n' ' ')
-[ "$written" = "0_type_1 1_type_102 2_type_-2 " ] && ok "--apply-strings wrote into the inner file's folder" ||
+[ "$written" = "0_type_1 1_type_102 2_type_-2 exported-objects.txt " ] &&
+  ok "--apply-strings wrote into the inner file's folder, with the record of their objects" ||
   fail "--apply-strings wrote: $written"
 "$OSTRAK" --check "$BUNDLE" > ../check.txt || fail "the check found errors: $(cat ../check.txt)"
 grep -q "3 findings: 3 ok" ../check.txt && ok "the check vouches for the three files" || fail "check: $(cat ../check.txt)"
@@ -106,6 +108,26 @@ for inner in CAB-shared; do
   "$EXPORT" --raw --file "$inner" "$BUNDLE" "../b-$inner" > /dev/null
   diff -r "../a-$inner" "../b-$inner" > /dev/null && ok "$inner exports as before the pack" || fail "$inner changed"
 done
+
+# The game is updated: the script object changed. The check, which reads the
+# update as the pack would, and qimbal-pack name the file made from the old
+# object; --apply-strings --overwrite makes it again from the new one, saying
+# so, and the check is clean again.
+"$SCENE" --update "$BUNDLE" || exit 2
+"$OSTRAK" --check "$BUNDLE" > ../check.txt
+grep -q "^warning 2_type_-2 .*object 2 (path id 3) has changed since the file was exported from it.*redo the edit" ../check.txt &&
+  ok "the check names the file made from an object the update changed" || fail "check after the update: $(cat ../check.txt)"
+rm -rf ../patch/Scene_Data && mkdir -p ../patch/Scene_Data && cp -r "${BUNDLE}_unpak" ../patch/Scene_Data/
+"$QIMBAL_PACK" ../patch -o ../new.exe --installer ../none.exe --repacker ../none.exe --check-against . \
+  > ../pack.txt 2> ../err.txt
+grep -q "could not vouch for 1 replacement file" ../err.txt && grep -q "CAB-level/2_type_-2" ../err.txt &&
+  ok "qimbal-pack stops at it" || fail "qimbal-pack after the update: $(cat ../err.txt)"
+"$EXPORT" --apply-strings --overwrite --file CAB-level ../translated.po "$BUNDLE" > /dev/null 2> ../err.txt
+grep -q "warning: .*CAB-level/2_type_-2: object 2 (path id 3) has changed since.*made again" ../err.txt &&
+  ok "--apply-strings --overwrite says which file it made again from the changed object" ||
+  fail "--apply-strings after the update: $(cat ../err.txt)"
+"$OSTRAK" --check "$BUNDLE" > ../check.txt
+grep -q "3 findings: 3 ok" ../check.txt && ok "the check is clean after the apply" || fail "check: $(cat ../check.txt)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
