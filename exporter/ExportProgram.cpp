@@ -150,7 +150,7 @@ int Export(const ExportCommand& command, AssetSource& source) {
     PrintReport(report, sink.Folder());
     std::vector<CStringA> changed;
     Failure recordFailure;
-    const bool recorded = UpdateExportRecord(assetFile, sink, changed, recordFailure);
+    const bool recorded = UpdateExportRecord(assetFile, sink, false, changed, recordFailure);
     PrintChanged(changed);
     if (result == 0) return recorded ? 0 : FailInPlanning(recordFailure, command.assetFile);
     // The sink's failures name their file; one in reading the asset file is named here.

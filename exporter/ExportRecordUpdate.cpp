@@ -22,7 +22,8 @@ void NoteChanged(CFile& assetFile, const SerializedFile& parsed, const ExportRec
 }
 }  // namespace
 
-bool UpdateExportRecord(CFile& assetFile, const FolderSink& sink, std::vector<CStringA>& changed, Failure& failure) {
+bool UpdateExportRecord(CFile& assetFile, const FolderSink& sink, bool noteKept, std::vector<CStringA>& changed,
+                        Failure& failure) {
     if (sink.WrittenFiles().empty() && sink.KeptFiles().empty()) return true;
     MetadataImage metadata;
     CStringA cause;
@@ -37,7 +38,9 @@ bool UpdateExportRecord(CFile& assetFile, const FolderSink& sink, std::vector<CS
         record.clear();
     }
     const ExportRecord before = record;
-    for (const CStringA& name : sink.KeptFiles()) NoteChanged(assetFile, metadata.File(), before, sink.Folder(), name, true, changed);
+    if (noteKept)
+        for (const CStringA& name : sink.KeptFiles())
+            NoteChanged(assetFile, metadata.File(), before, sink.Folder(), name, true, changed);
     for (const CStringA& name : sink.WrittenFiles())
         NoteChanged(assetFile, metadata.File(), before, sink.Folder(), name, false, changed);
     if (!RecordExportedFiles(assetFile, metadata.File(), sink.WrittenFiles(), record, cause)) {

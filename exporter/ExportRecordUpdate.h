@@ -10,7 +10,11 @@
 
 #include <vector>
 
-// changed: one line for each such file, naming it and its object. False,
-// with the reason, when the asset file or the record cannot be read or the
-// record cannot be written.
-bool UpdateExportRecord(CFile& assetFile, const FolderSink& sink, std::vector<CStringA>& changed, Failure& failure);
+// changed: one line for each such file, naming it and its object; a kept
+// file is compared only where assetFile is what the pack rebuilds from
+// (noteKept), as the strings apply reads it: the export reads the asset file
+// itself, which after a pack holds the patch's objects. False, with the
+// reason, when the asset file or the record cannot be read or the record
+// cannot be written.
+bool UpdateExportRecord(CFile& assetFile, const FolderSink& sink, bool noteKept, std::vector<CStringA>& changed,
+                        Failure& failure);

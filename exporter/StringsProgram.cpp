@@ -147,7 +147,7 @@ int RunStringsApply(const ExportCommand& command) {
     std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), sink.Folder().GetString());
     std::fflush(stdout);
     std::vector<CStringA> changed;
-    const bool recorded = UpdateExportRecord(assetFile, sink, changed, failure);
+    const bool recorded = UpdateExportRecord(assetFile, sink, true, changed, failure);
     for (const CStringA& line : changed) std::fprintf(stderr, "ostrak-export: warning: %s\n", line.GetString());
     if (result != 0)
         return FailAt(report.error, FileRole::AssetFile, named);
