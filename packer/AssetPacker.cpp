@@ -227,6 +227,14 @@ CAssetPacker::Standing CAssetPacker::SourceStands(const char* file, Source& sour
         ReportUnreadable(file);
         return Unjudged;
     }
+    // The backup was read whole for the rebuild; should it fail now, the
+    // comparison with it is left undone, and so is the pack.
+    if (m_origin.comparison.verdict == OriginalComparison::BackupUnreadable) {
+        ReportFailure(Failure(FileRole::Backup, CStringA("it could not be compared with the asset file: ") +
+                                                    m_origin.comparison.reason + "; nothing was written")
+                          .At(m_backupPath));
+        return Unjudged;
+    }
     if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return Stands;
     ReportNewerOriginal(file);
     source = NewerOriginal;

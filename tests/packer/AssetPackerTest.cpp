@@ -500,16 +500,18 @@ INSTANTIATE_TEST_SUITE_P(Table, LaterPackOfTheSameSize, testing::ValuesIn(kLater
 
 // ---- An asset file that cannot be read for a moment ----
 
-// The seam fails the given open of the asset file's own name, counting from 1;
-// 0 fails none and only counts.
+// The seam fails the given open of the held file (the asset file, or its
+// backup), counting from 1; 0 fails none and only counts.
 int g_failOpenNumber = 0;
 int g_assetOpens = 0;
-bool IsAssetFileName(const char* name) {
-    const std::string path(name), own = "resources.assets";
-    return path.size() >= own.size() && path.compare(path.size() - own.size(), own.size(), own) == 0;
+std::string g_heldName = "resources.assets";
+bool IsHeldFileName(const char* name) {
+    const std::string path(name);
+    return path.size() >= g_heldName.size() &&
+           path.compare(path.size() - g_heldName.size(), g_heldName.size(), g_heldName) == 0;
 }
 bool FailOneAssetFileOpen(const char* name, UINT, CFileException& error) {
-    if (!IsAssetFileName(name) || ++g_assetOpens != g_failOpenNumber) return false;
+    if (!IsHeldFileName(name) || ++g_assetOpens != g_failOpenNumber) return false;
     error = CFileException(CFileException::sharingViolation);
     return true;
 }
@@ -527,20 +529,23 @@ struct HeldUpdateCase {
     Replacements (*patch)();
     Bytes (*update)();
     RecordLeft record;
+    const char* held;  // the file whose opens fail in turn
 };
 
 std::ostream& operator<<(std::ostream& out, const HeldUpdateCase& c) { return out << c.name; }
 
 class HeldUpdate : public testing::TestWithParam<HeldUpdateCase> {};
 
-// A game update lies in the asset file's place, and a scanner holds it at
-// one of the opens by which the pack judges or reads it: every one in turn.
-// The pack either fails with the cause and writes nothing, or takes the
-// update for the backup; it never rebuilds the update away from the old
-// backup. A pack after the scanner let go takes the update.
+// A game update lies in the asset file's place, and a scanner holds it (or
+// the backup) at one of the opens by which the pack judges or reads it:
+// every one in turn. The pack never rebuilds the update away from the old
+// backup: it fails with the cause, the update left in place (and, where it
+// fails after the update became the backup, as the backup too), or it takes
+// the update for the backup. A pack after the scanner let go takes the update.
 TEST_P(HeldUpdate, FailsThePackOrTakesTheUpdateAtEveryOpen) {
     const HeldUpdateCase& c = GetParam();
     const Bytes update = c.update();
+    g_heldName = c.held;
     int opens = 0;
     for (int number = 1; number == 1 || number <= opens; ++number) {
         SCOPED_TRACE("the open of the asset file that fails: " + std::to_string(number));
@@ -571,7 +576,9 @@ TEST_P(HeldUpdate, FailsThePackOrTakesTheUpdateAtEveryOpen) {
         EXPECT_FALSE(PathExists(game.Rebuild()));
         if (exitCode != 0) {
             EXPECT_TRUE(ReadFileBytes(game.Asset()) == update) << "a failed pack changed the update";
-            EXPECT_TRUE(ReadFileBytes(game.Backup()) == backupBefore) << "a failed pack changed the backup";
+            // Failing after the update became the backup, at the record, leaves it both.
+            const Bytes backup = ReadFileBytes(game.Backup());
+            EXPECT_TRUE(backup == backupBefore || backup == update) << "a failed pack left another backup";
             EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
         } else {
             EXPECT_TRUE(ReadFileBytes(game.Backup()) == update) << "the update was rebuilt away: " << errors;
@@ -581,12 +588,20 @@ TEST_P(HeldUpdate, FailsThePackOrTakesTheUpdateAtEveryOpen) {
     }
 }
 
-// name, patch, update, record
+const char kAssetHeld[] = "resources.assets", kBackupHeld[] = "resources.assets_bak";
+
+// name, patch, update, record, held
 const HeldUpdateCase kHeldUpdates[] = {
-    {"an update of another size, told by the record", SampleReplacements, WithUnreplacedObjectLonger, kKept},
-    {"an update of the rebuild's size, told by its content", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept},
-    {"an update of the backup's size, told by its content", SampleReplacements, WithUnreplacedObjectChanged, kKept},
-    {"an update told by the metadata, without a record", SampleReplacements, WithTypeTreeMore, kNone},
+    {"an update of another size, told by the record", SampleReplacements, WithUnreplacedObjectLonger, kKept, kAssetHeld},
+    {"an update of the rebuild's size, told by its content", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept,
+     kAssetHeld},
+    {"an update of the backup's size, told by its content", SampleReplacements, WithUnreplacedObjectChanged, kKept,
+     kAssetHeld},
+    {"an update told by the metadata, without a record", SampleReplacements, WithTypeTreeMore, kNone, kAssetHeld},
+    {"an update of the backup's size, the backup held", SampleReplacements, WithUnreplacedObjectChanged, kKept,
+     kBackupHeld},
+    {"an update of the rebuild's size, the backup held", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept,
+     kBackupHeld},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HeldUpdate, testing::ValuesIn(kHeldUpdates), [](const auto& info) {
