@@ -6,8 +6,11 @@
 
 bool AssetSource::Open(const CStringA& path, const CStringA& innerName, bool chooseFile, Failure& failure,
                        UINT shareMode) {
-    if (!m_file.Open(path, CFile::modeRead | shareMode)) {
+    CFileException error;
+    if (!m_file.Open(path, CFile::modeRead | shareMode, &error)) {
+        m_unopened = true;
         failure = Failure(FileRole::AssetFile, "cannot open the file");
+        m_openError = FileErrorText(error);
         return false;
     }
     m_isBundle = IsBundleFile(m_file);

@@ -18,6 +18,11 @@ public:
     bool Open(const CStringA& path, const CStringA& innerName, bool chooseFile, Failure& failure,
               UINT shareMode = CFile::shareDenyWrite);
 
+    // After an Open that failed: whether the file itself could not be opened
+    // (rather than its content refused), and the system's words for why.
+    bool Unopened() const { return m_unopened; }
+    const CStringA& OpenError() const { return m_openError; }
+
     // The serialized file to read: the asset file, or the chosen inner file.
     CFile& File();
     bool IsBundle() const { return m_isBundle; }
@@ -37,6 +42,8 @@ private:
     bool Choose(const CStringA& innerName, Failure& failure);
 
     CFile m_file;
+    bool m_unopened = false;
+    CStringA m_openError;
     bool m_isBundle = false;
     std::unique_ptr<TempFolder> m_scratch;
     CFile m_body;

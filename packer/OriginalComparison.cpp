@@ -128,7 +128,11 @@ OriginalComparison CompareBundles(const char* assetPath, const char* backupPath)
     probe.Abort();
     if (inPlace == InPlace::Unreadable) return AssetFileUnreadable(cause);
     if (inPlace == InPlace::Missing) return result;
-    if (!asset.Open(assetPath, "", false, failure, CFile::shareDenyWrite) || !asset.IsBundle()) return result;
+    if (!asset.Open(assetPath, "", false, failure, CFile::shareDenyWrite)) {
+        if (asset.Unopened()) return AssetFileUnreadable("it could not be opened: " + asset.OpenError());
+        return result;
+    }
+    if (!asset.IsBundle()) return result;
     const BundleHeader &a = asset.Header(), &b = backup.Header();
     bool sameContainer = a.kind == b.kind && a.format == b.format && a.playerVersion == b.playerVersion &&
                          a.engineVersion == b.engineVersion && asset.Entries().size() == backup.Entries().size();

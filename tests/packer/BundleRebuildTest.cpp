@@ -253,3 +253,59 @@ TEST(BundleRebuild, FailsWhereARebuiltInnerFileCannotBeOpenedAgain) {
     }
 }
 }  // namespace
+
+namespace {
+// The seam fails the given open of the bundle's own name, counting from 1; 0 only counts.
+int g_failBundleOpen = 0;
+int g_bundleOpens = 0;
+bool FailOneBundleOpen(const char* name, UINT, CFileException& error) {
+    const std::string path(name), own = "Fonts.assetbundle";
+    if (path.size() < own.size() || path.compare(path.size() - own.size(), own.size(), own) != 0) return false;
+    if (++g_bundleOpens != g_failBundleOpen) return false;
+    error = CFileException(CFileException::sharingViolation);
+    return true;
+}
+
+// A newer bundle (a game update) in place of the rebuild, held by a scanner
+// at one of the opens by which the pack judges it, each in turn, with the
+// record and without: the pack fails with the cause, the update in place, or
+// takes the update for the backup; never is the update rebuilt away.
+TEST(BundleRebuild, AHeldUpdateIsNeverRebuiltAway) {
+    const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
+    const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")},
+                                                            {"Assembly-CSharp.dll", Bytes(30, 1)}}).bytes;
+    for (bool recordKept : {true, false}) {
+        int opens = 0;
+        for (int number = 0; number == 0 || number <= opens; ++number) {
+            SCOPED_TRACE(std::string(recordKept ? "record kept" : "record gone") + ", the open that fails: " +
+                         std::to_string(number));
+            TempFolder temp("ostrak-bundle-rebuild");
+            const std::string bundle = temp.File("Fonts.assetbundle");
+            WriteBytes(bundle, first);
+            WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+            ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+            if (!recordKept) fs::remove(bundle + "_packed");
+            WriteBytes(bundle, update);
+            g_failBundleOpen = number;
+            g_bundleOpens = 0;
+            testing::internal::CaptureStderr();
+            SetOpenFaultForTests(FailOneBundleOpen);
+            const int exitCode = RunPacker({"-in", bundle}).exitCode;
+            SetOpenFaultForTests(nullptr);
+            const std::string errors = testing::internal::GetCapturedStderr();
+            if (number == 0) {
+                ASSERT_EQ(exitCode, 0) << errors;
+                opens = g_bundleOpens;
+                ASSERT_GT(opens, 0);
+            } else if (exitCode != 0) {
+                EXPECT_EQ(ReadBytes(bundle), update) << "a failed pack changed the update";
+                EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
+            }
+            EXPECT_FALSE(fs::exists(bundle + "_new"));
+            EXPECT_TRUE(exitCode != 0 || ReadBytes(bundle + "_bak") == update) << "the update was rebuilt away";
+            ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+            EXPECT_EQ(ReadBytes(bundle + "_bak"), update) << "the pack after the fault lost the update";
+        }
+    }
+}
+}  // namespace
