@@ -40,7 +40,7 @@ bool AssetStrings::Open(Failure& failure) {
     }
     // A file whose trees do not read has none to go by: the scan serves.
     if (!ReadTypeTrees(m_metadata.File(), m_trees, cause)) m_trees.clear();
-    m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath));
+    m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath, m_siblings));
     return true;
 }
 

@@ -19,8 +19,9 @@ const int32_t kMonoScriptTypeId = 115;
 
 class AssetStrings {
 public:
-    AssetStrings(CFile& assetFile, const CStringA& assetPath)
-        : m_assetFile(assetFile), m_assetPath(assetPath), m_window(assetFile) {}
+    // siblings: for a file inside a bundle, the bundle's other inner files.
+    AssetStrings(CFile& assetFile, const CStringA& assetPath, SiblingFiles* siblings = nullptr)
+        : m_assetFile(assetFile), m_assetPath(assetPath), m_siblings(siblings), m_window(assetFile) {}
 
     // Reads the metadata. False, with the reason.
     bool Open(Failure& failure);
@@ -52,6 +53,7 @@ public:
 private:
     CFile& m_assetFile;
     CStringA m_assetPath;
+    SiblingFiles* m_siblings;
     MetadataImage m_metadata;
     std::vector<ClassTypeTree> m_trees;
     std::unique_ptr<ObjectNaming> m_naming;

@@ -46,8 +46,9 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
     return out;
 }
 
-bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
-    AssetStrings strings(assetFile, assetPath);
+bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
+                   SiblingFiles* siblings) {
+    AssetStrings strings(assetFile, assetPath, siblings);
     if (!strings.Open(report.error)) return false;
     std::string fileName = DeriveAssetPaths(assetPath).fileName.GetString();
     if (!sink.Write(PoHeader(fileName), report.error)) return false;
@@ -207,9 +208,10 @@ bool ApplyAll(CFile& assetFile, const CStringA& assetPath, const std::vector<PoE
 }
 }  // namespace
 
-int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
+int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
+                  SiblingFiles* siblings) {
     try {
-        return ExportObjects(assetFile, assetPath, sink, report) ? 0 : 1;
+        return ExportObjects(assetFile, assetPath, sink, report, siblings) ? 0 : 1;
     } catch (const std::bad_alloc&) {
         report.error = Failure(FileRole::None, "out of memory");
         return 1;

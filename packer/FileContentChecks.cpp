@@ -127,6 +127,7 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     finding.Add(CheckStatus::Warning, "its structure was not checked (the asset file has no type tree for the class): "
                                       "it first differs from the stored object at byte " + DecimalText(first) +
                                       ", outside the strings that the scan finds there");
+    finding.stopsPatch = true;
 }
 
 // The stored bytes are read only when the sizes agree.

@@ -20,10 +20,11 @@
 # the repack, an installer that qimbal-pack made from another patch,
 # qimbal-pack --check-against on a patch folder with a Chinese name, and an
 # installer made for another game from a patch.ini by the walkthrough
-# of docs/translators.md; the game holding its marker file, a read-only game
-# folder, a game folder path of 239 characters, a payload carrying the
-# repacker's backup name, and that other game's disk full during its
-# bundle's rebuild alone. Every failure box must say why and what to do, once.
+# of docs/translators.md, and one of a web bundle of two serialized files
+# translated through --apply-strings; the game holding its marker file, a
+# read-only game folder, a game folder path of 239 characters, a payload
+# carrying the repacker's backup name, and that other game's disk full during
+# its bundle's rebuild alone. Every failure box must say why and what to do, once.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
@@ -43,7 +44,7 @@ SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
 
 for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" \
               "$WIN_BIN/held-repacker.exe" "$WIN_BIN/waiting-repacker.exe" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/qimbal-pack" \
-              "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload"; do
+              "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload" "$NATIVE_BIN/ostrak-scene-bundle"; do
   if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
     echo "installer tests: $needed is missing; run scripts/build.sh first" >&2
     exit 1
@@ -306,6 +307,9 @@ QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EX
 # An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
 source scripts/qimbal-own-game.sh
 run_own_game_scenarios
+# A web bundle of two serialized files, translated and installed (scripts/qimbal-scene-bundle.sh).
+source scripts/qimbal-scene-bundle.sh
+run_scene_bundle_scenario
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

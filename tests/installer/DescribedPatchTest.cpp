@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -224,8 +225,9 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
          "which no [rebuild] line names"},
         {"the asset file itself", [&] { Put("Ld30_Data/mainData", "x"); },
          "patch.ini: line 6: Ld30_Data/mainData is rebuilt by the repacker"},
-        {"a folder inside a replacement folder", [&] { Put("Ld30_Data/mainData_unpak/more/1_x.xml", "x"); },
-         "mainData_unpak/more: a folder inside a replacement folder"},
+        {"a folder inside a bundle's inner-file folder",
+         [&] { Put("Ld30_Data/mainData_unpak/CAB-a/more/1_x.xml", "x"); },
+         "mainData_unpak/CAB-a/more: a folder inside the folder of a bundle's inner file"},
         {"a file at the repacker's place", [&] { Put("Ld30_Data/Ostrak.exe", "x"); },
          "Ostrak.exe: the payload puts the repacker there"},
         // Copied along with the game's data folder, where Windows hides them: the
@@ -257,6 +259,27 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
         EXPECT_FALSE(fs::exists(output)) << c.what;
         TearDown();
     }
+}
+
+// A bundle of several serialized files has a folder for each inside its
+// replacement folder, which the repacker reads as that inner file's: carried
+// hidden, as the replacement folder and its files are, and extracted back.
+TEST_F(DescribedPackTest, CarriesTheFoldersOfABundlesInnerFiles) {
+    Put("Ld30_Data/level1_unpak/CAB-level/2_type_-2", "script");
+    Put("Ld30_Data/level1_unpak/CAB-shared/1_common.xml", "text");
+    ASSERT_EQ(PackDescribed(described, output), 0) << err;
+    std::vector<ArchiveEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadArchiveEntries(PayloadOf(output), entries, error)) << error;
+    std::map<std::string, unsigned> attributes;
+    for (const ArchiveEntry& entry : entries) attributes[entry.name] = entry.attributes;
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-level/"], 0x12u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-level/2_type_-2"], 0x22u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-shared/"], 0x12u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-shared/1_common.xml"], 0x22u);
+    std::string extracted = work + "/extracted";
+    ASSERT_EQ(Run({"--extract", output, extracted}), 0) << err;
+    EXPECT_TRUE(ReadFileBytes(extracted + "/Ld30_Data/level1_unpak/CAB-level/2_type_-2") == Bytes({'s', 'c', 'r', 'i', 'p', 't'}));
 }
 
 // A BMP file: 14 + 40 bytes of headers, then rows of 3 bytes a pixel padded to 4.

@@ -1,11 +1,16 @@
 // The expected folder (ScenarioSetup::expect) is the game folder as a correct
 // installation leaves it, made natively with ostrak -in from the same patch:
-// every file there must be in the game folder with the same bytes.
+// every file there must be in the game folder with the same bytes, and its
+// backups name the asset files the patch rebuilds. Any game whose patch.ini
+// gives the walkthrough's title, caption, credits and web page is installed
+// by these scenarios: the example game, and the scene bundle's.
 #include "OwnGameScenarios.h"
 
 #include "FolderChecks.h"
 #include "PayloadVariant.h"
 #include "QimbalRun.h"
+
+#include <algorithm>
 
 namespace {
 // As the walkthrough's patch.ini gives them.
@@ -16,8 +21,7 @@ const wchar_t kCompletion[] = L"\r\n《Ludum Thirty》汉化成功!\r\n\r\n翻�
 const wchar_t kErrorCaption[] = L"错误";
 const wchar_t kFailed[] = L"汉化安装失败\r\n";
 const wchar_t kAlreadyRunning[] = L"汉化程序已运行!";
-const wchar_t* const kAssetFiles[] = {L"Ld30_Data\\mainData", L"Ld30_Data\\sharedassets0.assets",
-                                      L"Ld30_Data\\level1", L"Ld30_Data\\Fonts\\dialogue.assetbundle"};
+const wchar_t kBackupSuffix[] = L"_bak";
 const int kInstallButton = 1000, kExitButton = 1001;
 
 // A failure box's first line is the window's own text for it; why and what
@@ -51,15 +55,20 @@ void CheckInstalled(const ScenarioSetup& setup, Report& report, const FolderSnap
         if (!(expected.second.attributes & FILE_ATTRIBUTE_DIRECTORY))
             CheckSameBytes(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
     std::vector<std::wstring> backups;
-    for (const wchar_t* file : kAssetFiles) {
+    for (const auto& expected : TakeSnapshot(setup.expect)) {
+        const std::wstring& name = expected.first;
+        const size_t suffix = name.size() - std::min(name.size(), std::wstring(kBackupSuffix).size());
+        if (name.compare(suffix, std::wstring::npos, kBackupSuffix) != 0) continue;
+        const std::wstring file = name.substr(0, suffix);
         // The backup, and the repacker's record of what it wrote.
-        for (const wchar_t* suffix : {L"_bak", L"_packed"}) {
-            backups.push_back(std::wstring(file) + suffix);
+        for (const wchar_t* kept : {L"_bak", L"_packed"}) {
+            backups.push_back(file + kept);
             CheckHasAttributes(report, setup.game + L"\\" + backups.back(), FILE_ATTRIBUTE_HIDDEN);
         }
         CheckMissing(report, setup.game + L"\\" + file + L"_unpak");
+        CheckMissing(report, setup.game + L"\\" + file.substr(0, file.rfind(L'\\') + 1) + L"Ostrak.exe");
     }
-    CheckMissing(report, setup.game + L"\\Ld30_Data\\Ostrak.exe");
+    report.Check(!backups.empty(), L"the expected folder names no rebuilt file");
     CheckMissing(report, setup.game + L"\\patch.ini");
     // Nothing left behind: no kept original, no work file; only the backups and records are new.
     CheckSamePaths(report, before, TakeSnapshot(setup.game), backups);
