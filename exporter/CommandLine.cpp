@@ -10,6 +10,7 @@ const char kUsage[] =
     "       ostrak-export --list [--json] [options] <asset file>\n"
     "       ostrak-export --strings [--overwrite] <asset file> [<po file>]\n"
     "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
+    "       ostrak-export --apply-images [--resize] [--overwrite] <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
     "The asset file may be a bundle (\"UnityWeb\" or \"UnityRaw\"); its serialized files\n"
@@ -17,6 +18,9 @@ const char kUsage[] =
     "  --list         list the objects: index, path id, type id, size, name,\n"
     "                 replacement file, and whether export then pack gives it back\n"
     "  --json         the listing as JSON (implies --list)\n"
+    "  --images png   write each texture's first level as <index>_<name>.png (top\n"
+    "                 row first, alpha where the format has one); a format with no\n"
+    "                 PNG form here is written as DDS and named (--images dds: all DDS)\n"
     "  --raw          also write <index>_type_<typeId> for every other object\n"
     "  --class LIST   only these classes: text, shader, font, texture, textbox, other\n"
     "  --index LIST   only these table positions, such as 3,5-9\n"
@@ -26,6 +30,11 @@ const char kUsage[] =
     "                 own to a PO file (by default <asset file>.po)\n"
     "  --apply-strings  write <index>_type_<typeId> into the replacement folder for\n"
     "                 every object with a translated entry in the PO file\n"
+    "  --apply-images  turn each <index>_<name>.png of the replacement folder into\n"
+    "                 the <index>_<name>.dds that the repacker reads, in the texture's\n"
+    "                 own format and number of mip levels; a DDS newer than its PNG\n"
+    "                 is kept unless --overwrite\n"
+    "  --resize       let a PNG give its texture another size\n"
     "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
     "  --help         this text\n";
 
@@ -122,6 +131,17 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
             command.mode = ExportCommand::Strings;
         } else if (std::strcmp(arg, "--apply-strings") == 0) {
             command.mode = ExportCommand::ApplyStrings;
+        } else if (std::strcmp(arg, "--apply-images") == 0) {
+            command.mode = ExportCommand::ApplyImages;
+        } else if (std::strcmp(arg, "--resize") == 0) {
+            command.resize = true;
+        } else if (std::strcmp(arg, "--images") == 0) {
+            if (!TakeValue(argc, argv, i, value, error)) return false;
+            if (std::strcmp(value, "png") != 0 && std::strcmp(value, "dds") != 0) {
+                error.Format("unknown image form \"%s\" (png or dds)", value);
+                return false;
+            }
+            command.options.pngImages = std::strcmp(value, "png") == 0;
         } else if (std::strcmp(arg, "--raw") == 0) {
             raw = true;
         } else if (std::strcmp(arg, "--overwrite") == 0) {
@@ -161,7 +181,7 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
         command.assetFile = positional[1];
         return true;
     }
-    size_t most = command.mode == ExportCommand::List ? 1 : 2;
+    size_t most = command.mode == ExportCommand::List || command.mode == ExportCommand::ApplyImages ? 1 : 2;
     if (positional.empty() || positional.size() > most) {
         error = positional.empty() ? "no asset file given" : "too many arguments";
         return false;

@@ -3,10 +3,11 @@
 #include "Exporter.h"
 
 struct ExportCommand {
-    enum Mode { Export, List, Strings, ApplyStrings, Help };
+    enum Mode { Export, List, Strings, ApplyStrings, ApplyImages, Help };
     Mode mode = Export;
     bool json = false;
     bool overwrite = false;
+    bool resize = false;  // --apply-images: a PNG may change its texture's size
     ExportOptions options;
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file

@@ -6,6 +6,7 @@
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "FolderSink.h"
+#include "ImagesProgram.h"
 #include "Listing.h"
 #include "StringsProgram.h"
 
@@ -110,6 +111,7 @@ int RunExportProgram(int argc, const char* const argv[]) {
     }
     if (command.mode == ExportCommand::Strings) return RunStringsExport(command);
     if (command.mode == ExportCommand::ApplyStrings) return RunStringsApply(command);
+    if (command.mode == ExportCommand::ApplyImages) return RunImagesApply(command);
     // Held open, and not to be written by others, until the last file is written.
     AssetSource source;
     Failure failure;

@@ -1,0 +1,101 @@
+#include "ImagesProgram.h"
+
+#include "AssetPaths.h"
+#include "FileSystem.h"
+#include "FolderSink.h"
+#include "TextureCodec.h"
+#include "TextureFiles.h"
+#include "WholeFile.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
+    return 1;
+}
+
+// A DDS file written after its PNG was changed is a translator's own work.
+bool IsNewerThan(const CStringA& path, const CStringA& than) {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(std::filesystem::path(path.GetString()), error);
+    if (error) return false;
+    auto thanTime = std::filesystem::last_write_time(std::filesystem::path(than.GetString()), error);
+    return !error && time > thanTime;
+}
+
+struct ApplyCounts {
+    unsigned written = 0;
+    unsigned refused = 0;
+};
+
+void Refuse(const CStringA& pngPath, const CStringA& cause, ApplyCounts& counts) {
+    std::fprintf(stderr, "ostrak-export: %s: refused: %s\n", pngPath.GetString(), cause.GetString());
+    ++counts.refused;
+}
+
+// One texture's PNG, where the folder holds one. False only when the asset
+// file or the folder failed; a PNG that cannot be taken is counted refused.
+bool ApplyOne(CFile& assetFile, const ObjectPlan& plan, const ExportCommand& command, FolderSink& sink,
+              ApplyCounts& counts, Failure& failure) {
+    const CStringA pngPath = sink.Folder() + PngFileName(plan);
+    if (!FileExists(pngPath)) return true;
+    TextureHeader header;
+    header.format = plan.textureFormat;
+    if (!HasPictureForm(plan.textureFormat)) {
+        Refuse(pngPath, WhyNoPng(plan, header) + "; its DDS file is the way to replace it", counts);
+        return true;
+    }
+    if (plan.verdict == Verdict::NotWritten) {
+        Refuse(pngPath, "the texture has no replacement file: " + plan.note, counts);
+        return true;
+    }
+    if (!ReadPlannedTexture(assetFile, plan, header, failure)) return false;
+    Bytes png, dds;
+    CStringA cause;
+    if (!ReadWholeFile(pngPath, png, cause) || !DdsFromPng(header, png, command.resize, dds, cause)) {
+        Refuse(pngPath, cause, counts);
+        return true;
+    }
+    const CStringA ddsPath = sink.Folder() + plan.fileName;
+    if (!command.overwrite && FileExists(ddsPath) && IsNewerThan(ddsPath, pngPath)) {
+        std::printf("kept %s: it is newer than its PNG; --overwrite replaces it\n", ddsPath.GetString());
+        return true;
+    }
+    FileContent content(dds);
+    if (sink.WriteFile(plan.fileName, content, failure) != ExportSink::Written) return false;
+    ++counts.written;
+    return true;
+}
+}  // namespace
+
+int RunImagesApply(const ExportCommand& command) {
+    // The pack rebuilds from the backup once there is one, so the textures are read from it.
+    const CStringA backup = BackupPathOf(command.assetFile);
+    const CStringA source = FileExists(backup) ? backup : command.assetFile;
+    const FileRole role = source == backup ? FileRole::Backup : FileRole::AssetFile;
+    CFile assetFile;
+    if (!assetFile.Open(source, CFile::modeRead | CFile::shareDenyWrite))
+        return Fail(Failure(role, "cannot open the file").At(source));
+    std::vector<ObjectPlan> plans;
+    Failure failure;
+    if (PlanAssetFile(assetFile, plans, failure) != 0)
+        return Fail(failure.Role() == FileRole::AssetFile ? Failure(role, failure.Cause()).At(source) : failure);
+    const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
+    if (!FolderExists(folder))
+        return Fail(Failure(FileRole::ReplacementFolder, "there is no such folder to take PNG files from").At(folder));
+    // Replacing only what this run made from a PNG; the rest is decided above.
+    FolderSink sink(folder, true);
+    sink.Guard(command.assetFile);
+    sink.Guard(backup);
+    ApplyCounts counts;
+    for (const ObjectPlan& plan : plans) {
+        if (plan.kind != ObjectKind::Texture || plan.fileName.IsEmpty()) continue;
+        if (!ApplyOne(assetFile, plan, command, sink, counts, failure))
+            return Fail(failure.Role() == FileRole::AssetFile ? Failure(role, failure.Cause()).At(source) : failure);
+    }
+    std::printf("wrote %u file(s) to %s\n", counts.written, sink.Folder().GetString());
+    std::fflush(stdout);
+    return counts.refused == 0 ? 0 : 1;
+}
