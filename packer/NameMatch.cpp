@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 const char kWholeObjectMark[] = "type_";
@@ -76,6 +77,17 @@ bool SameIgnoringCase(const CStringA& a, const CStringA& b) {
 }
 
 CStringA Quoted(const CStringA& name) { return "\"" + name + "\""; }
+
+const char kPictureEnding[] = ".png";
+
+// True when the file at path was last written after the one at than.
+bool WrittenAfter(const CStringA& path, const CStringA& than) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(path.GetString()), error);
+    if (error) return false;
+    const auto thanTime = std::filesystem::last_write_time(std::filesystem::path(than.GetString()), error);
+    return !error && time > thanTime;
+}
 }  // namespace
 
 void PatchCheck::CheckUnusedFiles() {
@@ -94,9 +106,24 @@ void PatchCheck::CheckUnusedFiles() {
         finding.file = name;
         // The pack passes over it as over any file it has no object for; it is no mistake of the patch.
         if (IsFileManagerFile(name.GetString())) finding.reason = kFileManagerFileNote;
+        else if (EndsWith(name, kPictureEnding)) ExplainPicture(finding, names);
         else ExplainUnused(finding, names);
         m_result.findings.push_back(finding);
     }
+}
+
+// The pack reads no PNG file: the exporter's --apply-images makes the DDS
+// file from it, which must be there and newer than the picture.
+void PatchCheck::ExplainPicture(CheckFinding& finding, const std::vector<CStringA>& names) {
+    const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(kPictureEnding).GetLength());
+    const CStringA dds = stem + ClassOfKind(ObjectKind::Texture).ending;
+    if (std::find(names.begin(), names.end(), dds) == names.end())
+        return finding.Add(CheckStatus::Warning, "a picture with no DDS file made from it: the pack reads only " + dds +
+                                                     ", which ostrak-export --apply-images makes from it");
+    if (WrittenAfter(m_result.folder + finding.file, m_result.folder + dds))
+        return finding.Add(CheckStatus::Warning, "the picture is newer than " + dds +
+                                                     ", which the pack reads: ostrak-export --apply-images makes it again");
+    finding.reason = "left out: the picture that " + dds + " was made from";
 }
 
 void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) {

@@ -59,6 +59,8 @@ private:
     // The files no rule used (NameMatch.cpp).
     void CheckUnusedFiles();
     void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names);
+    // A PNG picture: the DDS file made from it, or none made yet, or an older one.
+    void ExplainPicture(CheckFinding& finding, const std::vector<CStringA>& names);
     CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name);
     CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index);
     // The object as the walk would have seen it, read now where it was not.
