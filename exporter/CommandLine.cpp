@@ -11,6 +11,7 @@ const char kUsage[] =
     "       ostrak-export --strings [--overwrite] <asset file> [<po file>]\n"
     "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
     "       ostrak-export --apply-images [--resize] [--overwrite] <asset file>\n"
+    "       ostrak-export --apply-fonts [--subset <po file>...] [--overwrite] <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
     "The asset file may be a bundle (\"UnityWeb\" or \"UnityRaw\"); its serialized files\n"
@@ -35,6 +36,11 @@ const char kUsage[] =
     "                 own format and number of mip levels; a DDS newer than its PNG\n"
     "                 is kept unless --overwrite\n"
     "  --resize       let a PNG give its texture another size\n"
+    "  --apply-fonts  turn each <index>_<name>.ttf (or .otf) of the replacement\n"
+    "                 folder into the <index>_<name>.font that the repacker reads:\n"
+    "                 the Font object with that font data, its other fields kept\n"
+    "  --subset FILES  cut the font down to the characters of these PO files'\n"
+    "                 translations, printable ASCII and what the stored font covered\n"
     "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
     "  --help         this text\n";
 
@@ -70,6 +76,11 @@ bool ParseIndex(const std::string& text, uint32_t& value) {
     if (errno != 0 || n > 0xFFFFFFFFull) return false;
     value = static_cast<uint32_t>(n);
     return true;
+}
+
+bool IsPoFileName(const char* arg) {
+    const size_t length = std::strlen(arg);
+    return length > 3 && arg[0] != '-' && (std::strcmp(arg + length - 3, ".po") == 0 || std::strcmp(arg + length - 3, ".PO") == 0);
 }
 
 // The option's value: the next argument, which must exist.
@@ -133,6 +144,14 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
             command.mode = ExportCommand::ApplyStrings;
         } else if (std::strcmp(arg, "--apply-images") == 0) {
             command.mode = ExportCommand::ApplyImages;
+        } else if (std::strcmp(arg, "--apply-fonts") == 0) {
+            command.mode = ExportCommand::ApplyFonts;
+        } else if (std::strcmp(arg, "--subset") == 0) {
+            while (i + 1 < argc && IsPoFileName(argv[i + 1])) command.subsetPoFiles.push_back(argv[++i]);
+            if (command.subsetPoFiles.empty()) {
+                error = "--subset needs the PO files (ending in .po) whose translations the font must show";
+                return false;
+            }
         } else if (std::strcmp(arg, "--resize") == 0) {
             command.resize = true;
         } else if (std::strcmp(arg, "--images") == 0) {
@@ -181,7 +200,10 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
         command.assetFile = positional[1];
         return true;
     }
-    size_t most = command.mode == ExportCommand::List || command.mode == ExportCommand::ApplyImages ? 1 : 2;
+    size_t most = command.mode == ExportCommand::List || command.mode == ExportCommand::ApplyImages ||
+                          command.mode == ExportCommand::ApplyFonts
+                      ? 1
+                      : 2;
     if (positional.empty() || positional.size() > most) {
         error = positional.empty() ? "no asset file given" : "too many arguments";
         return false;

@@ -3,11 +3,12 @@
 #include "Exporter.h"
 
 struct ExportCommand {
-    enum Mode { Export, List, Strings, ApplyStrings, ApplyImages, Help };
+    enum Mode { Export, List, Strings, ApplyStrings, ApplyImages, ApplyFonts, Help };
     Mode mode = Export;
     bool json = false;
     bool overwrite = false;
     bool resize = false;  // --apply-images: a PNG may change its texture's size
+    std::vector<CStringA> subsetPoFiles;  // --apply-fonts --subset: the translations whose characters are kept
     ExportOptions options;
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file

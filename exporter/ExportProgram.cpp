@@ -6,6 +6,7 @@
 #include "FileApi.h"
 #include "FileSystem.h"
 #include "FolderSink.h"
+#include "FontsProgram.h"
 #include "ImagesProgram.h"
 #include "Listing.h"
 #include "StringsProgram.h"
@@ -112,6 +113,7 @@ int RunExportProgram(int argc, const char* const argv[]) {
     if (command.mode == ExportCommand::Strings) return RunStringsExport(command);
     if (command.mode == ExportCommand::ApplyStrings) return RunStringsApply(command);
     if (command.mode == ExportCommand::ApplyImages) return RunImagesApply(command);
+    if (command.mode == ExportCommand::ApplyFonts) return RunFontsApply(command);
     // Held open, and not to be written by others, until the last file is written.
     AssetSource source;
     Failure failure;

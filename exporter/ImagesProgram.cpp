@@ -1,6 +1,7 @@
 #include "ImagesProgram.h"
 
 #include "AssetPaths.h"
+#include "DerivedFiles.h"
 #include "FileSystem.h"
 #include "FolderSink.h"
 #include "TextureCodec.h"
@@ -8,21 +9,11 @@
 #include "WholeFile.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 int Fail(const Failure& failure) {
     std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
     return 1;
-}
-
-// A DDS file written after its PNG was changed is a translator's own work.
-bool IsNewerThan(const CStringA& path, const CStringA& than) {
-    std::error_code error;
-    auto time = std::filesystem::last_write_time(std::filesystem::path(path.GetString()), error);
-    if (error) return false;
-    auto thanTime = std::filesystem::last_write_time(std::filesystem::path(than.GetString()), error);
-    return !error && time > thanTime;
 }
 
 struct ApplyCounts {
@@ -58,11 +49,7 @@ bool ApplyOne(CFile& assetFile, const ObjectPlan& plan, const ExportCommand& com
         Refuse(pngPath, cause, counts);
         return true;
     }
-    const CStringA ddsPath = sink.Folder() + plan.fileName;
-    if (!command.overwrite && FileExists(ddsPath) && IsNewerThan(ddsPath, pngPath)) {
-        std::printf("kept %s: it is newer than its PNG; --overwrite replaces it\n", ddsPath.GetString());
-        return true;
-    }
+    if (KeepsNewerFile(sink.Folder() + plan.fileName, pngPath, command.overwrite)) return true;
     FileContent content(dds);
     if (sink.WriteFile(plan.fileName, content, failure) != ExportSink::Written) return false;
     ++counts.written;
@@ -71,29 +58,20 @@ bool ApplyOne(CFile& assetFile, const ObjectPlan& plan, const ExportCommand& com
 }  // namespace
 
 int RunImagesApply(const ExportCommand& command) {
-    // The pack rebuilds from the backup once there is one, so the textures are read from it.
-    const CStringA backup = BackupPathOf(command.assetFile);
-    const CStringA source = FileExists(backup) ? backup : command.assetFile;
-    const FileRole role = source == backup ? FileRole::Backup : FileRole::AssetFile;
-    CFile assetFile;
-    if (!assetFile.Open(source, CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(Failure(role, "cannot open the file").At(source));
-    std::vector<ObjectPlan> plans;
+    DerivedSource source;
     Failure failure;
-    if (PlanAssetFile(assetFile, plans, failure) != 0)
-        return Fail(failure.Role() == FileRole::AssetFile ? Failure(role, failure.Cause()).At(source) : failure);
+    if (!source.Open(command.assetFile, failure)) return Fail(failure);
     const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
     if (!FolderExists(folder))
         return Fail(Failure(FileRole::ReplacementFolder, "there is no such folder to take PNG files from").At(folder));
     // Replacing only what this run made from a PNG; the rest is decided above.
     FolderSink sink(folder, true);
     sink.Guard(command.assetFile);
-    sink.Guard(backup);
+    sink.Guard(BackupPathOf(command.assetFile));
     ApplyCounts counts;
-    for (const ObjectPlan& plan : plans) {
+    for (const ObjectPlan& plan : source.Plans()) {
         if (plan.kind != ObjectKind::Texture || plan.fileName.IsEmpty()) continue;
-        if (!ApplyOne(assetFile, plan, command, sink, counts, failure))
-            return Fail(failure.Role() == FileRole::AssetFile ? Failure(role, failure.Cause()).At(source) : failure);
+        if (!ApplyOne(source.File(), plan, command, sink, counts, failure)) return Fail(source.Named(failure));
     }
     std::printf("wrote %u file(s) to %s\n", counts.written, sink.Folder().GetString());
     std::fflush(stdout);
