@@ -7,11 +7,16 @@
 #include "FontFile.h"
 #include "FontLayout.h"
 #include "FontReplacement.h"
+#include "BitmapFont.h"
+#include "DdsHeader.h"
+#include "TextureCodec.h"
+#include "TextureFiles.h"
 #include "ObjectFields.h"
 #include "PoFile.h"
 #include "WholeFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -66,10 +71,6 @@ CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
 bool FontToStore(FontRun& run, const ImageView& object, const FontFields& fields, const CStringA& fontPath,
                  Bytes& font) {
     CStringA cause;
-    if (!IsFontFile(font, cause)) {
-        Refuse(run, fontPath, cause);
-        return false;
-    }
     if (run.command.subsetPoFiles.empty()) return true;
     std::set<uint32_t> characters = run.translated;
     const Bytes stored(object.At(fields.At(FontField::FontData) + 4),
@@ -85,6 +86,98 @@ bool FontToStore(FontRun& run, const ImageView& object, const FontFields& fields
                 fontPath.GetString(), GlyphCount(font), static_cast<unsigned>(font.size()), GlyphCount(subset),
                 static_cast<unsigned>(subset.size()), static_cast<unsigned>(characters.size()));
     font.swap(subset);
+    return true;
+}
+
+float ReadFloat(const ImageView& object, uint32_t at) {
+    uint32_t bits = 0;
+    object.ReadU32LE(at, bits);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// The texture that m_Texture names, in this file; null, with the reason, when none.
+const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, const FontFields& fields, CStringA& cause) {
+    int32_t fileId = 0, pathId = 0;
+    object.ReadI32LE(fields.At(FontField::Texture), fileId);
+    object.ReadI32LE(fields.At(FontField::Texture) + 4, pathId);
+    if (fileId != 0) {
+        cause.Format("its atlas texture lies in another asset file (file id %d)", static_cast<int>(fileId));
+        return nullptr;
+    }
+    for (const ObjectPlan& plan : run.source.Plans()) {
+        if (plan.info.pathId != pathId) continue;
+        if (plan.kind != ObjectKind::Texture) break;
+        if (plan.verdict != Verdict::NotWritten) return &plan;
+        cause = "its atlas texture has no DDS file: " + plan.note;
+        return nullptr;
+    }
+    cause.Format("its atlas texture (path id %d) is no texture of the file", static_cast<int>(pathId));
+    return nullptr;
+}
+
+bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Failure& failure) {
+    FileContent content(bytes);
+    return run.sink.WriteFile(fileName, content, failure) == ExportSink::Written;
+}
+
+// A bitmap font: every character of the translations, of printable ASCII and
+// of its stored table rasterised at its own size into a new atlas.
+bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, const FontFields& fields, const NameField& name,
+                 const Bytes& font, const CStringA& fontPath, Failure& failure) {
+    if (run.command.subsetPoFiles.empty()) {
+        Refuse(run, fontPath, "its glyphs are baked into a texture, rebuilt for a translation's characters: "
+                              "--subset <PO files> names them");
+        return true;
+    }
+    CStringA cause;
+    const ObjectPlan* texture = AtlasTexture(run, object, fields, cause);
+    if (!texture) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    TextureHeader header;
+    if (!ReadPlannedTexture(run.source.File(), *texture, header, failure)) return false;
+    const float fontSize = ReadFloat(object, fields.At(FontField::FontSize));
+    if (!(fontSize > 0 && fontSize < 1000)) {
+        cause.Format("its font size (%g) is no size to rasterise at", fontSize);
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    std::set<uint32_t> characters = run.translated;
+    for (uint32_t i = 0, at = fields.At(FontField::CharacterRects) + 4; i < fields.characterCount; ++i) {
+        uint32_t character = 0;
+        object.ReadU32LE(at + i * fields.characterSize, character);
+        characters.insert(character);
+    }
+    GlyphAtlas atlas;
+    Bytes dotFont, dds;
+    if (!BuildGlyphAtlas(font, fontSize, characters, atlas, cause) ||
+        !DdsFromPicture(header, atlas.picture, dds, cause)) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    if (!DotFontFile(object, WithCharacterTable(object, fields, atlas, fontSize), name.size, dotFont)) {
+        cause.Format("engine %s keeps the character count among the bytes that the repacker's .font file leaves "
+                     "as stored: a table of %u characters cannot replace one of %u",
+                     FontLayoutName(*fields.layout), static_cast<unsigned>(atlas.glyphs.size()),
+                     static_cast<unsigned>(fields.characterCount));
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    // The two files belong together: both are written, or neither.
+    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite) ||
+        KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite))
+        return true;
+    if (!WriteDerived(run, plan.fileName, dotFont, failure) || !WriteDerived(run, texture->fileName, dds, failure))
+        return false;
+    run.written += 2;
+    std::printf("%s: %u characters in a %ux%u atlas of %s (%s)", fontPath.GetString(),
+                static_cast<unsigned>(atlas.glyphs.size()), atlas.picture.width, atlas.picture.height,
+                AnyTextureFormatName(header.format), texture->fileName.GetString());
+    if (!atlas.missing.empty()) std::printf("; %u the font has no glyph for", static_cast<unsigned>(atlas.missing.size()));
+    std::printf("\n");
     return true;
 }
 
@@ -112,15 +205,12 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
         Refuse(run, fontPath, cause);
         return true;
     }
-    if (fields.fontDataLength == 0) {
-        Refuse(run, fontPath, "the Font object carries no font data: its glyphs are baked into a texture");
-        return true;
-    }
     Bytes font;
-    if (!ReadWholeFile(fontPath, font, cause)) {
+    if (!ReadWholeFile(fontPath, font, cause) || !IsFontFile(font, cause)) {
         Refuse(run, fontPath, cause);
         return true;
     }
+    if (fields.fontDataLength == 0) return ApplyBitmap(run, plan, object, fields, name, font, fontPath, failure);
     if (!FontToStore(run, object, fields, fontPath, font)) return true;
     Bytes dotFont;
     if (!DotFontFile(object, WithFontData(object, fields, font), name.size, dotFont)) {

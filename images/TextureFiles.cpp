@@ -69,12 +69,16 @@ bool TexturePngFile(CFile& assetFile, const ObjectPlan& plan, const TextureHeade
     return true;
 }
 
+namespace {
+bool NoPictureForm(const TextureHeader& header, CStringA& cause) {
+    if (HasPictureForm(header.format)) return false;
+    cause = FormatText(header.format) + " has no PNG form here; its DDS file is the way to replace it";
+    return true;
+}
+}  // namespace
+
 bool DdsFromPng(const TextureHeader& header, const Bytes& png, bool resize, Bytes& dds, CStringA& cause) {
-    DdsPixelFormat format;
-    if (!HasPictureForm(header.format) || !DdsPixelFormatFor(header.format, format)) {
-        cause = FormatText(header.format) + " has no PNG form here; its DDS file is the way to replace it";
-        return false;
-    }
+    if (NoPictureForm(header, cause)) return false;
     RgbaImage picture;
     if (!DecodePng(png, picture, cause)) return false;
     if (!resize && (picture.width != header.width || picture.height != header.height)) {
@@ -83,6 +87,12 @@ bool DdsFromPng(const TextureHeader& header, const Bytes& png, bool resize, Byte
                      unsigned(picture.width), unsigned(picture.height), unsigned(header.width), unsigned(header.height));
         return false;
     }
+    return DdsFromPicture(header, picture, dds, cause);
+}
+
+bool DdsFromPicture(const TextureHeader& header, const RgbaImage& picture, Bytes& dds, CStringA& cause) {
+    DdsPixelFormat format;
+    if (NoPictureForm(header, cause) || !DdsPixelFormatFor(header.format, format)) return false;
     const uint32_t levels = LevelsFor(header, picture.width, picture.height);
     Bytes pixels = EncodeChain(header.format, picture, levels);
     // The repacker reverses the channel order of some formats on the way in.

@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "ObjectFields.h"
 #include "ObjectPlan.h"
+#include "RgbaImage.h"
 
 // "<index>_<name>.png" beside the plan's "<index>_<name>.dds".
 CStringA PngFileName(const ObjectPlan& plan);
@@ -29,3 +30,5 @@ bool TexturePngFile(CFile& assetFile, const ObjectPlan& plan, const TextureHeade
 // or of any size when resize is set. False, with the reason, for a PNG that
 // is broken or of another size.
 bool DdsFromPng(const TextureHeader& header, const Bytes& png, bool resize, Bytes& dds, CStringA& cause);
+// The same from a picture in memory, of any size.
+bool DdsFromPicture(const TextureHeader& header, const RgbaImage& picture, Bytes& dds, CStringA& cause);

@@ -159,7 +159,7 @@ mingw_cmake_library() {  # source folder, build folder, cmake options...
 
 build_mingw_image_libs() {
   local prefix="$DEPS_DIR/images-mingw" work lib missing=""
-  for lib in png16 squish; do [ -f "$prefix/lib/lib$lib.a" ] || missing=1; done
+  for lib in png16 squish freetype harfbuzz harfbuzz-subset; do [ -f "$prefix/lib/lib$lib.a" ] || missing=1; done
   [ -z "$missing" ] && return 0
   work=$(mktemp -d)
   mkdir -p "$work/install/lib" "$work/install/include"
@@ -172,12 +172,24 @@ build_mingw_image_libs() {
   mingw_cmake_library "$work/squish" "$work/squish-build" -DBUILD_SQUISH_WITH_OPENMP=OFF -DBUILD_SQUISH_WITH_SSE2=ON
   cp "$work/squish-build/libsquish.a" "$work/install/lib/"
   cp "$work/squish/squish.h" "$work/install/include/"
+  fetch_source_package freetype "$work/freetype"
+  mingw_cmake_library "$work/freetype" "$work/freetype-build" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cp "$work/freetype-build/libfreetype.a" "$work/install/lib/"
+  mkdir -p "$work/install/include/freetype2"
+  cp -r "$work/freetype/include/ft2build.h" "$work/freetype/include/freetype" "$work/install/include/freetype2/"
+  fetch_source_package harfbuzz "$work/harfbuzz"
+  mingw_cmake_library "$work/harfbuzz" "$work/harfbuzz-build" -DHB_BUILD_SUBSET=ON -DHB_HAVE_FREETYPE=OFF \
+    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF
+  cp "$work/harfbuzz-build/libharfbuzz.a" "$work/harfbuzz-build/libharfbuzz-subset.a" "$work/install/lib/"
+  mkdir -p "$work/install/include/harfbuzz"
+  cp "$work/harfbuzz/src"/hb*.h "$work/install/include/harfbuzz/"
   cp /usr/i686-w64-mingw32/lib/libz.a "$work/install/lib/"
   as_root mkdir -p "$DEPS_DIR"
   as_root rm -rf "$prefix"
   as_root mv "$work/install" "$prefix"
   rm -rf "$work"
-  echo "libpng and libsquish for mingw-w64 in $prefix"
+  echo "libpng, libsquish, FreeType and HarfBuzz for mingw-w64 in $prefix"
 }
 
 # Wine's 32-bit loader must run before wine32's own installation scripts do.

@@ -1,15 +1,22 @@
 // Fonts from font files: a dynamic font's data replaced by a font file, whole
 // or cut down to a translation's characters, through the .font file the
-// repacker reads; and the font files and objects that are refused.
+// repacker reads; a bitmap font's table and atlas rebuilt for a
+// translation's characters; and the font files and objects that are refused.
 #include "AssetPaths.h"
 #include "ExportTestSupport.h"
 #include "FontFile.h"
 #include "FontLayout.h"
 #include "ObjectFields.h"
+#include "TextureCodec.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -169,3 +176,131 @@ TEST(FontLayout, KnownEnginesOnly) {
     EXPECT_EQ(FontLayoutFor("5.6.0f3", cause), nullptr);
 }
 }  // namespace
+
+namespace {
+// A bitmap font of engine 3.5 (path id 2) and its Alpha8 atlas (path id 3).
+Bytes BitmapFontFile(const std::string& engine, bool later) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.laterLayout = later;
+    font.characters = {{'A', {0, 0.5f, 0.25f, 0.5f}, {0, 0, 8, -8}, 8}};
+    font.texturePathId = 3;
+    font.fontSize = 16;
+    return SerializedFileBuilder()
+        .EngineVersion(engine)
+        .AddObject(49, TextAssetData("t", "x"))
+        .AddObject(128, FontObjectData(font))
+        .AddObject(28, TextureData("Font Texture", 32, 32, 1, Bytes(32 * 32, 0)))
+        .Build()
+        .bytes;
+}
+
+float FloatAt(const Bytes& bytes, size_t at) {
+    uint32_t bits = ReadU32LE(bytes, at);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// FreeType's own rendering of the character at the size, for comparison.
+struct Reference {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Reference(const Bytes& font, unsigned pixels) {
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+    }
+    ~Reference() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    const FT_Bitmap& Render(uint32_t c) {
+        FT_Load_Char(face, c, FT_LOAD_RENDER);
+        return face->glyph->bitmap;
+    }
+};
+}  // namespace
+
+// Every character of the translation, of printable ASCII and of the stored
+// table is in the new table, and the atlas holds FreeType's glyph of it at
+// the rectangle its entry gives.
+TEST(BitmapFont, TableNamesEveryCharacterAndTheAtlasHoldsEachGlyphThere) {
+    TempFolder temp("ostrak-bitmapfont");
+    const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
+    WriteFileBytes(asset, BitmapFontFile("3.5.0f5", false));
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+    WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+    ASSERT_EQ(RunExporterProgram({"--apply-fonts", "--subset", po, asset}), 0);
+    ASSERT_TRUE(FileExistsAt(folder + "1_Dialogue.font"));
+    ASSERT_TRUE(FileExistsAt(folder + "2_Font Texture.dds"));
+    ASSERT_EQ(PackWithRepacker(asset), 0);
+
+    const Bytes packed = ReadFileBytes(asset);
+    const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
+    const FontFields fields = FieldsOf(font, "3.5.0f5");
+    std::set<uint32_t> wanted{'A'};
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    ASSERT_EQ(fields.characterCount, wanted.size());
+    EXPECT_EQ(FloatAt(font, fields.At(FontField::FontSize)), 16.0f);
+
+    NameField name;
+    ReadNameField(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name);
+    TextureHeader header;
+    ASSERT_TRUE(ReadTextureHeader(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name.size, header));
+    EXPECT_EQ(header.format, 1);
+    EXPECT_EQ(header.width & (header.width - 1), 0u);  // powers of two
+    EXPECT_EQ(header.height & (header.height - 1), 0u);
+    const RgbaImage atlas = DecodeLevel(1, header.width, header.height, &texture[name.size + kTextureHeaderAfterName]);
+
+    Reference reference(ChineseFont(), 16);
+    std::set<uint32_t> named;
+    for (uint32_t i = 0; i < fields.characterCount; ++i) {
+        const size_t at = fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize;
+        const uint32_t c = ReadU32LE(font, at);
+        named.insert(c);
+        SCOPED_TRACE(c);
+        const FT_Bitmap& glyph = reference.Render(c);
+        const uint32_t x = uint32_t(std::lround(FloatAt(font, at + 4) * atlas.width));
+        const uint32_t height = uint32_t(std::lround(FloatAt(font, at + 16) * atlas.height));
+        const uint32_t top = atlas.height - uint32_t(std::lround(FloatAt(font, at + 8) * atlas.height)) - height;
+        ASSERT_EQ(uint32_t(std::lround(FloatAt(font, at + 12) * atlas.width)), glyph.width);
+        ASSERT_EQ(height, glyph.rows);
+        EXPECT_EQ(FloatAt(font, at + 28), float(glyph.width));   // vert width
+        EXPECT_EQ(FloatAt(font, at + 32), -float(glyph.rows));   // vert height, downward
+        EXPECT_EQ(FloatAt(font, at + 36), reference.face->glyph->advance.x / 64.0f);
+        for (uint32_t y = 0; y < glyph.rows; ++y)
+            for (uint32_t dx = 0; dx < glyph.width; ++dx)
+                ASSERT_EQ(atlas.Row(top + y)[(x + dx) * 4 + 3], glyph.buffer[y * glyph.pitch + dx]) << dx << "," << y;
+    }
+    EXPECT_EQ(named, wanted);
+}
+
+TEST(BitmapFont, RefusesWhatTheRepackerCannotWrite) {
+    const struct {
+        const char* name;
+        std::string engine;
+        bool later, subset;
+    } cases[] = {
+        {"no characters named", "3.5.0f5", false, false},
+        // The character count lies among the bytes the .font file leaves as stored.
+        {"a 4.x table of another size", "4.6.1f1", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp("ostrak-bitmapfont");
+        const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
+        WriteFileBytes(asset, BitmapFontFile(c.engine, c.later));
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+        WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+        std::vector<std::string> args{"--apply-fonts"};
+        if (c.subset) args.insert(args.end(), {"--subset", po});
+        args.push_back(asset);
+        EXPECT_EQ(RunExporterProgram(args), 1);
+        EXPECT_FALSE(FileExistsAt(folder + "1_Dialogue.font"));
+        EXPECT_FALSE(FileExistsAt(folder + "2_Font Texture.dds"));
+    }
+}
