@@ -173,8 +173,10 @@ build_mingw_image_libs() {
   cp "$work/squish-build/libsquish.a" "$work/install/lib/"
   cp "$work/squish/squish.h" "$work/install/include/"
   fetch_source_package freetype "$work/freetype"
-  mingw_cmake_library "$work/freetype" "$work/freetype-build" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # Over the same zlib as libpng: its own copy's symbols would be defined twice.
+  mingw_cmake_library "$work/freetype" "$work/freetype-build" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include
   cp "$work/freetype-build/libfreetype.a" "$work/install/lib/"
   mkdir -p "$work/install/include/freetype2"
   cp -r "$work/freetype/include/ft2build.h" "$work/freetype/include/freetype" "$work/install/include/freetype2/"
