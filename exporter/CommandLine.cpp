@@ -11,7 +11,7 @@ const char kUsage[] =
     "       ostrak-export --strings [--overwrite] <asset file> [<po file>]\n"
     "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
     "       ostrak-export --apply-images [--resize] [--overwrite] <asset file>\n"
-    "       ostrak-export --apply-fonts [--subset <po file>...] [--overwrite] <asset file>\n"
+    "       ostrak-export --apply-fonts [--overwrite] [--subset <file>...] <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
     "The asset file may be a bundle (\"UnityWeb\" or \"UnityRaw\"); its serialized files\n"
@@ -39,8 +39,10 @@ const char kUsage[] =
     "  --apply-fonts  turn each <index>_<name>.ttf (or .otf) of the replacement\n"
     "                 folder into the <index>_<name>.font that the repacker reads:\n"
     "                 the Font object with that font data, its other fields kept\n"
-    "  --subset FILES  cut the font down to the characters of these PO files'\n"
-    "                 translations, printable ASCII and what the stored font covered\n"
+    "  --subset FILES  cut the font down to the characters of the translation (of\n"
+    "                 a PO file its translated entries, of any other file all its\n"
+    "                 text), printable ASCII and what the stored font covered;\n"
+    "                 every argument after it but the last, the asset file\n"
     "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
     "  --help         this text\n";
 
@@ -76,11 +78,6 @@ bool ParseIndex(const std::string& text, uint32_t& value) {
     if (errno != 0 || n > 0xFFFFFFFFull) return false;
     value = static_cast<uint32_t>(n);
     return true;
-}
-
-bool IsPoFileName(const char* arg) {
-    const size_t length = std::strlen(arg);
-    return length > 3 && arg[0] != '-' && (std::strcmp(arg + length - 3, ".po") == 0 || std::strcmp(arg + length - 3, ".PO") == 0);
 }
 
 // The option's value: the next argument, which must exist.
@@ -147,9 +144,10 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
         } else if (std::strcmp(arg, "--apply-fonts") == 0) {
             command.mode = ExportCommand::ApplyFonts;
         } else if (std::strcmp(arg, "--subset") == 0) {
-            while (i + 1 < argc && IsPoFileName(argv[i + 1])) command.subsetPoFiles.push_back(argv[++i]);
+            // Every argument up to the last, the asset file.
+            while (i + 2 < argc) command.subsetPoFiles.push_back(argv[++i]);
             if (command.subsetPoFiles.empty()) {
-                error = "--subset needs the PO files (ending in .po) whose translations the font must show";
+                error = "--subset needs the files of the translation, then the asset file";
                 return false;
             }
         } else if (std::strcmp(arg, "--resize") == 0) {

@@ -41,16 +41,23 @@ void Refuse(FontRun& run, const CStringA& fontPath, const CStringA& cause) {
     ++run.refused;
 }
 
-// The characters of every translated entry of the PO files.
-bool ReadTranslatedCharacters(const std::vector<CStringA>& poFiles, std::set<uint32_t>& characters, Failure& failure) {
-    for (const CStringA& path : poFiles) {
+bool IsPoFile(const CStringA& path) {
+    return path.GetLength() > 3 && (path.Right(3) == ".po" || path.Right(3) == ".PO");
+}
+
+// The characters of the translation: of a PO file every translated entry
+// (a fuzzy one is a guess), of another file (a translated .xml) all its text.
+bool ReadTranslatedCharacters(const std::vector<CStringA>& files, std::set<uint32_t>& characters, Failure& failure) {
+    for (const CStringA& path : files) {
         Bytes bytes;
         CStringA cause;
         std::vector<PoEntry> entries;
-        if (!ReadWholeFile(path, bytes, cause) || !ParsePo(std::string(bytes.begin(), bytes.end()), entries, cause)) {
-            failure = Failure(FileRole::PoFile, cause).At(path);
+        if (!ReadWholeFile(path, bytes, cause) ||
+            (IsPoFile(path) && !ParsePo(std::string(bytes.begin(), bytes.end()), entries, cause))) {
+            failure = IsPoFile(path) ? Failure(FileRole::PoFile, cause).At(path) : Failure(FileRole::None, path + ": " + cause);
             return false;
         }
+        if (!IsPoFile(path)) AddCharactersOf(std::string(bytes.begin(), bytes.end()), characters);
         for (const PoEntry& entry : entries)
             if (!entry.fuzzy && !entry.id.empty()) AddCharactersOf(entry.translation, characters);
     }

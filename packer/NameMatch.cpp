@@ -14,6 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+// The translator's own files that ostrak-export turns into replacement
+// files: the pack reads only what is made from them.
+struct SourceFile {
+    const char* ending;
+    ObjectKind made;
+    const char* how;
+};
+
 namespace {
 const char kWholeObjectMark[] = "type_";
 
@@ -78,7 +86,20 @@ bool SameIgnoringCase(const CStringA& a, const CStringA& b) {
 
 CStringA Quoted(const CStringA& name) { return "\"" + name + "\""; }
 
-const char kPictureEnding[] = ".png";
+const SourceFile kSourceFiles[] = {
+    {".png", ObjectKind::Texture, "ostrak-export --apply-images"},
+    {".ttf", ObjectKind::Font, "ostrak-export --apply-fonts"},
+    {".otf", ObjectKind::Font, "ostrak-export --apply-fonts"},
+    {".ttc", ObjectKind::Font, "ostrak-export --apply-fonts"},
+};
+
+const SourceFile* SourceFileOf(const CStringA& name) {
+    for (const SourceFile& source : kSourceFiles)
+        if (name.GetLength() > CStringA(source.ending).GetLength() &&
+            name.Right(CStringA(source.ending).GetLength()) == source.ending)
+            return &source;
+    return nullptr;
+}
 
 // True when the file at path was last written after the one at than.
 bool WrittenAfter(const CStringA& path, const CStringA& than) {
@@ -106,24 +127,24 @@ void PatchCheck::CheckUnusedFiles() {
         finding.file = name;
         // The pack passes over it as over any file it has no object for; it is no mistake of the patch.
         if (IsFileManagerFile(name.GetString())) finding.reason = kFileManagerFileNote;
-        else if (EndsWith(name, kPictureEnding)) ExplainPicture(finding, names);
+        else if (const SourceFile* source = SourceFileOf(name)) ExplainSource(finding, names, *source);
         else ExplainUnused(finding, names);
         m_result.findings.push_back(finding);
     }
 }
 
-// The pack reads no PNG file: the exporter's --apply-images makes the DDS
-// file from it, which must be there and newer than the picture.
-void PatchCheck::ExplainPicture(CheckFinding& finding, const std::vector<CStringA>& names) {
-    const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(kPictureEnding).GetLength());
-    const CStringA dds = stem + ClassOfKind(ObjectKind::Texture).ending;
-    if (std::find(names.begin(), names.end(), dds) == names.end())
-        return finding.Add(CheckStatus::Warning, "a picture with no DDS file made from it: the pack reads only " + dds +
-                                                     ", which ostrak-export --apply-images makes from it");
-    if (WrittenAfter(m_result.folder + finding.file, m_result.folder + dds))
-        return finding.Add(CheckStatus::Warning, "the picture is newer than " + dds +
-                                                     ", which the pack reads: ostrak-export --apply-images makes it again");
-    finding.reason = "left out: the picture that " + dds + " was made from";
+// The file the translator edits is left out of the pack: the replacement
+// file made from it must be there, and newer than it.
+void PatchCheck::ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source) {
+    const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(source.ending).GetLength());
+    const CStringA made = stem + ClassOfKind(source.made).ending;
+    if (std::find(names.begin(), names.end(), made) == names.end())
+        return finding.Add(CheckStatus::Warning, CStringA("nothing is made from it yet: the pack reads only ") + made +
+                                                     ", which " + source.how + " makes from it");
+    if (WrittenAfter(m_result.folder + finding.file, m_result.folder + made))
+        return finding.Add(CheckStatus::Warning, "it is newer than " + made + ", which the pack reads: " + source.how +
+                                                     " makes it again");
+    finding.reason = "left out: the file that " + made + " was made from";
 }
 
 void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) {

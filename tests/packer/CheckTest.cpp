@@ -143,9 +143,9 @@ TEST_P(PlantedDefect, IsFoundForItsFileAlone) {
 INSTANTIATE_TEST_SUITE_P(Check, PlantedDefect, ::testing::ValuesIn(PlantedCases()),
                          [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
 
-// The pack reads no PNG: a picture is the source of the DDS file that
-// ostrak-export --apply-images makes from it, which must be there and newer.
-TEST(Check, PictureIsNamedWithItsDdsFile) {
+// The pack reads no PNG or font file: each is the source of the replacement
+// file that ostrak-export makes from it, which must be there and newer.
+TEST(Check, PictureOrFontFileIsNamedWithWhatIsMadeFromIt) {
     const auto now = std::filesystem::file_time_type::clock::now();
     const struct {
         const char* name;
@@ -154,21 +154,23 @@ TEST(Check, PictureIsNamedWithItsDdsFile) {
         CheckStatus status;
         const char* reason;
     } cases[] = {
-        {"made", true, 60, 10, CheckStatus::Ok, "left out: the picture that 1_tex_dxt1.dds was made from"},
-        {"edited since", true, 10, 60, W, "the picture is newer than 1_tex_dxt1.dds"},
-        {"never made", false, 10, 0, W, "a picture with no DDS file made from it"},
+        {"made", true, 60, 10, CheckStatus::Ok, "left out: the file that 1_tex_dxt1.dds was made from"},
+        {"edited since", true, 10, 60, W, "it is newer than 1_tex_dxt1.dds"},
+        {"never made", false, 10, 0, W, "nothing is made from it yet: the pack reads only 1_tex_dxt1.dds"},
+        {"a font file", true, 60, 10, CheckStatus::Ok, "left out: the file that 3_font.font was made from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CheckScene scene;
         scene.Write(CleanPatch());
-        if (!c.dds) scene.Remove("1_tex_dxt1.dds");
-        scene.Write({{"1_tex_dxt1.png", Bytes{0x89, 'P', 'N', 'G'}}});
-        std::filesystem::last_write_time(scene.Folder() + "1_tex_dxt1.png", now - std::chrono::seconds(c.pictureAge));
-        if (c.dds)
-            std::filesystem::last_write_time(scene.Folder() + "1_tex_dxt1.dds", now - std::chrono::seconds(c.ddsAge));
+        const bool font = std::string(c.name) == "a font file";
+        const std::string source = font ? "3_font.ttf" : "1_tex_dxt1.png", made = font ? "3_font.font" : "1_tex_dxt1.dds";
+        if (!c.dds) scene.Remove(made);
+        scene.Write({{source, Bytes{0x89, 'P', 'N', 'G'}}});
+        std::filesystem::last_write_time(scene.Folder() + source, now - std::chrono::seconds(c.pictureAge));
+        if (c.dds) std::filesystem::last_write_time(scene.Folder() + made, now - std::chrono::seconds(c.ddsAge));
         const CheckResult result = scene.Check();
-        const CheckFinding* finding = FindingOf(result, "1_tex_dxt1.png");
+        const CheckFinding* finding = FindingOf(result, source);
         ASSERT_NE(finding, nullptr);
         EXPECT_EQ(finding->status, c.status);
         EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos) << finding->reason.GetString();
