@@ -6,12 +6,16 @@
 //   font <asset file>                      a 3.5 file with one dynamic Font object
 //   po <po file> <font file> <count>       a PO file whose translations use
 //       count distinct CJK characters that the font covers
+//   psnr <png file>                         the PSNR of the picture through
+//       DXT1 (colour), DXT5 (colour and alpha) and BC4 (red) and back
+#include "DdsHeader.h"
 #include "FontFile.h"
 #include "PngCodec.h"
 #include "SerializedFileBuilder.h"
 #include "TextureCodec.h"
 #include "WholeFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +93,34 @@ int Po(const char* path, const char* fontPath, uint32_t count) {
     WriteFileBytes(path, Bytes(po.begin(), po.end()));
     return 0;
 }
+double Psnr(const RgbaImage& a, const RgbaImage& b, int channels) {
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+        for (int c = 0; c < channels; ++c, ++count) {
+            const double d = double(a.pixels[i + c]) - double(b.pixels[i + c]);
+            sum += d * d;
+        }
+    return sum == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / (sum / count));
+}
+
+int PsnrOf(const char* path) {
+    RgbaImage picture;
+    CStringA cause;
+    if (!DecodePng(ReadFileBytes(path), picture, cause)) {
+        std::fprintf(stderr, "%s: %s\n", path, cause.GetString());
+        return 1;
+    }
+    std::printf("%s %ux%u:", path, picture.width, picture.height);
+    const struct { int32_t format; int channels; } formats[] = {{10, 3}, {12, 4}, {26, 1}};
+    for (const auto& f : formats) {
+        const Bytes stored = EncodeLevel(f.format, picture);
+        const RgbaImage back = DecodeLevel(f.format, picture.width, picture.height, stored.data());
+        std::printf(" %s %.2f dB", AnyTextureFormatName(f.format), Psnr(picture, back, f.channels));
+    }
+    std::printf("\n");
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -98,12 +130,13 @@ int main(int argc, char* argv[]) {
                             argc == 6 ? std::atoi(argv[5]) : 0);
         if (argc == 4 && std::strcmp(argv[1], "png") == 0) return Png(argv[2], std::strtoul(argv[3], nullptr, 10));
         if (argc == 3 && std::strcmp(argv[1], "font") == 0) return Font(argv[2]);
+        if (argc == 3 && std::strcmp(argv[1], "psnr") == 0) return PsnrOf(argv[2]);
         if (argc == 5 && std::strcmp(argv[1], "po") == 0) return Po(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ostrak-bench-images: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr, "usage: ostrak-bench-images textures <asset> <side> <count> | png <file> <side> | "
-                         "font <asset> | po <file> <font> <count>\n");
+                         "font <asset> | po <file> <font> <count> | psnr <png>\n");
     return 2;
 }

@@ -8,7 +8,9 @@
 #   .font file from both; its glyph and byte counts before and after;
 # - the PNG export of every texture of a file of real size (BENCH_TEXTURES
 #   textures of 1024x1024 with mips, a third each DXT1, DXT5 and RGBA32)
-#   against the DDS export of the same file.
+#   against the DDS export of the same file;
+# - the error of DXT1, DXT5 and BC4 (PSNR) on ImageMagick's built-in pictures
+#   (a photograph, a stone texture, two drawings).
 # Prints the medians of BENCH_RUNS runs (3) and the peak memory of each.
 # Settings (environment): BENCH_RUNS, BENCH_TEXTURES (60), BENCH_DIR,
 # OSTRAK_BIN (folder of the native programs; build/native/bin, built here),
@@ -83,3 +85,9 @@ echo "file: $(stat -c %s "$work/many/game.assets") bytes"
 echo "PNG: $(bench_command "$OSTRAK_BIN/ostrak-export" --images png --overwrite "$work/many/game.assets" "$work/many/png")"
 echo "DDS: $(bench_command "$OSTRAK_BIN/ostrak-export" --overwrite "$work/many/game.assets" "$work/many/dds")"
 echo "PNG files: $(du -sb "$work/many/png" | cut -f 1) bytes; DDS files: $(du -sb "$work/many/dds" | cut -f 1) bytes"
+
+echo "== PSNR through the block formats and back, on ImageMagick's built-in pictures"
+for picture in rose granite wizard logo; do
+  convert "$picture:" -alpha set "$work/$picture.png"
+  (cd "$work" && "$OSTRAK_BIN/ostrak-bench-images" psnr "$picture.png")
+done
