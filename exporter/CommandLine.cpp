@@ -145,8 +145,8 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
             command.mode = ExportCommand::ApplyFonts;
         } else if (std::strcmp(arg, "--subset") == 0) {
             // Every argument up to the last, the asset file.
-            while (i + 2 < argc) command.subsetPoFiles.push_back(argv[++i]);
-            if (command.subsetPoFiles.empty()) {
+            while (i + 2 < argc) command.subsetFiles.push_back(argv[++i]);
+            if (command.subsetFiles.empty()) {
                 error = "--subset needs the files of the translation, then the asset file";
                 return false;
             }

@@ -8,7 +8,7 @@ struct ExportCommand {
     bool json = false;
     bool overwrite = false;
     bool resize = false;  // --apply-images: a PNG may change its texture's size
-    std::vector<CStringA> subsetPoFiles;  // --apply-fonts --subset: the translations whose characters are kept
+    std::vector<CStringA> subsetFiles;  // --apply-fonts --subset: the translation, whose characters are kept
     ExportOptions options;
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file

@@ -78,7 +78,7 @@ CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
 bool FontToStore(FontRun& run, const ImageView& object, const FontFields& fields, const CStringA& fontPath,
                  Bytes& font) {
     CStringA cause;
-    if (run.command.subsetPoFiles.empty()) return true;
+    if (run.command.subsetFiles.empty()) return true;
     std::set<uint32_t> characters = run.translated;
     const Bytes stored(object.At(fields.At(FontField::FontData) + 4),
                        object.At(fields.At(FontField::FontData) + 4) + fields.fontDataLength);
@@ -133,7 +133,7 @@ bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Fa
 // of its stored table rasterised at its own size into a new atlas.
 bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, const FontFields& fields, const NameField& name,
                  const Bytes& font, const CStringA& fontPath, Failure& failure) {
-    if (run.command.subsetPoFiles.empty()) {
+    if (run.command.subsetFiles.empty()) {
         Refuse(run, fontPath, "its glyphs are baked into a texture, rebuilt for a translation's characters: "
                               "--subset <PO files> names them");
         return true;
@@ -250,7 +250,7 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
     run.layout = FontLayoutFor(EngineVersion(source.Serialized()), run.layoutCause);
-    if (!command.subsetPoFiles.empty() && !ReadTranslatedCharacters(command.subsetPoFiles, run.translated, failure))
+    if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {
         if (plan.kind != ObjectKind::Font || plan.fileName.IsEmpty()) continue;
