@@ -7,21 +7,23 @@
 #include <cstdio>
 #include <filesystem>
 
-bool DerivedSource::Open(const CStringA& assetFile, Failure& failure) {
+bool DerivedSource::Open(const CStringA& assetFile, const CStringA& innerFile, Failure& failure) {
     // The pack rebuilds from the backup once there is one, so the objects are read from it.
     const CStringA backup = BackupPathOf(assetFile);
     m_path = FileExists(backup) ? backup : assetFile;
     m_role = m_path == backup ? FileRole::Backup : FileRole::AssetFile;
-    if (!m_file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite)) {
-        failure = Failure(m_role, "cannot open the file").At(m_path);
+    if (!m_source.Open(m_path, innerFile, true, failure)) {
+        failure = Named(failure);
         return false;
     }
+    m_folder = ForInnerFile(DeriveAssetPaths(assetFile).unpakFolder, m_source, "/");
+    CFile& file = m_source.File();
     CStringA cause;
-    if (!m_metadata.Load(m_file, cause)) {
+    if (!m_metadata.Load(file, cause)) {
         failure = m_metadata.OutOfMemory() ? Failure(FileRole::None, cause) : Failure(m_role, cause).At(m_path);
         return false;
     }
-    ObjectPlanner planner(m_metadata.File(), m_file);
+    ObjectPlanner planner(m_metadata.File(), file);
     if (!planner.PlanAll(m_plans)) {
         failure = Failure(m_role, planner.Error()).At(m_path);
         return false;

@@ -241,8 +241,8 @@ CStringA EngineVersion(const SerializedFile& file) {
 int RunFontsApply(const ExportCommand& command) {
     DerivedSource source;
     Failure failure;
-    if (!source.Open(command.assetFile, failure)) return Fail(failure);
-    const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
+    if (!source.Open(command.assetFile, command.innerFile, failure)) return Fail(failure);
+    const CStringA folder = source.Folder();
     if (!FolderExists(folder))
         return Fail(Failure(FileRole::ReplacementFolder, "there is no such folder to take font files from").At(folder));
     FolderSink sink(folder, true);

@@ -60,8 +60,8 @@ bool ApplyOne(CFile& assetFile, const ObjectPlan& plan, const ExportCommand& com
 int RunImagesApply(const ExportCommand& command) {
     DerivedSource source;
     Failure failure;
-    if (!source.Open(command.assetFile, failure)) return Fail(failure);
-    const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
+    if (!source.Open(command.assetFile, command.innerFile, failure)) return Fail(failure);
+    const CStringA folder = source.Folder();
     if (!FolderExists(folder))
         return Fail(Failure(FileRole::ReplacementFolder, "there is no such folder to take PNG files from").At(folder));
     // Replacing only what this run made from a PNG; the rest is decided above.
