@@ -65,7 +65,7 @@ bool ReadTranslatedCharacters(const std::vector<CStringA>& files, std::set<uint3
     return true;
 }
 
-// The font file beside the .font name: .ttf, else .otf; empty when neither.
+// The font file beside the .font name: .ttf, .otf or .ttc; empty when none.
 CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
     const CStringA stem = sink.Folder() + plan.fileName.Left(plan.fileName.GetLength() - 5);
     for (const char* ending : {".ttf", ".otf", ".ttc"})
