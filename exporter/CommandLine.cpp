@@ -10,6 +10,8 @@ const char kUsage[] =
     "       ostrak-export --list [--json] [options] <asset file>\n"
     "       ostrak-export --strings [--overwrite] <asset file> [<po file>]\n"
     "       ostrak-export --apply-strings [--overwrite] <po file> <asset file>\n"
+    "       ostrak-export --apply-images [--resize] [--overwrite] <asset file>\n"
+    "       ostrak-export --apply-fonts [--overwrite] [--subset <file>...] <asset file>\n"
     "Writes the objects of an asset file as the replacement files that the repacker\n"
     "reads, into <folder> (by default <asset file>_unpak, the repacker's folder).\n"
     "The asset file may be a bundle (\"UnityWeb\" or \"UnityRaw\"); its serialized files\n"
@@ -17,6 +19,9 @@ const char kUsage[] =
     "  --list         list the objects: index, path id, type id, size, name,\n"
     "                 replacement file, and whether export then pack gives it back\n"
     "  --json         the listing as JSON (implies --list)\n"
+    "  --images png   write each texture's first level as <index>_<name>.png (top\n"
+    "                 row first, alpha where the format has one); a format with no\n"
+    "                 PNG form here is written as DDS and named (--images dds: all DDS)\n"
     "  --raw          also write <index>_type_<typeId> for every other object\n"
     "  --class LIST   only these classes: text, shader, font, texture, textbox, other\n"
     "  --index LIST   only these table positions, such as 3,5-9\n"
@@ -26,6 +31,18 @@ const char kUsage[] =
     "                 own to a PO file (by default <asset file>.po)\n"
     "  --apply-strings  write <index>_type_<typeId> into the replacement folder for\n"
     "                 every object with a translated entry in the PO file\n"
+    "  --apply-images  turn each <index>_<name>.png of the replacement folder into\n"
+    "                 the <index>_<name>.dds that the repacker reads, in the texture's\n"
+    "                 own format and number of mip levels; a DDS newer than its PNG\n"
+    "                 is kept unless --overwrite\n"
+    "  --resize       let a PNG give its texture another size\n"
+    "  --apply-fonts  turn each <index>_<name>.ttf (or .otf) of the replacement\n"
+    "                 folder into the <index>_<name>.font that the repacker reads:\n"
+    "                 the Font object with that font data, its other fields kept\n"
+    "  --subset FILES  cut the font down to the characters of the translation (of\n"
+    "                 a PO file its translated entries, of any other file all its\n"
+    "                 text), printable ASCII and what the stored font covered;\n"
+    "                 every argument after it but the last, the asset file\n"
     "  --overwrite    replace files that already exist in the folder (kept otherwise)\n"
     "  --help         this text\n";
 
@@ -122,6 +139,26 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
             command.mode = ExportCommand::Strings;
         } else if (std::strcmp(arg, "--apply-strings") == 0) {
             command.mode = ExportCommand::ApplyStrings;
+        } else if (std::strcmp(arg, "--apply-images") == 0) {
+            command.mode = ExportCommand::ApplyImages;
+        } else if (std::strcmp(arg, "--apply-fonts") == 0) {
+            command.mode = ExportCommand::ApplyFonts;
+        } else if (std::strcmp(arg, "--subset") == 0) {
+            // Every argument up to the last, the asset file.
+            while (i + 2 < argc) command.subsetFiles.push_back(argv[++i]);
+            if (command.subsetFiles.empty()) {
+                error = "--subset needs the files of the translation, then the asset file";
+                return false;
+            }
+        } else if (std::strcmp(arg, "--resize") == 0) {
+            command.resize = true;
+        } else if (std::strcmp(arg, "--images") == 0) {
+            if (!TakeValue(argc, argv, i, value, error)) return false;
+            if (std::strcmp(value, "png") != 0 && std::strcmp(value, "dds") != 0) {
+                error.Format("unknown image form \"%s\" (png or dds)", value);
+                return false;
+            }
+            command.options.pngImages = std::strcmp(value, "png") == 0;
         } else if (std::strcmp(arg, "--raw") == 0) {
             raw = true;
         } else if (std::strcmp(arg, "--overwrite") == 0) {
@@ -161,7 +198,10 @@ bool ParseCommandLine(int argc, const char* const argv[], ExportCommand& command
         command.assetFile = positional[1];
         return true;
     }
-    size_t most = command.mode == ExportCommand::List ? 1 : 2;
+    size_t most = command.mode == ExportCommand::List || command.mode == ExportCommand::ApplyImages ||
+                          command.mode == ExportCommand::ApplyFonts
+                      ? 1
+                      : 2;
     if (positional.empty() || positional.size() > most) {
         error = positional.empty() ? "no asset file given" : "too many arguments";
         return false;

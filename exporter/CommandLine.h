@@ -3,10 +3,12 @@
 #include "Exporter.h"
 
 struct ExportCommand {
-    enum Mode { Export, List, Strings, ApplyStrings, Help };
+    enum Mode { Export, List, Strings, ApplyStrings, ApplyImages, ApplyFonts, Help };
     Mode mode = Export;
     bool json = false;
     bool overwrite = false;
+    bool resize = false;  // --apply-images: a PNG may change its texture's size
+    std::vector<CStringA> subsetFiles;  // --apply-fonts --subset: the translation, whose characters are kept
     ExportOptions options;
     CStringA assetFile;
     CStringA folder;  // empty: the repacker's replacement folder of the asset file

@@ -7,6 +7,8 @@
 #include "FileSystem.h"
 #include "ExportRecordUpdate.h"
 #include "FolderSink.h"
+#include "FontsProgram.h"
+#include "ImagesProgram.h"
 #include "JsonString.h"
 #include "Listing.h"
 #include "StringsProgram.h"
@@ -172,6 +174,8 @@ int RunExportProgram(int argc, const char* const argv[]) {
     }
     if (command.mode == ExportCommand::Strings) return RunStringsExport(command);
     if (command.mode == ExportCommand::ApplyStrings) return RunStringsApply(command);
+    if (command.mode == ExportCommand::ApplyImages) return RunImagesApply(command);
+    if (command.mode == ExportCommand::ApplyFonts) return RunFontsApply(command);
     // Held open, and not to be written by others, until the last file is written.
     AssetSource source;
     Failure failure;

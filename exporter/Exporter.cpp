@@ -3,6 +3,7 @@
 #include "MetadataImage.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
+#include "TextureFiles.h"
 
 #include <new>
 
@@ -48,6 +49,25 @@ bool WriteOne(ExportSink& sink, const CStringA& fileName, FileContent content, E
     return false;
 }
 
+// A texture's first level as a PNG picture, or its DDS file as without
+// pngImages where it has no PNG form: never a picture of wrong pixels.
+bool WriteTexture(CFile& assetFile, const ObjectPlan& plan, ExportSink& sink, ExportReport& report) {
+    TextureHeader header;
+    if (!ReadPlannedTexture(assetFile, plan, header, report.error)) return false;
+    const CStringA whyNot = WhyNoPng(plan, header);
+    if (!whyNot.IsEmpty()) {
+        report.notes.push_back("as DDS: " + Describe(plan) + ": " + whyNot);
+        return WriteOne(sink, plan.fileName, ReplacementFileContent(assetFile, plan), report);
+    }
+    Bytes png;
+    Failure failure;
+    if (!TexturePngFile(assetFile, plan, header, png, failure)) {
+        report.error = failure.Role() == FileRole::ReplacementFile ? failure.At(PngFileName(plan)) : failure;
+        return false;
+    }
+    return WriteOne(sink, PngFileName(plan), FileContent(png), report);
+}
+
 bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
                    ExportSink& sink, ExportReport& report) {
     bool anyTextBox = false;
@@ -56,6 +76,10 @@ bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const
         NoteVerdict(plan, report);
         if (plan.kind == ObjectKind::TextBox) anyTextBox = anyTextBox || plan.verdict != Verdict::NotWritten;
         if (plan.kind == ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
+        if (plan.kind == ObjectKind::Texture && options.pngImages) {
+            if (!WriteTexture(assetFile, plan, sink, report)) return false;
+            continue;
+        }
         if (!WriteOne(sink, plan.fileName, ReplacementFileContent(assetFile, plan), report)) return false;
     }
     // The entries are taken in order, so the file holds every text box or none.

@@ -29,6 +29,7 @@ struct IndexRange {
 struct ExportOptions {
     unsigned classes = kClassesByDefault;
     std::vector<IndexRange> indices;  // empty: every index
+    bool pngImages = false;           // textures as PNG pictures where they have one, else as DDS
 
     bool SelectsClass(ObjectKind kind) const;
     bool SelectsIndex(uint32_t index) const;

@@ -32,6 +32,29 @@ const FormatRow kFormats[] = {
     {7, {DDPF_RGB, 0, 16, {0xF800, 0x07E0, 0x001F, 0}, 0}, "RGB565"},
     {10, {DDPF_FOURCC, FourCC("DXT1"), 0, {0, 0, 0, 0}, 8}, "DXT1"},
     {12, {DDPF_FOURCC, FourCC("DXT5"), 0, {0, 0, 0, 0}, 16}, "DXT5"},
+    {13, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, {0xF000, 0x0F00, 0x00F0, 0x000F}, 0}, "RGBA4444"},
+    {14, {DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, 0}, "BGRA32"},
+    {26, {DDPF_FOURCC, FourCC("ATI1"), 0, {0, 0, 0, 0}, 8}, "BC4"},
+    {27, {DDPF_FOURCC, FourCC("ATI2"), 0, {0, 0, 0, 0}, 16}, "BC5"},
+    {63, {DDPF_RGB, 0, 8, {0xFF, 0, 0, 0}, 0}, "R8"},
+};
+
+// The engine's other format codes, named in the notes.
+struct NameRow {
+    int32_t format;
+    const char* name;
+};
+const NameRow kOtherNames[] = {
+    {9, "R16"}, {15, "RHalf"}, {16, "RGHalf"}, {17, "RGBAHalf"}, {18, "RFloat"}, {19, "RGFloat"},
+    {20, "RGBAFloat"}, {21, "YUY2"}, {22, "RGB9e5Float"}, {24, "BC6H"}, {25, "BC7"},
+    {28, "DXT1Crunched"}, {29, "DXT5Crunched"}, {30, "PVRTC_RGB2"}, {31, "PVRTC_RGBA2"},
+    {32, "PVRTC_RGB4"}, {33, "PVRTC_RGBA4"}, {34, "ETC_RGB4"}, {35, "ATC_RGB4"}, {36, "ATC_RGBA8"},
+    {41, "EAC_R"}, {42, "EAC_R_SIGNED"}, {43, "EAC_RG"}, {44, "EAC_RG_SIGNED"}, {45, "ETC2_RGB"},
+    {46, "ETC2_RGBA1"}, {47, "ETC2_RGBA8"}, {48, "ASTC_RGB_4x4"}, {49, "ASTC_RGB_5x5"},
+    {50, "ASTC_RGB_6x6"}, {51, "ASTC_RGB_8x8"}, {52, "ASTC_RGB_10x10"}, {53, "ASTC_RGB_12x12"},
+    {54, "ASTC_RGBA_4x4"}, {55, "ASTC_RGBA_5x5"}, {56, "ASTC_RGBA_6x6"}, {57, "ASTC_RGBA_8x8"},
+    {58, "ASTC_RGBA_10x10"}, {59, "ASTC_RGBA_12x12"}, {60, "ETC_RGB4_3DS"}, {61, "ETC_RGBA8_3DS"},
+    {62, "RG16"}, {64, "ETC_RGB4Crunched"}, {65, "ETC2_RGBA8Crunched"},
 };
 
 void Put32(std::vector<unsigned char>& out, uint32_t offset, uint32_t value) {
@@ -45,6 +68,14 @@ const char* TextureFormatName(int32_t textureFormat) {
     for (const FormatRow& row : kFormats)
         if (row.textureFormat == textureFormat) return row.name;
     return "";
+}
+
+const char* AnyTextureFormatName(int32_t textureFormat) {
+    const char* name = TextureFormatName(textureFormat);
+    if (*name) return name;
+    for (const NameRow& row : kOtherNames)
+        if (row.format == textureFormat) return row.name;
+    return "unknown";
 }
 
 bool DdsPixelFormatFor(int32_t textureFormat, DdsPixelFormat& format) {

@@ -17,6 +17,9 @@ struct DdsPixelFormat {
 
 // "DXT1", "RGB24", ...: the format's name; "" for a code with no DDS form here.
 const char* TextureFormatName(int32_t textureFormat);
+// The name of any texture format code the engine uses ("BC7", "ETC_RGB4");
+// "unknown" for a code it does not.
+const char* AnyTextureFormatName(int32_t textureFormat);
 // False for a texture format code with no DDS form here.
 bool DdsPixelFormatFor(int32_t textureFormat, DdsPixelFormat& format);
 // Bytes of one mip level of the given size.

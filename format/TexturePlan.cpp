@@ -22,7 +22,8 @@ bool ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) {
     DdsPixelFormat pixelFormat;
     if (!DdsPixelFormatFor(header.format, pixelFormat)) {
         CStringA note;
-        note.Format("texture format %d has no DDS form here", static_cast<int>(header.format));
+        note.Format("texture format %d (%s) has no DDS form here", static_cast<int>(header.format),
+                    AnyTextureFormatName(header.format));
         NotWritten(plan, note);
         return true;
     }

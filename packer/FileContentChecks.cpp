@@ -68,6 +68,11 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
     uint32_t width = 0, height = 0;
     dds.ReadU32LE(kDdsWidth, width);
     dds.ReadU32LE(kDdsHeight, height);
+    if (width != stored.width || height != stored.height)
+        finding.Add(CheckStatus::Warning, "it changes the texture's size from " + DecimalText(stored.width) + "x" +
+                                              DecimalText(stored.height) + " to " + DecimalText(width) + "x" +
+                                              DecimalText(height) + ": what places pictures on it (a sprite atlas) "
+                                              "may expect the old size");
     const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
     const uint64_t pixels = file.length - kDdsHeaderSize;
     if (pixels == expected) return;

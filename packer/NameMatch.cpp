@@ -13,6 +13,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+
+// The translator's own files that ostrak-export turns into replacement
+// files: the pack reads only what is made from them.
+struct SourceFile {
+    const char* ending;
+    ObjectKind made;
+    const char* how;
+};
 
 namespace {
 const char kWholeObjectMark[] = "type_";
@@ -77,6 +86,30 @@ bool SameIgnoringCase(const CStringA& a, const CStringA& b) {
 }
 
 CStringA Quoted(const CStringA& name) { return "\"" + name + "\""; }
+
+const SourceFile kSourceFiles[] = {
+    {".png", ObjectKind::Texture, "ostrak-export --apply-images"},
+    {".ttf", ObjectKind::Font, "ostrak-export --apply-fonts"},
+    {".otf", ObjectKind::Font, "ostrak-export --apply-fonts"},
+    {".ttc", ObjectKind::Font, "ostrak-export --apply-fonts"},
+};
+
+const SourceFile* SourceFileOf(const CStringA& name) {
+    for (const SourceFile& source : kSourceFiles)
+        if (name.GetLength() > CStringA(source.ending).GetLength() &&
+            name.Right(CStringA(source.ending).GetLength()) == source.ending)
+            return &source;
+    return nullptr;
+}
+
+// True when the file at path was last written after the one at than.
+bool WrittenAfter(const CStringA& path, const CStringA& than) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(path.GetString()), error);
+    if (error) return false;
+    const auto thanTime = std::filesystem::last_write_time(std::filesystem::path(than.GetString()), error);
+    return !error && time > thanTime;
+}
 }  // namespace
 
 void PatchCheck::CheckUnusedFiles() {
@@ -95,9 +128,24 @@ void PatchCheck::CheckUnusedFiles() {
         finding.file = name;
         // The pack passes over it as over any file it has no object for; it is no mistake of the patch.
         if (IsFileManagerFile(name.GetString())) finding.reason = kFileManagerFileNote;
+        else if (const SourceFile* source = SourceFileOf(name)) ExplainSource(finding, names, *source);
         else ExplainUnused(finding, names);
         m_result.findings.push_back(finding);
     }
+}
+
+// The file the translator edits is left out of the pack: the replacement
+// file made from it must be there, and newer than it.
+void PatchCheck::ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source) {
+    const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(source.ending).GetLength());
+    const CStringA made = stem + ClassOfKind(source.made).ending;
+    if (std::find(names.begin(), names.end(), made) == names.end())
+        return finding.Add(CheckStatus::Warning, CStringA("nothing is made from it yet: the pack reads only ") + made +
+                                                     ", which " + source.how + " makes from it");
+    if (WrittenAfter(m_result.folder + finding.file, m_result.folder + made))
+        return finding.Add(CheckStatus::Warning, "it is newer than " + made + ", which the pack reads: " + source.how +
+                                                     " makes it again");
+    finding.reason = "left out: the file that " + made + " was made from";
 }
 
 void PatchCheck::ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names) {

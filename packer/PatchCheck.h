@@ -15,6 +15,8 @@
 
 #include <map>
 
+struct SourceFile;
+
 class PatchCheck : private WalkRecorder {
 public:
     // assetFile as a pack is given it; folder: the replacement folder that
@@ -61,6 +63,8 @@ private:
     // The files no rule used (NameMatch.cpp).
     void CheckUnusedFiles();
     void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names);
+    // A picture or a font file: the replacement file made from it, or none made yet, or an older one.
+    void ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source);
     CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name);
     CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index);
     // The object as the walk would have seen it, read now where it was not.

@@ -3,7 +3,9 @@
 # shipped programs (qimbal-pack with Qimbal.exe and Ostrak.exe beside it), on
 # the example game whose data folder is Ld30_Data: three asset files and a
 # bundle, a plain
-# file, its own title, picture, caption and web page. The Windows qimbal-pack
+# file, its own title, picture, caption and web page; its texture edited as a
+# PNG and its font the Chinese font cut down to the translation, which the
+# Windows ostrak-export.exe makes the same under Wine. The Windows qimbal-pack
 # makes the same installer from that patch folder. It installs what
 # ostrak -in makes natively of each file; installs again the same; takes in a
 # game update of one file; fails, leaving every game file and backup as it
@@ -23,6 +25,26 @@ make_own_installer() {
   awk '/^## A patch for your own game/ {on = 1} on && /^```sh/ {take = 1; next} take && /^```/ {exit} take' \
     "$ROOT/docs/translators.md" > "$OWN/walkthrough.sh"
   (cd "$OWN/walk" && PATH=$tools:$PATH bash -e "$OWN/walkthrough.sh") > "$OWN/walkthrough.log" 2>&1
+}
+
+# The walkthrough's picture and font steps again by the Windows ostrak-export.exe
+# under Wine, in a copy of the game as the walkthrough left it: the DDS file
+# of the PNG and the subset font's .font file must be the native ones.
+check_own_windows_exporter() {
+  local copy=$OWN/win-export made
+  rm -rf "$copy"
+  cp -r "$OWN/walk/ld30" "$copy"
+  rm "$copy/Ld30_Data/level1_unpak/0_TitleLogo.dds" "$copy/Ld30_Data/sharedassets0.assets_unpak/1_PixelSans.font"
+  (cd "$copy" && timeout 600 "$OSTRAK_WINE" "$WIN_BIN/ostrak-export.exe" --apply-images Ld30_Data/level1 &&
+    timeout 600 "$OSTRAK_WINE" "$WIN_BIN/ostrak-export.exe" --apply-fonts --subset Ld30_Data/mainData_unpak/1_Dialogue.xml \
+      Ld30_Data/mainData_unpak/2_Menu.xml Ld30_Data/sharedassets0.assets) > "$OWN/win-export.log" 2>&1
+  for made in Ld30_Data/level1_unpak/0_TitleLogo.dds Ld30_Data/sharedassets0.assets_unpak/1_PixelSans.font; do
+    if ! cmp -s "$copy/$made" "$OWN/walk/ld30/$made"; then
+      echo "!! own-game: ostrak-export.exe under Wine made another $made than the native one" | tee -a "$REPORT"
+      sed 's/^/[own-game ostrak-export.exe] /' "$OWN/win-export.log" >> "$REPORT"
+      failed=1
+    fi
+  done
 }
 
 # A game of the example, made anew (--update: its next version).
@@ -49,6 +71,7 @@ run_own_game_scenarios() {
     return
   fi
   local game=$OWN/game qimbal=$OWN/walk/Qimbal.exe
+  check_own_windows_exporter
   # The Windows qimbal-pack, beside Qimbal.exe and Ostrak.exe, makes the same bytes.
   (cd "$WIN_BIN" && timeout 600 "$OSTRAK_WINE" qimbal-pack.exe "$(winpath "$OWN/walk/patch")" -o "$(winpath "$OWN/Qimbal-win.exe")") \
     > /dev/null 2>&1 || true

@@ -12,6 +12,9 @@ PACKAGES=(
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev libminizip-dev
   liblzma-dev xz-utils
+  # The translator's pictures and fonts: PNG files, the DXT encoder and decoder,
+  # the rasteriser and the font subsetter (ostrak-export only).
+  libpng-dev libsquish-dev libfreetype-dev libharfbuzz-dev
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   # Wine's own fonts, Marlett among them: the symbols of a message box's
@@ -139,8 +142,61 @@ build_mingw_liblzma() {
   echo "liblzma for mingw-w64 in $prefix"
 }
 
+# Nor does it package libpng, libsquish, FreeType or HarfBuzz for mingw-w64:
+# ostrak-export.exe links static ones built here from Debian's source
+# packages, libpng over the static zlib of Debian's mingw-w64 package. Each is
+# built with the programs' own floating-point flags (SSE2), so that the DXT
+# encoder gives the native build's blocks.
+mingw_cmake_library() {  # source folder, build folder, cmake options...
+  local source=$1 build=$2
+  shift 2
+  cmake -S "$source" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchain-i686-mingw.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="-msse2 -mfpmath=sse" \
+    -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" "$@" >/dev/null
+  cmake --build "$build" >/dev/null
+}
+
+build_mingw_image_libs() {
+  local prefix="$DEPS_DIR/images-mingw" work lib missing=""
+  for lib in png16 squish freetype harfbuzz harfbuzz-subset; do [ -f "$prefix/lib/lib$lib.a" ] || missing=1; done
+  [ -z "$missing" ] && return 0
+  work=$(mktemp -d)
+  mkdir -p "$work/install/lib" "$work/install/include"
+  fetch_source_package libpng1.6 "$work/png"
+  mingw_cmake_library "$work/png" "$work/png-build" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include
+  cp "$work/png-build/libpng16.a" "$work/install/lib/"
+  cp "$work/png/png.h" "$work/png/pngconf.h" "$work/png-build/pnglibconf.h" "$work/install/include/"
+  fetch_source_package libsquish "$work/squish"
+  mingw_cmake_library "$work/squish" "$work/squish-build" -DBUILD_SQUISH_WITH_OPENMP=OFF -DBUILD_SQUISH_WITH_SSE2=ON
+  cp "$work/squish-build/libsquish.a" "$work/install/lib/"
+  cp "$work/squish/squish.h" "$work/install/include/"
+  fetch_source_package freetype "$work/freetype"
+  # Over the same zlib as libpng: its own copy's symbols would be defined twice.
+  mingw_cmake_library "$work/freetype" "$work/freetype-build" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include
+  cp "$work/freetype-build/libfreetype.a" "$work/install/lib/"
+  mkdir -p "$work/install/include/freetype2"
+  cp -r "$work/freetype/include/ft2build.h" "$work/freetype/include/freetype" "$work/install/include/freetype2/"
+  fetch_source_package harfbuzz "$work/harfbuzz"
+  mingw_cmake_library "$work/harfbuzz" "$work/harfbuzz-build" -DHB_BUILD_SUBSET=ON -DHB_HAVE_FREETYPE=OFF \
+    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF
+  cp "$work/harfbuzz-build/libharfbuzz.a" "$work/harfbuzz-build/libharfbuzz-subset.a" "$work/install/lib/"
+  mkdir -p "$work/install/include/harfbuzz"
+  cp "$work/harfbuzz/src"/hb*.h "$work/install/include/harfbuzz/"
+  cp /usr/i686-w64-mingw32/lib/libz.a "$work/install/lib/"
+  as_root mkdir -p "$DEPS_DIR"
+  as_root rm -rf "$prefix"
+  as_root mv "$work/install" "$prefix"
+  rm -rf "$work"
+  echo "libpng, libsquish, FreeType and HarfBuzz for mingw-w64 in $prefix"
+}
+
 # Wine's 32-bit loader must run before wine32's own installation scripts do.
 prepare_32bit_execution
 install_packages
 fetch_zlib_source
 build_mingw_liblzma
+build_mingw_image_libs

@@ -43,6 +43,39 @@ while read -r name x y r g b a tool; do
   check "$name ($x,$y) read by $tool" "$got" "$r $g $b $a"
 done <"$work/expected.txt"
 
+# The same textures as PNG pictures, read by both tools: the picture is the
+# DDS file's upside down (the engine keeps the bottom row first, a PNG the top).
+"$exporter" --images png "$asset" "$work/png" >"$work/export-png.log"
+while read -r name x y r g b a tool; do
+  png="$work/png/${name%.dds}.png"
+  height=$(identify -format '%h' "$png" 2>/dev/null) || height=0
+  y=$((height - 1 - y))
+  for tool in convert pillow; do
+    got=$("pixel_$tool" "$png" "$x" "$y" 2>&1) || true
+    check "${name%.dds}.png ($x,$y) read by $tool" "$got" "$r $g $b $a"
+  done
+done <"$work/expected.txt"
+check "PNG export: no DDS file beside the pictures" "$(ls "$work/png" | grep -c '\.dds$' || true)" "0"
+
+# The pictures turned back into DDS files: the same bytes for the
+# uncompressed formats, the same pixels for DXT, whose encoder may order a
+# block's two colours otherwise (the mips are the box filter of the level
+# above, not the fixture's own).
+mkdir "$work/apply"
+cp "$work/original.assets" "$work/apply/images.assets"
+mkdir "$work/apply/images.assets_unpak"
+cp "$work/png"/*.png "$work/apply/images.assets_unpak/"
+"$exporter" --apply-images "$work/apply/images.assets" >"$work/apply.log"
+for dds in "$asset"_unpak/*.dds; do
+  name=$(basename "$dds")
+  [ "$name" = 8_mips.dds ] && continue
+  case $name in
+    *dxt*) same=$(compare -metric AE "$dds" "$work/apply/images.assets_unpak/$name" null: 2>&1 | sed 's/^0$/same/') ;;
+    *) if cmp -s "$dds" "$work/apply/images.assets_unpak/$name"; then same=same; else same=differs; fi ;;
+  esac
+  check "$name from its PNG" "$same" same
+done
+
 # Sizes as the converter reads them, mip levels aside.
 check "size of 8_mips.dds" "$(identify -format '%w %h\n' "$asset"_unpak/8_mips.dds | head -n 1)" "4 4"
 check "size of 3_rgba32.dds" "$(identify -format '%w %h\n' "$asset"_unpak/3_rgba32.dds | head -n 1)" "2 2"

@@ -6,13 +6,16 @@
 //     every object inside it, always exports;
 //   - it writes only plain file names, each at most once;
 //   - packing what it wrote gives back, byte for byte, every object that the
-//     listing calls exact, and changes every object that it calls not exact.
+//     listing calls exact, and changes every object that it calls not exact;
+//   - with the textures as pictures it succeeds too, and every PNG it writes
+//     reads back (by libpng) as a picture.
 #include "AssetPacker.h"
 #include "Exporter.h"
 #include "FuzzHarness.h"
 #include "FuzzInput.h"
 #include "MemoryAssetFile.h"
 #include "MemorySink.h"
+#include "PngCodec.h"
 #include "ReplacementName.h"
 #include "SerializedFile.h"
 
@@ -80,5 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(IsPlainFileName(name) && file.first != "." && file.first != "..", "only plain file names are written");
     }
     CheckRoundTrip(asset, sink);
+
+    options.classes = kClassTexture;
+    options.pngImages = true;
+    MemorySink pictures;
+    ExportReport pictureReport;
+    MemoryAssetFile again(asset);
+    Expect(ExportAll(again, options, pictures, pictureReport) == 0, "the export with pictures succeeds where the export did");
+    for (const auto& file : pictures.files) {
+        if (file.first.size() < 4 || file.first.compare(file.first.size() - 4, 4, ".png") != 0) continue;
+        RgbaImage picture;
+        CStringA cause;
+        Expect(DecodePng(file.second, picture, cause), "every PNG written reads back");
+    }
     return 0;
 }

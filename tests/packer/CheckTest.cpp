@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -100,6 +101,7 @@ std::vector<PlantedCase> PlantedCases() {
         {"WholeObjectStringCut", "4_type_114", Ints({6, 100, 0}), "", E, "m_Text", ""},
         {"WholeObjectPaddingMissing", "4_type_114", Bytes{6, 0, 0, 0, 1, 0, 0, 0, 'a'}, "", E, "padding", ""},
         // Warnings: the file applies, but may not do what was meant.
+        {"DdsOtherSize", "1_tex_dxt1.dds", DdsOf(10, 4, 4, 1, 8), "", W, "changes the texture's size from 8x8 to 4x4", ""},
         {"XmlNotUtf8", "0_common.xml", Bytes{'I', 'D', 0xFF, 0xFE}, "", W, "not valid UTF-8", ""},
         {"SameAsStored", "7_Unlit.code", Text("Shader{}"), "", W, "already stores", ""},
         {"RoundTripNotExact", "8_paths.xml", Text("y"), "", W, "round trip is not exact (its last string is not empty)", ""},
@@ -140,6 +142,40 @@ TEST_P(PlantedDefect, IsFoundForItsFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Check, PlantedDefect, ::testing::ValuesIn(PlantedCases()),
                          [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
+
+// The pack reads no PNG or font file: each is the source of the replacement
+// file that ostrak-export makes from it, which must be there and newer.
+TEST(Check, PictureOrFontFileIsNamedWithWhatIsMadeFromIt) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        bool dds;
+        int pictureAge, ddsAge;  // seconds before now
+        CheckStatus status;
+        const char* reason;
+    } cases[] = {
+        {"made", true, 60, 10, CheckStatus::Ok, "left out: the file that 1_tex_dxt1.dds was made from"},
+        {"edited since", true, 10, 60, W, "it is newer than 1_tex_dxt1.dds"},
+        {"never made", false, 10, 0, W, "nothing is made from it yet: the pack reads only 1_tex_dxt1.dds"},
+        {"a font file", true, 60, 10, CheckStatus::Ok, "left out: the file that 3_font.font was made from"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckScene scene;
+        scene.Write(CleanPatch());
+        const bool font = std::string(c.name) == "a font file";
+        const std::string source = font ? "3_font.ttf" : "1_tex_dxt1.png", made = font ? "3_font.font" : "1_tex_dxt1.dds";
+        if (!c.dds) scene.Remove(made);
+        scene.Write({{source, Bytes{0x89, 'P', 'N', 'G'}}});
+        std::filesystem::last_write_time(scene.Folder() + source, now - std::chrono::seconds(c.pictureAge));
+        if (c.dds) std::filesystem::last_write_time(scene.Folder() + made, now - std::chrono::seconds(c.ddsAge));
+        const CheckResult result = scene.Check();
+        const CheckFinding* finding = FindingOf(result, source);
+        ASSERT_NE(finding, nullptr);
+        EXPECT_EQ(finding->status, c.status);
+        EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos) << finding->reason.GetString();
+    }
+}
 
 TEST(Check, CleanPatchPassesWithEveryFileMatched) {
     CheckScene scene;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo game's font bundle rebuilt with a new font atlas, as docs/bundles.md
 # says to: export, replace the image, pack. The shipped program's rebuild must
-# equal the native tool's byte for byte, with the same backup and record.
+# equal the native tool's byte for byte, with the same backup and record. The
+# atlas exported as a PNG picture and applied gives its DDS file back.
 # Usage: bundle_font_test.sh DEMOGAME EXPORT NATIVE_OSTRAK BUNDLE_ARGUMENT OSTRAK [RUNNER...]
 #   BUNDLE_ARGUMENT: the bundle as the program under test is given it
 #   ('External\Fonts.assetbundle' for Windows); OSTRAK and what runs it.
@@ -51,4 +52,12 @@ cmp -s "$work/again/1_BrinefallSans_atlas.dds" "$work/tested/$ATLAS" && ok "the 
 leftovers=$(cd "$work/tested/External" && ls -A | grep -v -x -e Fonts.assetbundle -e Fonts.assetbundle_bak \
   -e Fonts.assetbundle_packed -e Fonts.assetbundle_unpak -e Langs.enc)
 [ -z "$leftovers" ] && ok "no scratch file left" || fail "left beside the bundle: $leftovers"
+
+# The atlas as a picture, out of the bundle's serialized file and back in.
+"$DEMOGAME" "$work/picture" > /dev/null || exit 2
+(cd "$work/picture" && "$EXPORT" "$BUNDLE" "$work/picture-dds" > /dev/null &&
+  "$EXPORT" --images png "$BUNDLE" > /dev/null && "$EXPORT" --apply-images "$BUNDLE" > /dev/null) ||
+  fail "the atlas's picture was not exported and applied"
+cmp -s "$work/picture-dds/1_BrinefallSans_atlas.dds" "$work/picture/$ATLAS" &&
+  ok "the atlas's PNG applied gives its DDS file back" || fail "the atlas's PNG applied gives another DDS file"
 exit $((failures > 0))

@@ -1,6 +1,7 @@
 #include "SecondGame.h"
 
 #include "DemoObjects.h"
+#include "FontFile.h"
 #include "FontBundle.h"
 #include "TypeTrees.h"
 #include "WholeFile.h"
@@ -31,13 +32,30 @@ Bytes MainData() {
     return builder.Build().bytes;
 }
 
-Bytes SharedAssets() {
+// The game's own font: Debian's Chinese font cut down to printable ASCII,
+// as a game ships a Latin font that shows no Chinese.
+const char kLatinFontSource[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+bool SharedAssets(Bytes& file, std::string& error) {
+    std::set<uint32_t> ascii;
+    AddPrintableAscii(ascii);
+    Bytes source, latin;
+    CStringA cause;
+    if (!ReadWholeFile(kLatinFontSource, source, cause) || !SubsetFont(source, ascii, latin, cause)) {
+        error = std::string("the example game's font from ") + kLatinFontSource + ": " + cause.GetString();
+        return false;
+    }
+    FontObject font;
+    font.name = "PixelSans";
+    font.laterLayout = true;
+    font.fontData = latin;
+    font.fontNames = {"PixelSans"};
     SerializedFileBuilder builder;
     builder.EngineVersion("4.6.1f1");
-    DemoRandom random(0x4C443330u);
     builder.AddObject(kClassGameObject, GameObjectData("FontHolder", 2, 1));
-    builder.AddObject(kClassFont, FontData("PixelSans", random.Fill(96)));
-    return builder.Build().bytes;
+    builder.AddObject(kClassFont, FontObjectData(font));
+    file = builder.Build().bytes;
+    return true;
 }
 
 Bytes Level1(bool update) {
@@ -53,8 +71,9 @@ Bytes Level1(bool update) {
 
 bool WriteSecondGame(const std::string& folder, bool update, std::string& error) {
     std::filesystem::path root(folder);
-    return WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
-           WriteFile(root / kSecondGameAssetFiles[1], SharedAssets(), error) &&
+    Bytes sharedAssets;
+    return SharedAssets(sharedAssets, error) && WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
+           WriteFile(root / kSecondGameAssetFiles[1], sharedAssets, error) &&
            WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
            WriteFile(root / kSecondGameAssetFiles[3], FontBundle("Ld30Dialogue"), error) &&
            WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),

@@ -1,0 +1,262 @@
+#include "FontsProgram.h"
+
+#include "AssetPaths.h"
+#include "DerivedFiles.h"
+#include "FileReadAt.h"
+#include "FileSystem.h"
+#include "FontFile.h"
+#include "FontLayout.h"
+#include "FontReplacement.h"
+#include "BitmapFont.h"
+#include "DdsHeader.h"
+#include "TextureCodec.h"
+#include "TextureFiles.h"
+#include "ObjectFields.h"
+#include "PoFile.h"
+#include "WholeFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "ostrak-export: %s\n", failure.Text().GetString());
+    return 1;
+}
+
+struct FontRun {
+    const ExportCommand& command;
+    DerivedSource& source;
+    FolderSink& sink;
+    const FontLayout* layout;  // null: layoutCause says why
+    CStringA layoutCause;
+    std::set<uint32_t> translated;  // the characters of the translations, with printable ASCII
+    unsigned written = 0;
+    unsigned refused = 0;
+};
+
+void Refuse(FontRun& run, const CStringA& fontPath, const CStringA& cause) {
+    std::fprintf(stderr, "ostrak-export: %s: refused: %s\n", fontPath.GetString(), cause.GetString());
+    ++run.refused;
+}
+
+bool IsPoFile(const CStringA& path) {
+    return path.GetLength() > 3 && (path.Right(3) == ".po" || path.Right(3) == ".PO");
+}
+
+// The characters of the translation: of a PO file every translated entry
+// (a fuzzy one is a guess), of another file (a translated .xml) all its text.
+bool ReadTranslatedCharacters(const std::vector<CStringA>& files, std::set<uint32_t>& characters, Failure& failure) {
+    for (const CStringA& path : files) {
+        Bytes bytes;
+        CStringA cause;
+        std::vector<PoEntry> entries;
+        if (!ReadWholeFile(path, bytes, cause) ||
+            (IsPoFile(path) && !ParsePo(std::string(bytes.begin(), bytes.end()), entries, cause))) {
+            failure = IsPoFile(path) ? Failure(FileRole::PoFile, cause).At(path) : Failure(FileRole::None, path + ": " + cause);
+            return false;
+        }
+        if (!IsPoFile(path)) AddCharactersOf(std::string(bytes.begin(), bytes.end()), characters);
+        for (const PoEntry& entry : entries)
+            if (!entry.fuzzy && !entry.id.empty()) AddCharactersOf(entry.translation, characters);
+    }
+    AddPrintableAscii(characters);
+    return true;
+}
+
+// The font file beside the .font name: .ttf, .otf or .ttc; empty when none.
+CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
+    const CStringA stem = sink.Folder() + plan.fileName.Left(plan.fileName.GetLength() - 5);
+    for (const char* ending : {".ttf", ".otf", ".ttc"})
+        if (FileExists(stem + ending)) return stem + ending;
+    return CStringA();
+}
+
+// The font as it goes into the object: whole, or cut down to the
+// translations' characters and those the stored font covered.
+bool FontToStore(FontRun& run, const ImageView& object, const FontFields& fields, const CStringA& fontPath,
+                 Bytes& font) {
+    CStringA cause;
+    if (run.command.subsetFiles.empty()) return true;
+    std::set<uint32_t> characters = run.translated;
+    const Bytes stored(object.At(fields.At(FontField::FontData) + 4),
+                       object.At(fields.At(FontField::FontData) + 4) + fields.fontDataLength);
+    const std::set<uint32_t> covered = FontCharacters(stored);
+    characters.insert(covered.begin(), covered.end());
+    Bytes subset;
+    if (!SubsetFont(font, characters, subset, cause)) {
+        Refuse(run, fontPath, cause);
+        return false;
+    }
+    std::printf("%s: %u glyphs in %u bytes cut down to %u glyphs in %u bytes for %u characters\n",
+                fontPath.GetString(), GlyphCount(font), static_cast<unsigned>(font.size()), GlyphCount(subset),
+                static_cast<unsigned>(subset.size()), static_cast<unsigned>(characters.size()));
+    font.swap(subset);
+    return true;
+}
+
+float ReadFloat(const ImageView& object, uint32_t at) {
+    uint32_t bits = 0;
+    object.ReadU32LE(at, bits);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// The texture that m_Texture names, in this file; null, with the reason, when none.
+const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, const FontFields& fields, CStringA& cause) {
+    int32_t fileId = 0, pathId = 0;
+    object.ReadI32LE(fields.At(FontField::Texture), fileId);
+    object.ReadI32LE(fields.At(FontField::Texture) + 4, pathId);
+    if (fileId != 0) {
+        cause.Format("its atlas texture lies in another asset file (file id %d)", static_cast<int>(fileId));
+        return nullptr;
+    }
+    for (const ObjectPlan& plan : run.source.Plans()) {
+        if (plan.info.pathId != pathId) continue;
+        if (plan.kind != ObjectKind::Texture) break;
+        if (plan.verdict != Verdict::NotWritten) return &plan;
+        cause = "its atlas texture has no DDS file: " + plan.note;
+        return nullptr;
+    }
+    cause.Format("its atlas texture (path id %d) is no texture of the file", static_cast<int>(pathId));
+    return nullptr;
+}
+
+bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Failure& failure) {
+    FileContent content(bytes);
+    return run.sink.WriteFile(fileName, content, failure) == ExportSink::Written;
+}
+
+// A bitmap font: every character of the translations, of printable ASCII and
+// of its stored table rasterised at its own size into a new atlas.
+bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, const FontFields& fields, const NameField& name,
+                 const Bytes& font, const CStringA& fontPath, Failure& failure) {
+    if (run.command.subsetFiles.empty()) {
+        Refuse(run, fontPath, "its glyphs are baked into a texture, rebuilt for a translation's characters: "
+                              "--subset <PO files> names them");
+        return true;
+    }
+    CStringA cause;
+    const ObjectPlan* texture = AtlasTexture(run, object, fields, cause);
+    if (!texture) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    TextureHeader header;
+    if (!ReadPlannedTexture(run.source.File(), *texture, header, failure)) return false;
+    const float fontSize = ReadFloat(object, fields.At(FontField::FontSize));
+    if (!(fontSize > 0 && fontSize < 1000)) {
+        cause.Format("its font size (%g) is no size to rasterise at", fontSize);
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    std::set<uint32_t> characters = run.translated;
+    for (uint32_t i = 0, at = fields.At(FontField::CharacterRects) + 4; i < fields.characterCount; ++i) {
+        uint32_t character = 0;
+        object.ReadU32LE(at + i * fields.characterSize, character);
+        characters.insert(character);
+    }
+    GlyphAtlas atlas;
+    Bytes dotFont, dds;
+    if (!BuildGlyphAtlas(font, fontSize, characters, atlas, cause) ||
+        !DdsFromPicture(header, atlas.picture, dds, cause)) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    if (!DotFontFile(object, WithCharacterTable(object, fields, atlas, fontSize), name.size, dotFont)) {
+        cause.Format("engine %s keeps the character count among the bytes that the repacker's .font file leaves "
+                     "as stored: a table of %u characters cannot replace one of %u",
+                     FontLayoutName(*fields.layout), static_cast<unsigned>(atlas.glyphs.size()),
+                     static_cast<unsigned>(fields.characterCount));
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    // The two files belong together: both are written, or neither.
+    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite) ||
+        KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite))
+        return true;
+    if (!WriteDerived(run, plan.fileName, dotFont, failure) || !WriteDerived(run, texture->fileName, dds, failure))
+        return false;
+    run.written += 2;
+    std::printf("%s: %u characters in a %ux%u atlas of %s (%s)", fontPath.GetString(),
+                static_cast<unsigned>(atlas.glyphs.size()), atlas.picture.width, atlas.picture.height,
+                AnyTextureFormatName(header.format), texture->fileName.GetString());
+    if (!atlas.missing.empty()) std::printf("; %u the font has no glyph for", static_cast<unsigned>(atlas.missing.size()));
+    std::printf("\n");
+    return true;
+}
+
+// One Font object's font file, where the folder holds one. False only when
+// the asset file or the folder failed.
+bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
+    const CStringA fontPath = FontFileFor(run.sink, plan);
+    if (fontPath.IsEmpty()) return true;
+    if (!run.layout) {
+        Refuse(run, fontPath, run.layoutCause);
+        return true;
+    }
+    Bytes stored(plan.info.byteSize);
+    CStringA cause;
+    if (!stored.empty() &&
+        !ReadFileAt(run.source.File(), run.source.Serialized().ObjectOffset(plan.info), plan.info.byteSize,
+                    stored.data(), cause)) {
+        failure = Failure(FileRole::AssetFile, cause);
+        return false;
+    }
+    const ImageView object(stored.data(), stored.size());
+    FontFields fields;
+    NameField name;
+    if (!ReadFontFields(object, *run.layout, fields, cause) || !ReadNameField(object, name)) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    Bytes font;
+    if (!ReadWholeFile(fontPath, font, cause) || !IsFontFile(font, cause)) {
+        Refuse(run, fontPath, cause);
+        return true;
+    }
+    if (fields.fontDataLength == 0) return ApplyBitmap(run, plan, object, fields, name, font, fontPath, failure);
+    if (!FontToStore(run, object, fields, fontPath, font)) return true;
+    Bytes dotFont;
+    if (!DotFontFile(object, WithFontData(object, fields, font), name.size, dotFont)) {
+        Refuse(run, fontPath, "the repacker's .font file keeps the object's first bytes, which this change would alter");
+        return true;
+    }
+    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite)) return true;
+    FileContent content(dotFont);
+    if (run.sink.WriteFile(plan.fileName, content, failure) != ExportSink::Written) return false;
+    ++run.written;
+    return true;
+}
+
+CStringA EngineVersion(const SerializedFile& file) {
+    CStringA version;
+    file.ReadNulString(kHeaderSize, version);
+    return version;
+}
+}  // namespace
+
+int RunFontsApply(const ExportCommand& command) {
+    DerivedSource source;
+    Failure failure;
+    if (!source.Open(command.assetFile, command.innerFile, failure)) return Fail(failure);
+    const CStringA folder = source.Folder();
+    if (!FolderExists(folder))
+        return Fail(Failure(FileRole::ReplacementFolder, "there is no such folder to take font files from").At(folder));
+    FolderSink sink(folder, true);
+    sink.Guard(command.assetFile);
+    sink.Guard(BackupPathOf(command.assetFile));
+    FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
+    run.layout = FontLayoutFor(EngineVersion(source.Serialized()), run.layoutCause);
+    if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
+        return Fail(failure);
+    for (const ObjectPlan& plan : source.Plans()) {
+        if (plan.kind != ObjectKind::Font || plan.fileName.IsEmpty()) continue;
+        if (!ApplyOne(run, plan, failure)) return Fail(source.Named(failure));
+    }
+    std::printf("wrote %u file(s) to %s\n", run.written, sink.Folder().GetString());
+    std::fflush(stdout);
+    return run.refused == 0 ? 0 : 1;
+}

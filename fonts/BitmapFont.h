@@ -1,0 +1,12 @@
+#pragma once
+// A bitmap Font object rebuilt for a new atlas: its character table (each
+// character's rectangle in the atlas, its place and advance), its font size
+// and ascent; every other field as stored.
+#include "Bytes.h"
+#include "FontLayout.h"
+#include "GlyphAtlas.h"
+
+// The character's entry as the engine reads it: uv from the atlas's bottom
+// left (0 to 1), vert from the pen at the line's top, y up, the height
+// negative (the glyph extends downward).
+Bytes WithCharacterTable(const ImageView& object, const FontFields& fields, const GlyphAtlas& atlas, float fontSize);

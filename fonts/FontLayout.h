@@ -1,0 +1,41 @@
+#pragma once
+// Where the fields of a Font object lie, for the engines whose layout is
+// known (3.5, and 4.3 to 4.6), walked field by field through a checked view
+// from a description per engine: the font data, the character table and the
+// metrics that a new font file or a rebuilt atlas replaces.
+#include "CString.h"
+#include "ImageView.h"
+
+#include <cstdint>
+
+enum class FontField {
+    Name, AsciiStartOffset, FontCountX, FontCountY, Kerning, LineSpacing, PerCharacterKerning,
+    CharacterSpacing, CharacterPadding, ConvertCase, DefaultMaterial, CharacterRects, Texture,
+    KerningValues, GridFont, PixelScale, FontData, FontSize, Ascent, DefaultStyle, FontNames,
+    FallbackFonts, FontRenderingMode, Count
+};
+
+struct FontLayout;
+
+struct FontFields {
+    const FontLayout* layout = nullptr;
+    uint32_t at[static_cast<int>(FontField::Count)] = {};    // where each field begins; 0 when absent
+    uint32_t size[static_cast<int>(FontField::Count)] = {};  // its bytes, padding included
+    uint32_t characterCount = 0;
+    uint32_t characterSize = 0;  // bytes of one character's entry, padding included
+    uint32_t fontDataLength = 0;
+
+    bool Has(FontField field) const { return size[static_cast<int>(field)] != 0; }
+    uint32_t At(FontField field) const { return at[static_cast<int>(field)]; }
+    uint32_t Size(FontField field) const { return size[static_cast<int>(field)]; }
+    uint32_t End(FontField field) const { return At(field) + Size(field); }
+};
+
+// The layout for an engine version ("3.5.0f5", "4.6.2f1"); null, with the
+// reason, where it is not known here.
+const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause);
+const char* FontLayoutName(const FontLayout& layout);
+
+// The fields of a Font object by the layout. False, with the reason, when the
+// object does not read so to its last byte.
+bool ReadFontFields(const ImageView& object, const FontLayout& layout, FontFields& fields, CStringA& cause);

@@ -1,0 +1,306 @@
+// Fonts from font files: a dynamic font's data replaced by a font file, whole
+// or cut down to a translation's characters, through the .font file the
+// repacker reads; a bitmap font's table and atlas rebuilt for a
+// translation's characters; and the font files and objects that are refused.
+#include "AssetPaths.h"
+#include "ExportTestSupport.h"
+#include "FontFile.h"
+#include "FontLayout.h"
+#include "ObjectFields.h"
+#include "TextureCodec.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+// Debian's Chinese font, which scripts/setup.sh installs.
+#ifdef _WIN32
+const char kChineseFont[] = "Z:\\usr\\share\\fonts\\truetype\\wqy\\wqy-microhei.ttc";
+#else
+const char kChineseFont[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+#endif
+const char kTranslation[] = "你好，世界。再见！";
+
+const Bytes& ChineseFont() {
+    static const Bytes font = ReadFileBytes(kChineseFont);
+    return font;
+}
+
+// A small font of its own for the stored object: the Chinese font's digits.
+Bytes DigitsFont() {
+    std::set<uint32_t> digits;
+    for (uint32_t c = '0'; c <= '9'; ++c) digits.insert(c);
+    Bytes font;
+    CStringA cause;
+    EXPECT_TRUE(SubsetFont(ChineseFont(), digits, font, cause)) << cause.GetString();
+    return font;
+}
+
+struct FontScene {
+    TempFolder temp{"ostrak-fonts"};
+    std::string asset = temp.File("game.assets");
+    std::string folder = std::string(DeriveAssetPaths(asset.c_str()).unpakFolder.GetString());
+    std::string po = temp.File("game.po");
+
+    FontScene(const std::string& engine, const FontObject& font) {
+        WriteFileBytes(asset, SerializedFileBuilder().EngineVersion(engine).AddObject(49, TextAssetData("t", "x"))
+                                  .AddObject(128, FontObjectData(font)).Build().bytes);
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                            "msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n\n"
+                                "#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"龘\"\n"));
+    }
+    int Apply(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--apply-fonts"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(asset);
+        return RunExporterProgram(args);
+    }
+    // The font object after a pack with the folder's files.
+    Bytes PackedFont() {
+        EXPECT_EQ(PackWithRepacker(asset), 0);
+        return ObjectBytes(ReadFileBytes(asset), 1);
+    }
+};
+
+FontObject DynamicFont(bool later) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.laterLayout = later;
+    font.fontData = DigitsFont();
+    font.fontNames = {"Arial"};
+    if (later) font.characters = {{'A', {0, 0, 0.1f, 0.1f}, {0, 0, 8, 8}, 8}};
+    return font;
+}
+
+FontFields FieldsOf(const Bytes& object, const std::string& engine) {
+    CStringA cause;
+    const FontLayout* layout = FontLayoutFor(engine.c_str(), cause);
+    EXPECT_NE(layout, nullptr) << cause.GetString();
+    FontFields fields;
+    EXPECT_TRUE(layout && ReadFontFields(ImageView(const_cast<uint8_t*>(object.data()), object.size()), *layout, fields, cause))
+        << cause.GetString();
+    return fields;
+}
+
+Bytes FontDataOf(const Bytes& object, const FontFields& fields) {
+    const size_t at = fields.At(FontField::FontData) + 4;
+    return Bytes(object.begin() + at, object.begin() + at + fields.fontDataLength);
+}
+
+// The object's fields but the font data, as the engine reads them.
+Bytes WithoutFontData(const Bytes& object, const FontFields& fields) {
+    Bytes out(object.begin(), object.begin() + fields.At(FontField::FontData));
+    out.insert(out.end(), object.begin() + fields.End(FontField::FontData), object.end());
+    return out;
+}
+
+// The subset holds every character of the translation, of printable ASCII
+// and of the stored font, none of a fuzzy entry's, and is the subset of
+// exactly those; every other field of the object stays as stored.
+TEST(FontReplacement, SubsetOfTheTranslationsCharactersReplacesTheFontData) {
+    for (const bool later : {false, true}) {
+        const std::string engine = later ? "4.6.1f1" : "3.5.0f5";
+        SCOPED_TRACE(engine);
+        const FontObject stored = DynamicFont(later);
+        FontScene scene(engine, stored);
+        WriteFileBytes(scene.folder + "1_Dialogue.ttf", ChineseFont());
+        ASSERT_EQ(scene.Apply({"--subset", scene.po}), 0);
+        ASSERT_TRUE(FileExistsAt(scene.folder + "1_Dialogue.font"));
+
+        const Bytes packed = scene.PackedFont();
+        const FontFields fields = FieldsOf(packed, engine);
+        const Bytes font = FontDataOf(packed, fields);
+        std::set<uint32_t> wanted;
+        AddCharactersOf(kTranslation, wanted);
+        AddPrintableAscii(wanted);
+        Bytes expected;
+        CStringA cause;
+        ASSERT_TRUE(SubsetFont(ChineseFont(), wanted, expected, cause));
+        EXPECT_EQ(font, expected);
+        const std::set<uint32_t> covered = FontCharacters(font);
+        for (uint32_t c : wanted) EXPECT_EQ(covered.count(c), 1u) << "U+" << std::hex << c;
+        EXPECT_EQ(covered.count(0x9F98), 0u);  // the fuzzy entry's
+        EXPECT_LT(font.size(), ChineseFont().size() / 20);
+
+        const Bytes original = FontObjectData(stored);
+        EXPECT_EQ(WithoutFontData(packed, fields), WithoutFontData(original, FieldsOf(original, engine)));
+    }
+}
+
+// Without --subset the font file goes in whole (the first face of a collection).
+TEST(FontReplacement, WholeFontFileWithoutSubset) {
+    FontScene scene("3.5.0f5", DynamicFont(false));
+    const Bytes digits = DigitsFont();
+    WriteFileBytes(scene.folder + "1_Dialogue.otf", digits);
+    ASSERT_EQ(scene.Apply(), 0);
+    const Bytes packed = scene.PackedFont();
+    EXPECT_EQ(FontDataOf(packed, FieldsOf(packed, "3.5.0f5")), digits);
+}
+
+TEST(FontReplacement, RefusesWhatCannotBecomeTheFont) {
+    FontObject bitmap = DynamicFont(false);
+    bitmap.fontData.clear();
+    const struct {
+        const char* name;
+        std::string engine;
+        FontObject font;
+        Bytes file;
+    } cases[] = {
+        {"not a font", "3.5.0f5", DynamicFont(false), Text("<html>not a font</html>")},
+        {"unknown engine layout", "4.1.5f1", DynamicFont(false), ChineseFont()},
+        {"a font object of another layout", "4.6.1f1", DynamicFont(false), ChineseFont()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontScene scene(c.engine, c.font);
+        WriteFileBytes(scene.folder + "1_Dialogue.ttf", c.file);
+        EXPECT_EQ(scene.Apply(), 1);
+        EXPECT_FALSE(FileExistsAt(scene.folder + "1_Dialogue.font"));
+    }
+}
+
+TEST(FontLayout, KnownEnginesOnly) {
+    CStringA cause;
+    EXPECT_NE(FontLayoutFor("3.5.7f6", cause), nullptr);
+    EXPECT_NE(FontLayoutFor("4.3.4f1", cause), nullptr);
+    EXPECT_EQ(FontLayoutFor("4.0.1f2", cause), nullptr);
+    EXPECT_NE(std::string(cause.GetString()).find("engine 4.0.1f2 is not known"), std::string::npos) << cause.GetString();
+    EXPECT_EQ(FontLayoutFor("5.6.0f3", cause), nullptr);
+}
+}  // namespace
+
+namespace {
+// A bitmap font of engine 3.5 (path id 2) and its Alpha8 atlas (path id 3).
+Bytes BitmapFontFile(const std::string& engine, bool later) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.laterLayout = later;
+    font.characters = {{'A', {0, 0.5f, 0.25f, 0.5f}, {0, 0, 8, -8}, 8}};
+    font.texturePathId = 3;
+    font.fontSize = 16;
+    return SerializedFileBuilder()
+        .EngineVersion(engine)
+        .AddObject(49, TextAssetData("t", "x"))
+        .AddObject(128, FontObjectData(font))
+        .AddObject(28, TextureData("Font Texture", 32, 32, 1, Bytes(32 * 32, 0)))
+        .Build()
+        .bytes;
+}
+
+float FloatAt(const Bytes& bytes, size_t at) {
+    uint32_t bits = ReadU32LE(bytes, at);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// FreeType's own rendering of the character at the size, for comparison.
+struct Reference {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Reference(const Bytes& font, unsigned pixels) {
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+    }
+    ~Reference() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    const FT_Bitmap& Render(uint32_t c) {
+        FT_Load_Char(face, c, FT_LOAD_RENDER);
+        return face->glyph->bitmap;
+    }
+};
+}  // namespace
+
+// Every character of the translation, of printable ASCII and of the stored
+// table is in the new table, and the atlas holds FreeType's glyph of it at
+// the rectangle its entry gives.
+TEST(BitmapFont, TableNamesEveryCharacterAndTheAtlasHoldsEachGlyphThere) {
+    TempFolder temp("ostrak-bitmapfont");
+    const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
+    WriteFileBytes(asset, BitmapFontFile("3.5.0f5", false));
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+    WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+    ASSERT_EQ(RunExporterProgram({"--apply-fonts", "--subset", po, asset}), 0);
+    ASSERT_TRUE(FileExistsAt(folder + "1_Dialogue.font"));
+    ASSERT_TRUE(FileExistsAt(folder + "2_Font Texture.dds"));
+    ASSERT_EQ(PackWithRepacker(asset), 0);
+
+    const Bytes packed = ReadFileBytes(asset);
+    const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
+    const FontFields fields = FieldsOf(font, "3.5.0f5");
+    std::set<uint32_t> wanted{'A'};
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    ASSERT_EQ(fields.characterCount, wanted.size());
+    EXPECT_EQ(FloatAt(font, fields.At(FontField::FontSize)), 16.0f);
+
+    NameField name;
+    ReadNameField(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name);
+    TextureHeader header;
+    ASSERT_TRUE(ReadTextureHeader(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name.size, header));
+    EXPECT_EQ(header.format, 1);
+    EXPECT_EQ(header.width & (header.width - 1), 0u);  // powers of two
+    EXPECT_EQ(header.height & (header.height - 1), 0u);
+    const RgbaImage atlas = DecodeLevel(1, header.width, header.height, &texture[name.size + kTextureHeaderAfterName]);
+
+    Reference reference(ChineseFont(), 16);
+    std::set<uint32_t> named;
+    for (uint32_t i = 0; i < fields.characterCount; ++i) {
+        const size_t at = fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize;
+        const uint32_t c = ReadU32LE(font, at);
+        named.insert(c);
+        SCOPED_TRACE(c);
+        const FT_Bitmap& glyph = reference.Render(c);
+        const uint32_t x = uint32_t(std::lround(FloatAt(font, at + 4) * atlas.width));
+        const uint32_t height = uint32_t(std::lround(FloatAt(font, at + 16) * atlas.height));
+        const uint32_t top = atlas.height - uint32_t(std::lround(FloatAt(font, at + 8) * atlas.height)) - height;
+        ASSERT_EQ(uint32_t(std::lround(FloatAt(font, at + 12) * atlas.width)), glyph.width);
+        ASSERT_EQ(height, glyph.rows);
+        EXPECT_EQ(FloatAt(font, at + 28), float(glyph.width));   // vert width
+        EXPECT_EQ(FloatAt(font, at + 32), -float(glyph.rows));   // vert height, downward
+        EXPECT_EQ(FloatAt(font, at + 36), reference.face->glyph->advance.x / 64.0f);
+        for (uint32_t y = 0; y < glyph.rows; ++y)
+            for (uint32_t dx = 0; dx < glyph.width; ++dx)
+                ASSERT_EQ(atlas.Row(top + y)[(x + dx) * 4 + 3], glyph.buffer[y * glyph.pitch + dx]) << dx << "," << y;
+    }
+    EXPECT_EQ(named, wanted);
+}
+
+TEST(BitmapFont, RefusesWhatTheRepackerCannotWrite) {
+    const struct {
+        const char* name;
+        std::string engine;
+        bool later, subset;
+    } cases[] = {
+        {"no characters named", "3.5.0f5", false, false},
+        // The character count lies among the bytes the .font file leaves as stored.
+        {"a 4.x table of another size", "4.6.1f1", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp("ostrak-bitmapfont");
+        const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
+        WriteFileBytes(asset, BitmapFontFile(c.engine, c.later));
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+        WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+        std::vector<std::string> args{"--apply-fonts"};
+        if (c.subset) args.insert(args.end(), {"--subset", po});
+        args.push_back(asset);
+        EXPECT_EQ(RunExporterProgram(args), 1);
+        EXPECT_FALSE(FileExistsAt(folder + "1_Dialogue.font"));
+        EXPECT_FALSE(FileExistsAt(folder + "2_Font Texture.dds"));
+    }
+}
