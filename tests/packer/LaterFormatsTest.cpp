@@ -77,6 +77,62 @@ TEST_P(LaterFormat, RefusesEveryCutOfItsMetadataNamingTheField) {
     }
 }
 
+// The objects of a parsed image, each as its stored bytes, in table order.
+std::vector<Bytes> StoredObjects(const Bytes& bytes, std::vector<uint64_t>* starts = nullptr) {
+    Bytes copy = bytes;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    EXPECT_TRUE(file.Parse()) << file.Error();
+    std::vector<Bytes> objects;
+    for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
+        const ObjectInfo info = file.ReadObjectInfo(i);
+        ImageView view;
+        EXPECT_TRUE(file.ObjectBytes(info, view));
+        objects.push_back(Bytes(view.At(0), view.At(0) + view.Size()));
+        if (starts) starts->push_back(info.byteStart);
+    }
+    return objects;
+}
+
+TEST_P(LaterFormat, RebuildsWithoutReplacementsToTheSameBytes) {
+    const BuiltFile built = LaterFormatFile(GetParam()).Build();
+    RebuildResult run = Rebuild(built.bytes);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(run.output == built.bytes);
+}
+
+// Two objects replaced whole, one stored out of table order and the last one
+// stored: every other object keeps its bytes, the data keeps the backup's
+// order, and the file keeps the engine's layout.
+TEST_P(LaterFormat, ReplacedObjectsLeaveEveryOtherObjectUnchanged) {
+    const LaterFormatCase& c = GetParam();
+    const BuiltFile built = LaterFormatFile(c).Build();
+    const Bytes gameObject(77, 0xEE), opaque(3, 0xCC);
+    const std::string gameObjectName = "2_type_1", opaqueName = "6_type_21";
+    RebuildResult run = Rebuild(built.bytes, {{gameObjectName, gameObject}, {opaqueName, opaque}});
+    ASSERT_EQ(run.result, 0) << run.error;
+    std::vector<uint64_t> before, after;
+    const std::vector<Bytes> original = StoredObjects(built.bytes, &before);
+    const std::vector<Bytes> rebuilt = StoredObjects(run.output, &after);
+    ASSERT_EQ(rebuilt.size(), original.size());
+    for (size_t i = 0; i < rebuilt.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(rebuilt[i] == (i == 2 ? gameObject : i == 6 ? opaque : original[i]));
+        for (size_t j = 0; j < rebuilt.size(); ++j) EXPECT_EQ(before[i] < before[j], after[i] < after[j]) << j;
+    }
+    Bytes copy = run.output;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    ASSERT_TRUE(file.Parse()) << file.Error();
+    EXPECT_EQ(file.Header().fileSize, copy.size());
+    const uint64_t alignment = c.engine.compare(0, 4, "6000") == 0 ? 16 : 8;
+    uint64_t end = 0;
+    for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
+        const ObjectInfo info = file.ReadObjectInfo(i);
+        EXPECT_EQ(info.byteStart % alignment, 0u) << i;
+        end = std::max(end, file.ObjectOffset(info) + info.byteSize);
+    }
+    EXPECT_EQ(end, copy.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, LaterFormat, testing::ValuesIn(LaterFormatCases()), LaterFormatCaseName);
 
 struct CraftedCase {
