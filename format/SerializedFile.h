@@ -5,6 +5,7 @@
 // their description (SerializedFormat); only what the tools need is kept.
 #include "ImageView.h"
 #include "CString.h"
+#include "EngineLayouts.h"
 #include "SerializedFormat.h"
 
 #include <vector>
@@ -52,8 +53,8 @@ struct ObjectInfo {
     int32_t typeId;   // the class id from format 17, where the entry names a type by index
     int16_t classId;
     int16_t isDestroyed;  // format 9; the script type index in formats 14 to 16
-    int32_t typeIndex;    // into the type list from format 16; -1 before
-    int16_t scriptTypeIndex;  // -1 for no script
+    int32_t typeIndex = -1;        // into the type list from format 16; -1 before
+    int16_t scriptTypeIndex = -1;  // -1 for no script
 };
 
 enum : uint32_t { kHeaderSize = 20, kWideHeaderSize = 48, kObjectInfoSize = 20 };
@@ -77,6 +78,8 @@ public:
     const SerializedFormat& Format() const { return *m_format; }
     bool BigEndian() const { return m_header.endianness != 0; }
     const CStringA& EngineVersion() const { return m_engineVersion; }
+    // Where the engine that wrote the file puts the fields of its classes.
+    const EngineLayout& Layout() const { return LayoutOfEngine(m_header.version, m_engineVersion); }
     uint32_t DataOffset() const { return uint32_t(m_header.dataOffset); }
     uint32_t TableOffset() const { return m_tableOffset; }
     // From one entry of the object table to the next.

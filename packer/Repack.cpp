@@ -173,7 +173,7 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
     // Without a file that could replace the object no rule runs, so no class is needed.
     if (!MayBeReplaced(ctx)) return true;
     if (ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
-    ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
+    ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object, file.Layout());
     return true;
 }
 
