@@ -22,7 +22,7 @@ TEST_P(LaterFormat, ReadsEveryEntryAsBuilt) {
     EXPECT_EQ(std::string(file.EngineVersion()), c.engine);
     EXPECT_EQ(file.TableOffset(), built.tableOffset);
     EXPECT_EQ(file.DataOffset(), built.dataOffset);
-    const std::vector<FixtureObject> objects = LaterFormatObjects();
+    const std::vector<FixtureObject> objects = LaterFormatObjects(c);
     ASSERT_EQ(file.ObjectCount(), objects.size());
     for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
         SCOPED_TRACE(i);
