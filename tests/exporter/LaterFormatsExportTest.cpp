@@ -151,6 +151,6 @@ TEST_P(LaterFormatExport, TextAssetIsReplacedFromItsFile) {
         EXPECT_EQ(finding.status, CheckStatus::Ok) << finding.file.GetString() << ": " << finding.reason.GetString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LaterFormatExport, testing::ValuesIn(LittleEndianCases()), LaterFormatCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, LaterFormatExport, testing::ValuesIn(LittleEndianCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_P(LaterFormat, ReplacedObjectsLeaveEveryOtherObjectUnchanged) {
     EXPECT_EQ(end, copy.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LaterFormat, testing::ValuesIn(LaterFormatCases()), LaterFormatCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, LaterFormat, testing::ValuesIn(LaterFormatCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
 
 struct CraftedCase {
     const char* label;
