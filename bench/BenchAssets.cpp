@@ -9,7 +9,8 @@
 // "strings" fills the objects of classes without a rule of their own with
 // short texts between random words, one in every 24 bytes or so: the strings
 // export with a PO entry for each. "format22" writes the file in format 22
-// (engine 2021.3, no type trees, 64-bit offsets) instead of format 9.
+// (engine 2021.3, no type trees, 64-bit offsets) instead of format 9, of
+// any size up to 1 TiB.
 #include "CFile.h"
 #include "MetadataImage.h"
 #include "ObjectClasses.h"
@@ -166,7 +167,9 @@ int main(int argc, char* argv[]) {
     uint64_t dataOffset = RoundUp(kMetadataFixedBytes + 20ull * count, kDataAlignment);
     if (format22 && count != 0) dataOffset = Format22DataOffset(count);
     uint64_t fewest = bigText ? dataOffset + kSmallObject * (count + 1ull) + TextAssetSize(0) + 8 : dataOffset + 8ull * count;
-    if (count == 0 || (bigText && count <= kBigTextIndex + 1) || target <= fewest || target > 0xFFFFFFFFull) {
+    // Only format 22's offsets reach past 4 GiB.
+    const uint64_t largest = format22 ? uint64_t(1) << 40 : 0xFFFFFFFFull;
+    if (count == 0 || (bigText && count <= kBigTextIndex + 1) || target <= fewest || target > largest) {
         std::fprintf(stderr, "ostrak-bench-assets: %u objects cannot make a file of %s MiB\n", count, argv[3]);
         return 2;
     }
