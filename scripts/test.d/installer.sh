@@ -279,6 +279,7 @@ QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EX
 # An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
 source scripts/qimbal-own-game.sh
 run_own_game_scenarios
+run_later_game_scenarios
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

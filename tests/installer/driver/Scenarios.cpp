@@ -946,7 +946,8 @@ const wchar_t* ScenarioNames() {
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
            L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
            L" killed-while-writing (--payload), orphaned-repacker (--payload),"
-           L" own-game-install, own-game-failed, own-game-second-instance";
+           L" own-game-install, own-game-failed, own-game-second-instance, later-game-install, later-game-failed,"
+           L" later-game-second-instance";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
