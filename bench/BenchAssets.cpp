@@ -92,6 +92,19 @@ Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& rand
     if (IsNamedClass(typeId) && name.size() <= size) data = name;
     data.reserve(size);
     const bool texts = strings && !IsNamedClass(typeId);
+    // Without texts the words go in place: a file of gigabytes is written in
+    // seconds, with the same bytes as word by word.
+    if (!texts) {
+        size_t at = data.size();
+        data.resize(at + (size - at) / 4 * 4);
+        for (; at + 4 <= data.size(); at += 4) {
+            const uint32_t word = random.Next();
+            data[at] = uint8_t(word);
+            data[at + 1] = uint8_t(word >> 8);
+            data[at + 2] = uint8_t(word >> 16);
+            data[at + 3] = uint8_t(word >> 24);
+        }
+    }
     for (uint32_t n = 0; data.size() + 4 <= size; ++n) {
         Bytes text = AlignedString("Text " + std::to_string(index) + "." + std::to_string(n));
         // Past offset 24, so that no text stands where a text box is marked.
