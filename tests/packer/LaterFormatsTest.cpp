@@ -3,6 +3,7 @@
 // field for field; every cut of their metadata and the crafted refusals.
 #include "LaterFormatFiles.h"
 #include "SerializedFile.h"
+#include "TypeTree.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,39 @@ TEST(LaterFormatRefusal, NamesTheFieldAndTheCause) {
         SerializedFile file(ImageView(bytes.data(), bytes.size()));
         ASSERT_FALSE(file.Parse());
         EXPECT_NE(std::string(file.Error()).find(c.reason), std::string::npos) << file.Error();
+    }
+}
+
+// A blob's node that names a string the engine's table we know does not hold
+// (a newer engine's), or sits deeper than a child of the node before it: the
+// trees are refused with the offset or the node, never guessed at.
+TEST(LaterFormatTypeTrees, RefuseAnUnknownCommonStringAndABrokenNesting) {
+    const LaterFormatCase c{22, false, true, "2021.3.13f1"};
+    const BuiltFile built = LaterFormatFile(c).Build();
+    struct Craft {
+        const char* label;
+        uint32_t nodeField;  // offset in the second node
+        uint32_t value;
+        uint32_t width;
+        const char* reason;
+    };
+    const Craft crafts[] = {
+        {"unknown common string", 4, 0x80000000u | 0x7FFF0000u, 4, "names a string at offset 0xFFFF0000"},
+        {"node too deep", 2, 5, 1, "has node 1 at depth 5, no child of the node before"},
+    };
+    for (const Craft& craft : crafts) {
+        SCOPED_TRACE(craft.label);
+        Bytes bytes = built.bytes;
+        SerializedFile file(ImageView(bytes.data(), bytes.size()));
+        ASSERT_TRUE(file.Parse()) << file.Error();
+        std::vector<ClassTypeTree> trees;
+        CStringA cause;
+        ASSERT_TRUE(ReadTypeTrees(file, trees, cause)) << cause.GetString();
+        const uint64_t node = file.Types()[0].treeOffset + 8 + 32 + craft.nodeField;
+        if (craft.width == 4) PutU32LE(bytes, size_t(node), craft.value);
+        else bytes[size_t(node)] = uint8_t(craft.value);
+        EXPECT_FALSE(ReadTypeTrees(file, trees, cause));
+        EXPECT_NE(std::string(cause.GetString()).find(craft.reason), std::string::npos) << cause.GetString();
     }
 }
 
