@@ -1,4 +1,4 @@
-// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled|text|strings]:
+// ostrak-bench-assets <file> <object count> <size in MiB> [shuffled|text|strings|format22]:
 // writes a serialized asset file of exactly that size with that many objects
 // of mixed classes and sizes, laid out as the engine writes it, for timing the
 // rebuild. The file is written object by object: a file of 3 GiB needs no more
@@ -8,7 +8,9 @@
 // for 64 bytes an object around it: the rebuild's memory with one huge object.
 // "strings" fills the objects of classes without a rule of their own with
 // short texts between random words, one in every 24 bytes or so: the strings
-// export with a PO entry for each.
+// export with a PO entry for each. "format22" writes the file in format 22
+// (engine 2021.3, no type trees, 64-bit offsets) instead of format 9, of
+// any size up to 1 TiB.
 #include "CFile.h"
 #include "MetadataImage.h"
 #include "ObjectClasses.h"
@@ -90,6 +92,19 @@ Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& rand
     if (IsNamedClass(typeId) && name.size() <= size) data = name;
     data.reserve(size);
     const bool texts = strings && !IsNamedClass(typeId);
+    // Without texts the words go in place: a file of gigabytes is written in
+    // seconds, with the same bytes as word by word.
+    if (!texts) {
+        size_t at = data.size();
+        data.resize(at + (size - at) / 4 * 4);
+        for (; at + 4 <= data.size(); at += 4) {
+            const uint32_t word = random.Next();
+            data[at] = uint8_t(word);
+            data[at + 1] = uint8_t(word >> 8);
+            data[at + 2] = uint8_t(word >> 16);
+            data[at + 3] = uint8_t(word >> 24);
+        }
+    }
     for (uint32_t n = 0; data.size() + 4 <= size; ++n) {
         Bytes text = AlignedString("Text " + std::to_string(index) + "." + std::to_string(n));
         // Past offset 24, so that no text stands where a text box is marked.
@@ -100,10 +115,26 @@ Bytes ObjectOfSize(int32_t typeId, uint32_t index, uint32_t size, Xorshift& rand
     return data;
 }
 
-uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes,
-                        bool bigText, bool strings) {
+const char kLaterEngine[] = "2021.3.13f1";
+
+// The types of a format-22 file: its data offset is the builder's, after a
+// metadata that does not depend on the objects' sizes.
+SerializedFileBuilder Format22Types() {
     SerializedFileBuilder types;
-    types.DataOffset(uint32_t(dataOffset));
+    types.FormatVersion(22).EngineVersion(kLaterEngine).TypeTrees(false);
+    return types;
+}
+
+uint64_t Format22DataOffset(uint32_t count) {
+    SerializedFileBuilder types = Format22Types();
+    for (uint32_t i = 0; i < count; ++i) types.AddObject(kClasses[i % kClassCount], Bytes());
+    return types.Build().dataOffset;
+}
+
+uint64_t WriteBenchFile(const std::string& path, uint32_t count, uint64_t dataOffset, uint64_t dataBytes,
+                        bool bigText, bool strings, bool format22) {
+    SerializedFileBuilder types = format22 ? Format22Types() : SerializedFileBuilder();
+    if (!format22) types.DataOffset(uint32_t(dataOffset));
     StreamedAssetFile file(types);
     uint64_t textLength = 0;
     std::vector<uint32_t> sizes = bigText ? BigTextSizes(count, dataBytes, textLength) : ObjectSizes(count, dataBytes);
@@ -139,20 +170,24 @@ void ShuffleTable(const std::string& path) {
 int main(int argc, char* argv[]) {
     const std::string layout = argc == 5 ? argv[4] : "";
     const bool shuffled = layout == "shuffled", bigText = layout == "text", strings = layout == "strings";
-    if (argc != 4 && !shuffled && !bigText && !strings) {
-        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled|text|strings]\n", argv[0]);
+    const bool format22 = layout == "format22";
+    if (argc != 4 && !shuffled && !bigText && !strings && !format22) {
+        std::fprintf(stderr, "usage: %s <file> <object count> <size in MiB> [shuffled|text|strings|format22]\n", argv[0]);
         return 2;
     }
     uint32_t count = uint32_t(std::strtoul(argv[2], nullptr, 10));
     uint64_t target = uint64_t(std::strtoull(argv[3], nullptr, 10)) << 20;
     uint64_t dataOffset = RoundUp(kMetadataFixedBytes + 20ull * count, kDataAlignment);
+    if (format22 && count != 0) dataOffset = Format22DataOffset(count);
     uint64_t fewest = bigText ? dataOffset + kSmallObject * (count + 1ull) + TextAssetSize(0) + 8 : dataOffset + 8ull * count;
-    if (count == 0 || (bigText && count <= kBigTextIndex + 1) || target <= fewest || target > 0xFFFFFFFFull) {
+    // Only format 22's offsets reach past 4 GiB.
+    const uint64_t largest = format22 ? uint64_t(1) << 40 : 0xFFFFFFFFull;
+    if (count == 0 || (bigText && count <= kBigTextIndex + 1) || target <= fewest || target > largest) {
         std::fprintf(stderr, "ostrak-bench-assets: %u objects cannot make a file of %s MiB\n", count, argv[3]);
         return 2;
     }
     try {
-        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset, bigText, strings);
+        uint64_t size = WriteBenchFile(argv[1], count, dataOffset, target - dataOffset, bigText, strings, format22);
         if (shuffled) ShuffleTable(argv[1]);
         std::printf("%s: %u objects, %llu bytes\n", argv[1], count, static_cast<unsigned long long>(size));
     } catch (const std::exception& e) {

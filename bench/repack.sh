@@ -10,7 +10,9 @@
 # asset, a shader) may take at most the time of one `cat` of the file. Then
 # a file whose table is out of storage order (256 MiB, 50,000 objects), whose
 # median rebuild may take at most 1.5 times cp's (its ratio to the durable
-# copy is printed too). Last, a file whose text
+# copy is printed too). Then a file of format 22 (engine 2021.3: 64-bit
+# offsets, no type trees) of the timed size, judged by the same goal against
+# the durable copy. Last, a file whose text
 # asset takes up 900 MiB, replaced by a text of 5 bytes: the rebuild's peak
 # memory may be at most 64 MiB there too.
 # Prints the median times, their ratio and the peak memory, each goal with
@@ -20,7 +22,7 @@
 # BENCH_RUNS (9: single runs here vary by 10%; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
 # 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
 # (1); BENCH_SHUFFLED_MIB (256; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (50000);
-# BENCH_TEXT_MIB (900; 0 leaves it out); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
+# BENCH_FORMAT22_MIB (512; 0 leaves it out); BENCH_TEXT_MIB (900; 0 leaves it out); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
 # ostrak and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +37,7 @@ SHUFFLED_MIB="${BENCH_SHUFFLED_MIB:-256}"
 SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-50000}"
 SHUFFLED_RATIO_GOAL=1.5
 TEXT_MIB="${BENCH_TEXT_MIB:-900}"
+FORMAT22_MIB="${BENCH_FORMAT22_MIB:-512}"
 PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 RATIO_GOAL=1.10
 CHECK_RATIO_GOAL=1.00
@@ -49,7 +52,8 @@ all_identical=yes
 
 # One size: generates the file, runs cp, cat and ostrak interleaved, prints
 # the figures. $4 is "timed" when the ratio goal is judged at this size,
-# "shuffled" for a table out of storage order, judged by its own goal.
+# "shuffled" for a table out of storage order, judged by its own goal,
+# "format22" for a file of format 22, judged as the timed one.
 bench_size() {  # size_mib objects runs timed|reference|shuffled
   local size_mib=$1 objects=$2 runs=$3 judged=$4
   # The source, its backup, the copy and the durable copy's new file: four
@@ -59,6 +63,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   local assets="$work/resources.assets" copy="$work/copy.assets" size
   local layout=()
   [ "$judged" != shuffled ] || layout=(shuffled)
+  [ "$judged" != format22 ] || layout=(format22)
   "$OSTRAK_BIN/ostrak-bench-assets" "$assets" "$objects" "$size_mib" "${layout[@]}" >/dev/null
   size=$(stat -c %s "$assets")
 
@@ -112,6 +117,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
 
   local order="in storage order"
   [ "$judged" != shuffled ] || order="its table out of storage order"
+  [ "$judged" != format22 ] || order="in storage order, format 22"
   echo "== file: $size bytes ($size_mib MiB), $objects objects $order, no replacements; $runs timed runs each"
   echo "cp            median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
   echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
@@ -120,7 +126,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   if [ "$judged" = shuffled ]; then
     echo "ratio ostrak/cp: $ratio (goal <= $SHUFFLED_RATIO_GOAL: $(verdict "$ratio <= $SHUFFLED_RATIO_GOAL"))"
     echo "ratio ostrak/durable copy: $durable_ratio"
-  elif [ "$judged" != timed ]; then
+  elif [ "$judged" != timed ] && [ "$judged" != format22 ]; then
     echo "ratio ostrak/cp: $ratio, ostrak/durable copy: $durable_ratio (for reference; the time goal is judged at $SIZE_MIB MiB)"
   elif [ "$runs" -lt "$FEWEST_TIMED_RUNS" ]; then
     echo "ratio ostrak/cp: $ratio (for reference)"
@@ -216,6 +222,7 @@ echo "load average at start: $(load_average)"
 bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
 [ "$LARGE_MIB" -eq 0 ] || bench_size "$LARGE_MIB" "$LARGE_OBJECTS" "$LARGE_RUNS" reference
 [ "$SHUFFLED_MIB" -eq 0 ] || bench_size "$SHUFFLED_MIB" "$SHUFFLED_OBJECTS" "$RUNS" shuffled
+[ "$FORMAT22_MIB" -eq 0 ] || bench_size "$FORMAT22_MIB" "$OBJECTS" "$RUNS" format22
 [ "$TEXT_MIB" -eq 0 ] || bench_big_text "$TEXT_MIB" 3
 echo "load average at end: $(load_average)"
 [ "$all_identical" = yes ]

@@ -119,3 +119,44 @@ run_own_game_scenarios() {
   QIMBAL_EXE=$qimbal run_scenario own-game-bundle-disk-full own-game-bundle-disk-full "$small/game" "$OWN/expect-small"
   umount "$small"
 }
+
+# The game of a later engine (format 22), by the guide's walkthrough "A patch
+# for a game of a later engine": installed, installed again, a failure that
+# leaves every file as it was, and the translated lines read back.
+LATER=$WORK/later
+LATER_FILES=(Nightfall_Data/level0 Nightfall_Data/resources.assets)
+
+run_later_game_scenarios() {
+  rm -rf "$LATER"
+  local tools=$LATER/tools
+  mkdir -p "$tools" "$LATER/walk"
+  cp "$NATIVE_BIN/qimbal-pack" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/ostrak-export" "$NATIVE_BIN/ostrak-demogame" "$tools/"
+  cp "$WIN_BIN/Qimbal.exe" "$WIN_BIN/Ostrak.exe" "$tools/"
+  awk '/^## A patch for a game of a later engine/ {on = 1} on && /^```sh/ {take = 1; next} take && /^```/ {exit} take' \
+    "$ROOT/docs/translators.md" > "$LATER/walkthrough.sh"
+  if ! (cd "$LATER/walk" && PATH=$tools:$PATH bash -e "$LATER/walkthrough.sh") > "$LATER/walkthrough.log" 2>&1; then
+    echo "!! later-game: the later engine's walkthrough of docs/translators.md did not run as printed" | tee -a "$REPORT"
+    sed 's/^/[later-game walkthrough] /' "$LATER/walkthrough.log" >> "$REPORT"
+    failed=1
+    return
+  fi
+  local game=$LATER/game qimbal=$LATER/walk/Qimbal.exe
+  "$NATIVE_BIN/ostrak-demogame" --later-game "$game" > /dev/null
+  rm -rf "$LATER/expect"
+  cp -r "$game" "$LATER/expect"
+  cp -r "$LATER/walk/patch/Nightfall_Data/." "$LATER/expect/Nightfall_Data/"
+  (cd "$LATER/expect" && "$NATIVE_BIN/ostrak" -in "${LATER_FILES[@]}" > /dev/null) ||
+    { echo "!! later-game: the native pack failed" | tee -a "$REPORT"; failed=1; }
+  rm -rf "$LATER"/expect/Nightfall_Data/*_unpak
+  QIMBAL_EXE=$qimbal run_scenario later-game-install later-game-install "$game" "$LATER/expect"
+  QIMBAL_EXE=$qimbal run_scenario later-game-reinstall later-game-install "$game" "$LATER/expect"
+  if ! "$NATIVE_BIN/ostrak-export" --strings --overwrite "$game/Nightfall_Data/level0" "$LATER/after.po" > /dev/null ||
+     ! grep -q '^msgid "欢迎来到夜幕镇,旅人。"' "$LATER/after.po"; then
+    echo "!! later-game: the installed level0 does not read back its translated line" | tee -a "$REPORT"; failed=1
+  fi
+  # The last asset file cut short on a first installation: every file stays as it was.
+  rm -rf "$game"
+  "$NATIVE_BIN/ostrak-demogame" --later-game "$game" > /dev/null
+  head -c 40 "$game/${LATER_FILES[1]}" > "$LATER/cut" && cp "$LATER/cut" "$game/${LATER_FILES[1]}"
+  QIMBAL_EXE=$qimbal run_scenario later-game-first-fails later-game-failed "$game" "$LATER/expect"
+}

@@ -307,6 +307,7 @@ QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EX
 # An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
 source scripts/qimbal-own-game.sh
 run_own_game_scenarios
+run_later_game_scenarios
 # A web bundle of two serialized files, translated and installed (scripts/qimbal-scene-bundle.sh).
 source scripts/qimbal-scene-bundle.sh
 run_scene_bundle_scenario

@@ -6,6 +6,10 @@
 #     32-bit ostrak-export.exe and Ostrak.exe under Wine; each result equals
 #     the native program's, the rebuilt file is checked object by object
 #     against its backup by a checker of its own, and the backup stays as it was;
+#   - a file of format 22 (64-bit offsets) past 4 GiB is rebuilt by the 32-bit
+#     Ostrak.exe under Wine unchanged, byte for byte, then with its last object
+#     replaced, as the native program rebuilds it (LARGE_FORMAT22_MIB, 4352;
+#     0 leaves it out);
 #   - two replacement files too large for any rebuild make the pack fail and
 #     restore the asset file: a text-box file of 3 GiB (Ostrak.exe) and a text
 #     of 0xFFFFFFFD bytes, whose aligned string reaches 4 GiB (native ostrak).
@@ -19,12 +23,14 @@ set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 
 MIB="${LARGE_FILE_MIB:-3072}"
+FORMAT22_MIB="${LARGE_FORMAT22_MIB:-4352}"
 ASSET=resources.assets
 BACKUP=${ASSET}_bak
 UNPAK=${ASSET}_unpak
 NATIVE=$PWD/build/native/bin
 
-cmake --build build/native --target ostrak ostrak-export ostrak-fixture ostrak-large-asset >/dev/null || exit 1
+cmake --build build/native --target ostrak ostrak-export ostrak-fixture ostrak-large-asset ostrak-bench-assets >/dev/null ||
+  exit 1
 cmake --build build/win32 --target ostrak ostrak-export >/dev/null || exit 1
 source scripts/wine-env.sh
 require_win32_programs "$OSTRAK_WINE_BIN/Ostrak.exe" "$OSTRAK_WINE_BIN/ostrak-export.exe" || exit 1
@@ -191,6 +197,45 @@ large_asset_case() {
   rm -rf "$dir"
 }
 
+# ---- A file of format 22 past 4 GiB ----
+
+# Its objects cycle through the benchmark file's classes: the last of 2000 is
+# a font, which a file of engine 2021.3 replaces as a whole object.
+format22_case() {
+  begin "a format-22 file of $FORMAT22_MIB MiB rebuilt by the 32-bit Ostrak.exe (Wine): unchanged, then its last object replaced"
+  local dir="$work/format22" original now rebuilt_wine rebuilt_native size listed
+  local need=$(((FORMAT22_MIB * 3 + 1023) / 1024 + 1))
+  if [ "$(free_gib "$PARENT")" -lt "$need" ]; then
+    echo "  SKIPPED: needs $need GiB free in $PARENT"
+    skipped_room=1
+    return
+  fi
+  mkdir -p "$dir" && cd "$dir" || return
+  timed "write the format-22 file" "$NATIVE/ostrak-bench-assets" "$ASSET" 2000 "$FORMAT22_MIB" format22 >make.out
+  [ "$rc" -eq 0 ] || { fail "the generator failed: $(cat make.out)"; end_case; return; }
+  size=$(stat -c %s "$ASSET")
+  [ "$size" -gt $((1 << 32)) ] || fail "the file has $size bytes, not more than 4 GiB"
+  timed "digest of the file" digest_into original "$ASSET"
+  timed "Ostrak.exe -in, no replacements (Wine)" pack_wine
+  expect_packed "Ostrak.exe, no replacements"
+  digest_into now "$ASSET"
+  [ "$now" = "$original" ] || fail "the rebuild without replacements is not the file byte for byte"
+  mkdir -p "$UNPAK"
+  head -c 100003 /dev/urandom >"$UNPAK/1999_type_128"
+  timed "Ostrak.exe -in, last object replaced (Wine)" pack_wine
+  expect_packed "Ostrak.exe, last object replaced"
+  timed "digest of the rebuilt file" digest_into rebuilt_wine "$ASSET"
+  listed=$("$NATIVE/ostrak-export" --list "$ASSET" | awk -F '\t' '$1 == 1999 { print $5 }')
+  [ "$listed" = 100003 ] || fail "the rebuilt file lists its last object with $listed bytes, not 100003"
+  rm -f "$ASSET"
+  timed "ostrak -in, last object replaced (native)" pack_native
+  expect_packed "ostrak, last object replaced"
+  digest_into rebuilt_native "$ASSET"
+  [ "$rebuilt_native" = "$rebuilt_wine" ] || fail "the rebuilds of Ostrak.exe and ostrak differ"
+  end_case
+  rm -rf "$dir"
+}
+
 # ---- Replacement files too large for any rebuild ----
 
 # A fixture with one oversized (sparse) replacement file; the pack must fail,
@@ -219,6 +264,7 @@ size_fault_case() {
 start_wine_server
 if wine_runs_programs; then
   large_asset_case
+  [ "$FORMAT22_MIB" -eq 0 ] || format22_case
   size_fault_case wine "--objects 3 --text-box" txt.txtbox $((3 << 30)) \
     "a text-box file of 3 GiB fails the 32-bit pack, which restores (Wine)"
 else

@@ -7,6 +7,7 @@
 
 #include <sanitizer/common_interface_defs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -83,27 +84,42 @@ void CheckRebuilt(const Bytes& original, Bytes rebuilt) {
                after.ObjectCount() == before.ObjectCount(),
            "the metadata keeps its shape");
 
+    // What the rebuild may write in front of the objects lies where the
+    // file's format puts it: the header's sizes, each entry's start and size.
+    const SerializedFormat& format = after.Format();
     const uint32_t dataOffset = after.DataOffset();
+    const uint64_t tableEnd = after.TableOffset() + uint64_t(after.EntryStride()) * after.ObjectCount();
     for (uint32_t at = 0; at < dataOffset; ++at) {
         bool placeField = false;
-        if (at >= after.TableOffset() && at < after.TableOffset() + 20ull * after.ObjectCount()) {
-            uint32_t inEntry = (at - after.TableOffset()) % 20;
-            placeField = inEntry >= 4 && inEntry < 12;
+        if (at >= after.TableOffset() && at < tableEnd) {
+            uint32_t inEntry = (at - after.TableOffset()) % after.EntryStride();
+            placeField = inEntry >= format.StartOffsetInEntry() && inEntry < format.SizeOffsetInEntry() + 4;
         }
-        if (at >= 4 && at < 8) placeField = true;
+        const uint32_t fileSizeAt = format.wideHeader ? 24 : 4, fileSizeEnd = format.wideHeader ? 32 : 8;
+        if (at >= fileSizeAt && at < fileSizeEnd) placeField = true;
         if (!placeField) Expect(rebuilt[at] == original[at], "metadata is written back byte for byte");
     }
 
+    // The objects go out in table order (format 9) or in the backup's data
+    // order (the later formats), at multiples of 8 (16 for engine 6000).
+    std::vector<uint32_t> order(after.ObjectCount());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (format.keepsDataOrder)
+        std::stable_sort(order.begin(), order.end(), [&before](uint32_t x, uint32_t y) {
+            return before.ReadObjectInfo(x).byteStart < before.ReadObjectInfo(y).byteStart;
+        });
+    const uint32_t alignment = format.keepsDataOrder ? ObjectAlignmentOfEngine(after.EngineVersion()) : 8;
     uint64_t next = 0;
-    for (uint32_t i = 0; i < after.ObjectCount(); ++i) {
-        ObjectInfo info = after.ReadObjectInfo(i);
-        Expect(info.byteStart == next, "objects follow in table order at multiples of 8");
+    for (uint32_t step = 0; step < order.size(); ++step) {
+        ObjectInfo info = after.ReadObjectInfo(order[step]);
+        Expect(info.byteStart == next, "objects follow in their order at multiples of 8");
         uint64_t end = next + info.byteSize;
-        next = (end + 7) / 8 * 8;
+        const bool last = step + 1 == order.size();
+        next = last && !format.padsLastObject ? end : (end + alignment - 1) / alignment * alignment;
         Expect(dataOffset + next <= rebuilt.size(), "objects lie inside the rebuilt file");
         for (uint64_t pad = end; pad < next; ++pad) Expect(rebuilt[dataOffset + pad] == 0, "padding is zero bytes");
     }
-    Expect(dataOffset + next == rebuilt.size(), "the file ends at its last object rounded up to 8");
+    Expect(dataOffset + next == rebuilt.size(), "the file ends at its last object, rounded up where the format pads it");
 }
 
 // A file named "#<index><ending>" takes the name the repacker would look up for

@@ -1,6 +1,7 @@
 // ostrak-fuzz-seeds DIR: writes the fuzzer's starting inputs, well-formed asset
 // files with replacement files for every rule, made by the fixture builder.
 #include "FuzzInput.h"
+#include "LaterFormatFiles.h"
 #include "WholeFile.h"
 
 #include <cstdio>
@@ -68,6 +69,22 @@ FuzzInput ShortObjects() {
             {{"#1.font", Bytes(4, 1)}, {"#2.dds", DdsFile(1, 1, Bytes(4, 2))}, {"txt.txtbox", Text(kBom + "x[3d")}}};
 }
 
+// One file of each later format, each with a text asset's file and a whole
+// object's; the byte orders and trees alternate.
+std::vector<std::pair<std::string, FuzzInput>> LaterFormats() {
+    std::vector<std::pair<std::string, FuzzInput>> seeds;
+    // The cases of one engine come in fours: little-endian without and with
+    // trees, then big-endian; each engine takes the next of the four.
+    const std::vector<LaterFormatCase> cases = LaterFormatCases();
+    for (size_t i = 0; i + 4 <= cases.size(); i += 4) {
+        const LaterFormatCase& c = cases[i + (i / 4) % 4];
+        FuzzInput input{LaterFormatFile(c).Build().bytes,
+                        {{"#0.xml", Text(kBom + "ID;EN\r\nnew\r\n")}, {"2_type_1", Text("whole")}}};
+        seeds.emplace_back(LaterFormatCaseName(c), input);
+    }
+    return seeds;
+}
+
 bool Write(const std::string& folder, const std::string& name, const FuzzInput& input) {
     CStringA cause;
     return WriteWholeFile((folder + "/" + name).c_str(), EncodeFuzzInput(input), cause);
@@ -83,6 +100,7 @@ int main(int argc, char* argv[]) {
     const std::string folder = argv[1];
     bool ok = Write(folder, "every-rule", EveryRule()) && Write(folder, "nothing-to-replace", NothingToReplace()) &&
               Write(folder, "empty-table", EmptyTable()) && Write(folder, "short-objects", ShortObjects());
+    for (const auto& seed : LaterFormats()) ok = ok && Write(folder, seed.first, seed.second);
     if (!ok) std::fprintf(stderr, "ostrak-fuzz-seeds: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "StreamedAssetFile.h"
 
 #include "SerializedFile.h"
+#include "SerializedFormat.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 namespace {
 const size_t kWriteBuffer = size_t(1) << 20;
-uint64_t RoundUp8(uint64_t value) { return (value + 7) / 8 * 8; }
+uint64_t RoundUp(uint64_t value, uint32_t to) { return (value + to - 1) / to * to; }
 }  // namespace
 
 StreamedAssetFile::StreamedAssetFile(const SerializedFileBuilder& types) : m_builder(types) {
@@ -34,18 +35,23 @@ void StreamedAssetFile::PlanObject(int32_t typeId, uint32_t size) {
 void StreamedAssetFile::Open(const std::string& path) {
     m_path = path;
     BuiltFile front = m_builder.Build();
+    const SerializedFormat& format = *FindSerializedFormat(m_builder.Format());
+    m_alignment = format.keepsDataOrder ? ObjectAlignmentOfEngine(m_builder.Engine().c_str()) : 8;
+    m_padsLastObject = format.padsLastObject;
     uint64_t end = 0;
-    std::vector<uint32_t> starts;
-    for (uint32_t size : m_sizes) {
-        starts.push_back(uint32_t(end));
-        end = RoundUp8(end + size);
-        if (front.dataOffset + end > 0xFFFFFFFFull) Fail("the planned objects make a file of 4 GiB or more");
+    std::vector<uint64_t> starts;
+    for (size_t i = 0; i < m_sizes.size(); ++i) {
+        starts.push_back(end);
+        end += m_sizes[i];
+        if (m_padsLastObject || i + 1 < m_sizes.size()) end = RoundUp(end, m_alignment);
+        if (front.dataOffset + end > 0xFFFFFFFFull && !format.wideHeader)
+            Fail("the planned objects make a file of 4 GiB or more");
     }
     m_fileSize = front.dataOffset + end;
     SerializedFile file(ImageView(front.bytes.data(), front.bytes.size()), m_fileSize);
     if (!file.Parse()) Fail(std::string("the metadata does not parse: ") + file.Error());
     for (size_t i = 0; i < m_sizes.size(); ++i) file.SetObjectPlacement(uint32_t(i), starts[i], m_sizes[i]);
-    file.SetFileSize(uint32_t(m_fileSize));
+    file.SetFileSize(m_fileSize);
 
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file) Fail(std::string("it cannot be created: ") + std::strerror(errno));
@@ -69,8 +75,9 @@ void StreamedAssetFile::Write(const void* bytes, size_t n) {
 void StreamedAssetFile::EndObject() {
     if (!m_file || m_current >= m_sizes.size() || m_written != m_sizes[m_current])
         throw std::logic_error("StreamedAssetFile: object shorter than planned");
-    static const unsigned char zeros[8] = {};
-    Put(zeros, size_t(RoundUp8(m_written) - m_written));
+    static const unsigned char zeros[16] = {};
+    const bool last = m_current + 1 == m_sizes.size();
+    if (m_padsLastObject || !last) Put(zeros, size_t(RoundUp(m_written, m_alignment) - m_written));
     ++m_current;
     m_written = 0;
 }

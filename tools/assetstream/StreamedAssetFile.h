@@ -3,7 +3,8 @@
 // objects' types and sizes are planned first, because the object table in
 // front of the data area holds them; then each object's bytes go out in table
 // order, in pieces of any size, and the file ends as the engine ends it
-// (objects at multiples of 8, the last one rounded up). The metadata is the
+// (objects at multiples of 8, or 16 for engine 6000; format 9 rounds the last
+// one up, the later formats end at it). The metadata is the
 // serialized-file builder's, so its layout is written in one place only.
 //
 // A failure ends the run: every call throws std::runtime_error naming the
@@ -48,6 +49,8 @@ private:
     std::string m_path;
     std::FILE* m_file = nullptr;
     uint64_t m_fileSize = 0;
+    uint32_t m_alignment = 8;
+    bool m_padsLastObject = true;
     size_t m_current = 0;      // the object being written
     uint64_t m_written = 0;    // of the current object
 };

@@ -1,8 +1,10 @@
-// ostrak-demogame [--second-game | --second-game-update] <folder>: writes a
-// demo game folder for trying the patch; --second-game, the example game
-// whose data folder is Ld30_Data, for a patch of one's own game
-// (SecondGame.h); --second-game-update, that game's next version.
+// ostrak-demogame [--second-game | --second-game-update | --later-game] <folder>:
+// writes a demo game folder for trying the patch; --second-game, the example
+// game whose data folder is Ld30_Data, for a patch of one's own game
+// (SecondGame.h); --second-game-update, that game's next version;
+// --later-game, the example game of a later engine (LaterGame.h).
 #include "DemoGame.h"
+#include "LaterGame.h"
 #include "SecondGame.h"
 
 #include <cstdio>
@@ -11,16 +13,20 @@
 int main(int argc, char* argv[]) {
     bool update = argc == 3 && std::strcmp(argv[1], "--second-game-update") == 0;
     bool second = update || (argc == 3 && std::strcmp(argv[1], "--second-game") == 0);
-    if (argc != 2 && !second) {
-        std::fprintf(stderr, "usage: %s [--second-game | --second-game-update] <folder>\n", argv[0]);
+    bool later = argc == 3 && std::strcmp(argv[1], "--later-game") == 0;
+    if (argc != 2 && !second && !later) {
+        std::fprintf(stderr, "usage: %s [--second-game | --second-game-update | --later-game] <folder>\n", argv[0]);
         return 2;
     }
     const char* folder = argv[argc - 1];
     std::string error;
-    if (!(second ? WriteSecondGame(folder, update, error) : WriteDemoGame(folder, error))) {
+    bool written = later ? WriteLaterGame(folder, error) : second ? WriteSecondGame(folder, update, error)
+                                                                  : WriteDemoGame(folder, error);
+    if (!written) {
         std::fprintf(stderr, "ostrak-demogame: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s written to %s\n", second ? "second example game" : "demo game", folder);
+    std::printf("%s written to %s\n", later ? "later-engine example game" : second ? "second example game" : "demo game",
+                folder);
     return 0;
 }

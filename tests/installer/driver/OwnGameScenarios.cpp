@@ -13,11 +13,28 @@
 #include <algorithm>
 
 namespace {
-// As the walkthrough's patch.ini gives them.
-const wchar_t kTitle[] = L"《Ludum Thirty》V1.0汉化补丁";
+// A game of the translators' guide's walkthroughs, as its patch.ini gives it:
+// the scenarios' names begin with its prefix.
+struct OwnGame {
+    const wchar_t* prefix;
+    const wchar_t* title;
+    const wchar_t* completion;
+    std::vector<const wchar_t*> assetFiles;
+    const wchar_t* dataFolder;
+};
+
+const OwnGame kGames[] = {
+    {L"own-game-", L"《Ludum Thirty》V1.0汉化补丁",
+     L"\r\n《Ludum Thirty》汉化成功!\r\n\r\n翻译: 某某\r\n校对: 某某\r\n\r\n某某汉化组出品  https://example.org/ld30-patch",
+     {L"Ld30_Data\\mainData", L"Ld30_Data\\sharedassets0.assets", L"Ld30_Data\\level1",
+      L"Ld30_Data\\Fonts\\dialogue.assetbundle"},
+     L"Ld30_Data"},
+    // "A patch for a game of a later engine": files of format 22.
+    {L"later-game-", L"《Nightfall》V1.0汉化补丁", L"\r\n《Nightfall》汉化成功!\r\n\r\n翻译: 某某\r\n\r\n某某汉化组出品  "
+     L"https://example.org/nightfall-patch",
+     {L"Nightfall_Data\\level0", L"Nightfall_Data\\resources.assets"}, L"Nightfall_Data"},
+};
 const wchar_t kCaption[] = L"某某汉化组出品";
-const wchar_t kCompletion[] = L"\r\n《Ludum Thirty》汉化成功!\r\n\r\n翻译: 某某\r\n校对: 某某\r\n\r\n某某汉化组出品  "
-                              L"https://example.org/ld30-patch";
 const wchar_t kErrorCaption[] = L"错误";
 const wchar_t kFailed[] = L"汉化安装失败\r\n";
 const wchar_t kAlreadyRunning[] = L"汉化程序已运行!";
@@ -38,11 +55,11 @@ void CheckBoxes(Report& report, const std::vector<MessageBoxSeen>& seen, const s
 }
 
 // Starts the installer in the game folder, presses "安装汉化" and answers every box.
-bool Install(const ScenarioSetup& setup, Report& report, std::vector<MessageBoxSeen>& seen) {
+bool Install(const OwnGame& game, const ScenarioSetup& setup, Report& report, std::vector<MessageBoxSeen>& seen) {
     QimbalRun run;
-    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, game.title);
     if (!report.Check(main != nullptr, L"no window titled with the patch's own title")) return false;
-    report.Check(setup.shots.Take(L"own-game-window"), L"no screenshot of the window");
+    report.Check(setup.shots.Take(std::wstring(game.prefix) + L"window"), L"no screenshot of the window");
     ClickButton(main, kInstallButton);
     bool ended = run.AnswerBoxesUntilExit(seen);
     report.Check(ended, L"the program did not end");
@@ -74,11 +91,11 @@ void CheckInstalled(const ScenarioSetup& setup, Report& report, const FolderSnap
     CheckSamePaths(report, before, TakeSnapshot(setup.game), backups);
 }
 
-void Installed(const ScenarioSetup& setup, Report& report) {
+void Installed(const OwnGame& game, const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
-    if (!Install(setup, report, seen)) return;
-    CheckBoxes(report, seen, kCaption, kCompletion);
+    if (!Install(game, setup, report, seen)) return;
+    CheckBoxes(report, seen, kCaption, game.completion);
     CheckInstalled(setup, report, before);
 }
 
@@ -92,14 +109,14 @@ bool Says(const MessageBoxSeen& box, const wchar_t* words) { return box.text.fin
 // and with room again another click installs. The room that leaves the
 // bundle alone short is found by trying, a page more each time, from the
 // bytes the patch takes unpacked; a failed try changes nothing on the disk.
-void BundleDiskFull(const ScenarioSetup& setup, Report& report) {
+void BundleDiskFull(const OwnGame& game, const ScenarioSetup& setup, Report& report) {
     Bytes payload = ReadPayload(setup.qimbal);
     if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal)) return;
     const ULONGLONG page = 4096, unpacked = UncompressedTotal(payload), tries = CountEntries(payload) + 32;
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     FolderSnapshot before = TakeSnapshot(setup.game);
     QimbalRun run;
-    HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    HWND main = run.StartWithWindow(setup.qimbal, setup.game, game.title);
     if (!report.Check(main != nullptr, L"no window titled with the patch's own title")) return;
     bool bundleAlone = false;
     for (ULONGLONG pages = 0; pages < tries && !bundleAlone; ++pages) {
@@ -125,14 +142,14 @@ void BundleDiskFull(const ScenarioSetup& setup, Report& report) {
     ClickButton(main, kInstallButton);
     std::vector<MessageBoxSeen> seen;
     report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
-    CheckBoxes(report, seen, kCaption, kCompletion);
+    CheckBoxes(report, seen, kCaption, game.completion);
     CheckInstalled(setup, report, before);
 }
 
-void Failed(const ScenarioSetup& setup, Report& report) {
+void Failed(const OwnGame& game, const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
-    if (!Install(setup, report, seen)) return;
+    if (!Install(game, setup, report, seen)) return;
     CheckBoxes(report, seen, kErrorCaption, kFailed, true);
     // Below the first line, the file that failed, and the repacker's own words for why.
     if (!seen.empty()) report.Check(seen[0].text.find(L"Ostrak.exe 的报告:") != std::wstring::npos, L"no reason of the repacker's");
@@ -140,17 +157,17 @@ void Failed(const ScenarioSetup& setup, Report& report) {
 }
 
 // A second start finds the first one's window by the patch's own title.
-void SecondInstance(const ScenarioSetup& setup, Report& report) {
+void SecondInstance(const OwnGame& game, const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     QimbalRun first;
-    HWND main = first.StartWithWindow(setup.qimbal, setup.game, kTitle);
+    HWND main = first.StartWithWindow(setup.qimbal, setup.game, game.title);
     if (!report.Check(main != nullptr, L"the first instance shows no window")) return;
     QimbalRun second;
     std::vector<MessageBoxSeen> seen;
     report.Check(second.Start(setup.qimbal, setup.game), L"cannot start the second installer");
     report.Check(second.AnswerBoxesUntilExit(seen), L"the second installer did not end");
     CheckBoxes(report, seen, kErrorCaption, kAlreadyRunning, true);
-    report.Check(FindProcessWindow(second.ProcessId(), kTitle) == nullptr, L"the second installer showed a window");
+    report.Check(FindProcessWindow(second.ProcessId(), game.title) == nullptr, L"the second installer showed a window");
     ClickButton(main, kExitButton);
     std::vector<MessageBoxSeen> seenByFirst;
     report.Check(first.AnswerBoxesUntilExit(seenByFirst), L"the first instance did not end");
@@ -160,10 +177,16 @@ void SecondInstance(const ScenarioSetup& setup, Report& report) {
 
 
 bool RunOwnGameScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
-    if (name == L"own-game-install") Installed(setup, report);
-    else if (name == L"own-game-failed") Failed(setup, report);
-    else if (name == L"own-game-second-instance") SecondInstance(setup, report);
-    else if (name == L"own-game-bundle-disk-full") BundleDiskFull(setup, report);
-    else return false;
-    return true;
+    for (const OwnGame& game : kGames) {
+        const std::wstring prefix = game.prefix;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::wstring scenario = name.substr(prefix.size());
+        if (scenario == L"install") Installed(game, setup, report);
+        else if (scenario == L"failed") Failed(game, setup, report);
+        else if (scenario == L"second-instance") SecondInstance(game, setup, report);
+        else if (scenario == L"bundle-disk-full") BundleDiskFull(game, setup, report);
+        else return false;
+        return true;
+    }
+    return false;
 }

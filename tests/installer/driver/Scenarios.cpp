@@ -998,7 +998,8 @@ const wchar_t* ScenarioNames() {
            L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
            L" killed-while-writing (--payload), orphaned-repacker (--payload),"
            L" kept-name (--payload), marker-held, folder-not-writable, path-too-long,"
-           L" own-game-install, own-game-failed, own-game-second-instance, own-game-bundle-disk-full";
+           L" own-game-install, own-game-failed, own-game-second-instance, own-game-bundle-disk-full,"
+           L" later-game-install, later-game-failed, later-game-second-instance";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
