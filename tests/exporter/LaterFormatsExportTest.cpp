@@ -16,6 +16,7 @@
 
 namespace {
 const std::string kScanned = "found by the scan, not by a type tree: check that it is a text before translating it";
+const std::string kIdentifier = "a name that identifies something, not a text that players read: it can stay untranslated";
 
 std::vector<LaterFormatCase> LittleEndianCases() {
     std::vector<LaterFormatCase> cases;
@@ -83,9 +84,10 @@ TEST_P(LaterFormatExport, StringsByTypeTreeWhereStoredElseByTheScan) {
     const std::string farewell = "MonoBehaviour \"Farewell\", script Game.Greeter";
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> expected;
     if (c.trees) {
-        expected = {{"3:4:m_Name", {"Greeter", {greeter}}},
+        // An object's own name identifies it, and says so.
+        expected = {{"3:4:m_Name", {"Greeter", {greeter, kIdentifier}}},
                     {"3:4:m_Greeting", {"Good morning", {greeter}}},
-                    {"4:5:m_Name", {"Farewell", {farewell}}},
+                    {"4:5:m_Name", {"Farewell", {farewell, kIdentifier}}},
                     {"4:5:m_Line", {"Good night", {farewell}}}};
     } else {
         // The scan starts after a script object's name, at 28 bytes in.
