@@ -1,6 +1,6 @@
 #include "AssetFileOrigin.h"
 
-#include "BundleContainer.h"
+#include "InnerFileContainer.h"
 #include "FileReadAt.h"
 
 #include "CFile.h"
@@ -67,12 +67,9 @@ bool SameContent(const char* a, const char* b) {
 
 // A bundle's header holds its whole size: a cut or half-written one does not read.
 bool ReadsAsBundle(CFile& file) {
-    std::vector<unsigned char> start(size_t(std::min<uint64_t>(file.GetLength(), 4096)));
+    std::unique_ptr<InnerFileContainer> container = ContainerFor(file);
     CStringA cause;
-    BundleHeader header;
-    return ReadFileAt(file, 0, uint32_t(start.size()), start.data(), cause) &&
-           LooksLikeBundle(ImageView(start.data(), start.size())) &&
-           ReadBundleHeader(ImageView(start.data(), start.size()), file.GetLength(), header, cause);
+    return container && container->ReadHeader(file, cause);
 }
 
 bool ParsesAsAssetFile(const char* path) {
