@@ -10,9 +10,10 @@
 #                        exact come back byte for byte
 #   ostrak-fuzz-check    the check over the same inputs: it writes nothing and
 #                        gives every replacement file one finding
-#   ostrak-fuzz-bundle   the bundle container's reader over arbitrary bytes, for
-#                        half the time: it refuses with a reason or gives a body
-#                        and a directory that agree with the header
+#   ostrak-fuzz-bundle   the bundle containers' readers (web and UnityFS) over
+#                        arbitrary bytes, for half the time: it refuses with a
+#                        reason or gives a body and a directory that agree with
+#                        the header
 #   OSTRAK_FUZZ_SECONDS  how long to fuzz each target (default 40)
 # The corpora grow in build/fuzz/<target>/corpus from run to run; findings are
 # written to build/fuzz/<target>/findings/.
