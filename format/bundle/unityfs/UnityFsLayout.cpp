@@ -57,8 +57,7 @@ bool ReadVersion(FieldReader& r, UnityFsHeader& header, CStringA& reason) {
     CStringA signature;
     uint32_t container = 0;
     if (!r.String(signature) || !r.U32(container)) return Refuse(reason, "bad bundle header: it ends before its version");
-    for (const UnityFsVersion& version : kVersions)
-        if (signature == version.signature && container == version.container) header.version = &version;
+    header.version = FindUnityFsVersion(signature, container);
     if (!header.version)
         return Refuse(reason, "bad bundle header: " + signature + " container version " + DecimalText(container) +
                               ", not one of 6, 7 and 8");
@@ -92,6 +91,12 @@ bool CheckFlags(const UnityFsHeader& header, CStringA& reason) {
     return true;
 }
 }  // namespace
+
+const UnityFsVersion* FindUnityFsVersion(const char* signature, uint32_t container) {
+    for (const UnityFsVersion& version : kVersions)
+        if (std::strcmp(signature, version.signature) == 0 && container == version.container) return &version;
+    return nullptr;
+}
 
 bool LooksLikeUnityFs(const ImageView& start) {
     uint64_t length;

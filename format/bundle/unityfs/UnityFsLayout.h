@@ -61,6 +61,9 @@ struct UnityFsBlockInfo {
     std::vector<UnityFsNode> nodes;
 };
 
+// The version of this signature and container number; null for one we do not know.
+const UnityFsVersion* FindUnityFsVersion(const char* signature, uint32_t container);
+
 // Whether the first bytes name a container of this family.
 bool LooksLikeUnityFs(const ImageView& start);
 

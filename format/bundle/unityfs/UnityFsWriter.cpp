@@ -173,6 +173,22 @@ bool Assemble(const UnityFsHeader& header, const std::vector<unsigned char>& inf
 }
 }  // namespace
 
+UnityFsBundle NewUnityFsBundle(const UnityFsVersion& version, uint32_t flags, const char* engine,
+                               BlockCompression blocks, uint32_t blockSize) {
+    UnityFsBundle bundle;
+    bundle.header.version = &version;
+    bundle.header.playerVersion = "5.x.x";
+    bundle.header.engineVersion = engine;
+    bundle.header.flags = flags;
+    bundle.header.fieldsEnd = UnityFsHeaderBytes(bundle.header).size();
+    UnityFsBlock block;
+    block.size = blockSize;
+    block.flags = uint16_t(blocks);
+    // Two alike, so that the data is cut at blockSize rather than kept in one.
+    bundle.info.blocks = {block, block};
+    return bundle;
+}
+
 unsigned Lz4EncoderThreads() {
     unsigned cores = std::thread::hardware_concurrency();
     return std::max(1u, std::min(cores, 8u));

@@ -25,5 +25,11 @@ bool LayOutUnityFsNodes(const std::vector<UnityFsNode>& original, std::vector<Un
 bool WriteUnityFs(StoredBytes& original, const UnityFsBundle& like, const std::vector<UnityFsNode>& nodes,
                   uint64_t dataSize, ByteSource& data, CFile& out, const CStringA& scratchPath, CStringA& reason);
 
+// A bundle to write from nothing, as the tools do: its version, flags (the
+// block info's compression among them), engine and the kind and size of its
+// blocks. Its block kind must not be LZMA, whose properties come from an original.
+UnityFsBundle NewUnityFsBundle(const UnityFsVersion& version, uint32_t flags, const char* engine,
+                               BlockCompression blocks, uint32_t blockSize);
+
 // How many threads encode LZ4 blocks: the machine's cores, at most 8.
 unsigned Lz4EncoderThreads();
