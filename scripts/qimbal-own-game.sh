@@ -1,5 +1,5 @@
 # Sourced by scripts/test.d/installer.sh: an installer for another game, made
-# by the README's walkthrough "A patch for your own game" as printed, with the
+# by the translators' guide's walkthrough "A patch for your own game" as printed, with the
 # shipped programs (qimbal-pack with Qimbal.exe and Ostrak.exe beside it), on
 # the example game whose data folder is Ld30_Data: three asset files and a
 # bundle, a plain
@@ -20,8 +20,8 @@ make_own_installer() {
   mkdir -p "$tools" "$OWN/walk"
   cp "$NATIVE_BIN/qimbal-pack" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/ostrak-export" "$NATIVE_BIN/ostrak-demogame" "$tools/"
   cp "$WIN_BIN/Qimbal.exe" "$WIN_BIN/Ostrak.exe" "$tools/"
-  awk '/^### A patch for your own game/ {on = 1} on && /^```sh/ {take = 1; next} take && /^```/ {exit} take' \
-    "$ROOT/README.md" > "$OWN/walkthrough.sh"
+  awk '/^## A patch for your own game/ {on = 1} on && /^```sh/ {take = 1; next} take && /^```/ {exit} take' \
+    "$ROOT/docs/translators.md" > "$OWN/walkthrough.sh"
   (cd "$OWN/walk" && PATH=$tools:$PATH bash -e "$OWN/walkthrough.sh") > "$OWN/walkthrough.log" 2>&1
 }
 
@@ -43,7 +43,7 @@ make_own_expected() {  # game expected
 run_own_game_scenarios() {
   rm -rf "$OWN"
   if ! make_own_installer; then
-    echo "!! own-game: the README walkthrough did not run as printed" | tee -a "$REPORT"
+    echo "!! own-game: the walkthrough of docs/translators.md did not run as printed" | tee -a "$REPORT"
     sed 's/^/[own-game walkthrough] /' "$OWN/walkthrough.log" >> "$REPORT"
     failed=1
     return

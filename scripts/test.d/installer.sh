@@ -19,8 +19,8 @@
 # again (failing, then succeeding), the game holding its asset file during
 # the repack, an installer that qimbal-pack made from another patch,
 # qimbal-pack --check-against on a patch folder with a Chinese name, and an
-# installer made for another game from a patch.ini by the README's
-# walkthrough. Every failure box must say why and what to do.
+# installer made for another game from a patch.ini by the walkthrough
+# of docs/translators.md. Every failure box must say why and what to do.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the

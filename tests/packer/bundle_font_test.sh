@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The demo game's font bundle rebuilt with a new font atlas, as the README
+# The demo game's font bundle rebuilt with a new font atlas, as docs/bundles.md
 # says to: export, replace the image, pack. The shipped program's rebuild must
 # equal the native tool's byte for byte, with the same backup and record.
 # Usage: bundle_font_test.sh DEMOGAME EXPORT NATIVE_OSTRAK BUNDLE_ARGUMENT OSTRAK [RUNNER...]

@@ -1,7 +1,7 @@
 #pragma once
 // The scenarios of an installer that qimbal-pack made from a patch.ini for
 // another game: the example game of ostrak-demogame --second-game, packed by
-// the README's walkthrough "A patch for your own game".
+// the walkthrough in docs/translators.md "A patch for your own game".
 #include "Scenarios.h"
 
 // Runs the named scenario when it is one of these; false otherwise.
