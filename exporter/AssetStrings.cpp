@@ -16,9 +16,9 @@ CStringA StringField(const ImageView& object, uint32_t offset) {
 
 // The object's own name: a script's m_Name, or the top-level m_Name its tree
 // shows; else that of the game object it belongs to.
-CStringA OwnName(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found) {
-    if (IsScriptObject(plan.info)) return StringField(object, kScriptNameOffset);
-    if (plan.info.typeId == kGameObjectClassId) return GameObjectName(object);
+CStringA OwnName(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found, const EngineLayout& layout) {
+    if (IsScriptObject(plan.info)) return StringField(object, layout.scriptNameOffset);
+    if (plan.info.typeId == kGameObjectClassId) return GameObjectName(object, layout);
     // Named objects (materials, meshes, clips) begin with their m_Name.
     for (const StoredString& string : found.strings)
         if (found.byTypeTree ? string.where == "m_Name" : string.offset == 0) return StringField(object, string.offset);
@@ -57,7 +57,7 @@ bool AssetStrings::Locate(uint32_t index, ObjectPlan& plan, Failure& failure) {
         failure = Failure(FileRole::AssetFile, cause);
         return false;
     }
-    plan.kind = ClassOfObject(plan.info.typeId, start).kind;
+    plan.kind = ClassOfObject(plan.info.typeId, start, file.Layout()).kind;
     return true;
 }
 
@@ -67,18 +67,18 @@ bool AssetStrings::Read(const ObjectPlan& plan, ImageView& object, ObjectStrings
         failure = Failure(FileRole::AssetFile, cause);
         return false;
     }
-    found = FindObjectStrings(m_trees, plan.info, object);
+    found = FindObjectStrings(m_trees, plan.info, object, m_metadata.File().Layout());
     return true;
 }
 
 std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const ImageView& object,
                                                 const ObjectStrings& found) {
-    CStringA name = OwnName(plan, object, found);
+    CStringA name = OwnName(plan, object, found, m_metadata.File().Layout());
     if (name.IsEmpty() && plan.info.typeId != kGameObjectClassId) name = m_naming->GameObjectNameOf(object);
     std::string line = ObjectClassName(plan.info);
     if (!name.IsEmpty()) line += std::string(" \"") + name.GetString() + "\"";
     if (IsScriptObject(plan.info)) {
-        CStringA script = m_naming->ScriptClassOf(object);
+        CStringA script = m_naming->ScriptClassOf(plan.info, object);
         line += script.IsEmpty() ? std::string(", script not found") : std::string(", script ") + script.GetString();
     }
     std::vector<std::string> lines{line};
@@ -88,7 +88,8 @@ std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const Im
 
 std::string StringContext(const ObjectPlan& plan, const StoredString& string) {
     char numbers[40];
-    std::snprintf(numbers, sizeof numbers, "%u:%d:", static_cast<unsigned>(plan.index), static_cast<int>(plan.info.pathId));
+    std::snprintf(numbers, sizeof numbers, "%u:%lld:", static_cast<unsigned>(plan.index),
+                  static_cast<long long>(plan.info.pathId));
     return numbers + std::string(string.where.GetString(), string.where.GetLength());
 }
 

@@ -22,12 +22,14 @@ ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, con
     // script that cannot be found is shown without its class.
     if (!metadata.Load(assetFile, cause)) return scripts;
     ObjectNaming naming(metadata.File(), assetFile, assetPath);
-    unsigned char header[kScriptNameOffset];
+    // The script object's header up to its name holds its script's reference.
+    unsigned char header[64];
+    const uint32_t length = metadata.File().Layout().scriptNameOffset;
     for (size_t i = 0; i < plans.size(); ++i) {
         const ObjectInfo& info = plans[i].info;
-        if (!IsScriptObject(info) || info.byteSize < sizeof header) continue;
-        if (!ReadFileAt(assetFile, metadata.File().ObjectOffset(info), sizeof header, header, cause)) continue;
-        scripts[i] = naming.ScriptClassOf(ImageView(header, sizeof header));
+        if (!IsScriptObject(info) || info.byteSize < length) continue;
+        if (!ReadFileAt(assetFile, metadata.File().ObjectOffset(info), length, header, cause)) continue;
+        scripts[i] = naming.ScriptClassOf(info, ImageView(header, length));
     }
     return scripts;
 }

@@ -8,8 +8,8 @@
 namespace {
 std::string JsonObject(const ObjectPlan& plan, const CStringA& script) {
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "{\"index\": %u, \"pathId\": %d, \"typeId\": %d, \"size\": %u, ",
-                  static_cast<unsigned>(plan.index), static_cast<int>(plan.info.pathId),
+    std::snprintf(numbers, sizeof numbers, "{\"index\": %u, \"pathId\": %lld, \"typeId\": %d, \"size\": %u, ",
+                  static_cast<unsigned>(plan.index), static_cast<long long>(plan.info.pathId),
                   static_cast<int>(plan.info.typeId), static_cast<unsigned>(plan.info.byteSize));
     std::string out = numbers;
     out += "\"kind\": " + JsonString(KindName(plan.kind));

@@ -50,8 +50,8 @@ std::string FormatListingText(const std::vector<ObjectPlan>& plans, const Export
         const ObjectPlan& plan = plans[i];
         if (!options.Selects(plan)) continue;
         char numbers[80];
-        std::snprintf(numbers, sizeof numbers, "%u\t%d\t%d\t", static_cast<unsigned>(plan.index),
-                      static_cast<int>(plan.info.pathId), static_cast<int>(plan.info.typeId));
+        std::snprintf(numbers, sizeof numbers, "%u\t%lld\t%d\t", static_cast<unsigned>(plan.index),
+                      static_cast<long long>(plan.info.pathId), static_cast<int>(plan.info.typeId));
         out += numbers + Printable(ClassColumn(plan, scripts, i).c_str());
         std::snprintf(numbers, sizeof numbers, "\t%u\t", static_cast<unsigned>(plan.info.byteSize));
         out += numbers;

@@ -64,7 +64,7 @@ bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, St
 
 struct Context {
     uint32_t index = 0;
-    int32_t pathId = 0;
+    int64_t pathId = 0;
     CStringA where;
 };
 
@@ -74,10 +74,10 @@ bool ParseContext(const std::string& text, Context& context) {
     char* end = nullptr;
     unsigned long index = std::strtoul(text.c_str(), &end, 10);
     if (end != text.c_str() + first || text[0] == '-' || text[0] == '+' || index > 0xFFFFFFFFul) return false;
-    long pathId = std::strtol(text.c_str() + first + 1, &end, 10);
+    long long pathId = std::strtoll(text.c_str() + first + 1, &end, 10);
     if (end != text.c_str() + second) return false;
     context.index = static_cast<uint32_t>(index);
-    context.pathId = static_cast<int32_t>(pathId);
+    context.pathId = static_cast<int64_t>(pathId);
     context.where = text.substr(second + 1).c_str();
     return true;
 }
@@ -121,8 +121,8 @@ bool ApplyToObject(AssetStrings& strings, const ObjectPlan& plan, const std::vec
     const std::string& first = entries.front().entry->context;
     if (plan.info.pathId != entries.front().context.pathId) {
         CStringA why;
-        why.Format("the object at index %u has path id %d: the PO file was written from another asset file",
-                   static_cast<unsigned>(plan.index), static_cast<int>(plan.info.pathId));
+        why.Format("the object at index %u has path id %lld: the PO file was written from another asset file",
+                   static_cast<unsigned>(plan.index), static_cast<long long>(plan.info.pathId));
         Refuse(report, first, why);
         return true;
     }

@@ -4,7 +4,7 @@
 
 
 namespace {
-const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes before format 22 are 32-bit
 }
 
 bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t length, CStringA& cause) {
@@ -20,6 +20,7 @@ bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t le
 
 // The header is read first: it says how much metadata follows. A header that
 // is cut short or points past the end fails the parse, which gives the reason.
+// Only format 22 has 64-bit offsets; a file of any other format ends below 4 GiB.
 bool MetadataImage::Load(CFile& file, CStringA& cause) {
     m_outOfMemory = false;
     uint64_t fileLength;
@@ -30,15 +31,17 @@ bool MetadataImage::Load(CFile& file, CStringA& cause) {
         e->Delete();
         return false;
     }
-    if (fileLength > kLargestFile) {
+    uint32_t headerLength = fileLength < kWideHeaderSize ? static_cast<uint32_t>(fileLength) : kWideHeaderSize;
+    if (!ReadFirstBytes(file, fileLength, headerLength, cause)) return false;
+    SerializedFileHeader header;
+    const bool headerRead = m_file.ReadSerializedFileHeader(header);
+    const SerializedFormat* format = headerRead ? FindSerializedFormat(header.version) : nullptr;
+    if (fileLength > kLargestFile && !(format && format->wideHeader)) {
         cause = "it is 4 GiB or larger";
         return false;
     }
-    uint32_t headerLength = fileLength < kHeaderSize ? static_cast<uint32_t>(fileLength) : kHeaderSize;
-    if (!ReadFirstBytes(file, fileLength, headerLength, cause)) return false;
-    SerializedFileHeader header;
-    if (m_file.ReadSerializedFileHeader(header) && header.dataOffset > kHeaderSize && header.dataOffset <= fileLength &&
-        !ReadFirstBytes(file, fileLength, header.dataOffset, cause))
+    if (headerRead && header.dataOffset > kHeaderSize && header.dataOffset <= fileLength &&
+        header.dataOffset <= kLargestFile && !ReadFirstBytes(file, fileLength, uint32_t(header.dataOffset), cause))
         return false;
     if (!m_file.Parse()) {
         cause = m_file.Error();

@@ -14,9 +14,14 @@ const ObjectClass kTextBoxClass = {ObjectKind::TextBox, 0, "text box", nullptr, 
 const ObjectClass kOtherClass = {ObjectKind::Other, 0, "other", nullptr, false};
 }  // namespace
 
-const ObjectClass& ClassOfObject(int32_t typeId, const ImageView& object) {
+bool RuleKnowsLayout(ObjectKind kind, const EngineLayout& layout) {
+    if (kind == ObjectKind::Texture || kind == ObjectKind::Font) return layout.fontAndTextureRules;
+    return kind != ObjectKind::Shader || layout.shaderSource;
+}
+
+const ObjectClass& ClassOfObject(int32_t typeId, const ImageView& object, const EngineLayout& layout) {
     for (const ObjectClass& named : kNamedClasses)
-        if (named.typeId == typeId) return named;
+        if (named.typeId == typeId) return RuleKnowsLayout(named.kind, layout) ? named : kOtherClass;
     return IsTextBox(typeId, object) ? kTextBoxClass : kOtherClass;
 }
 

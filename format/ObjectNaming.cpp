@@ -58,7 +58,6 @@ enum : uint32_t {
     kExternalGuidSize = 16,
     // The most of an object read for a name: names are short, and a longer one is not shown.
     kNameReadLimit = 64 * 1024,
-    kComponentEntrySize = 12,  // a class id and a pointer
 };
 
 bool ReadAligned(const ImageView& bytes, uint64_t& at, CStringA& text) {
@@ -96,6 +95,11 @@ const char* ObjectClassName(const ObjectInfo& info) {
 
 bool ReadExternalFilePaths(const SerializedFile& file, std::vector<CStringA>& paths) {
     paths.clear();
+    // The later formats' reader has read them with the rest of the metadata.
+    if (file.Format().treeForm == TreeForm::Blob) {
+        paths = file.ExternalPaths();
+        return true;
+    }
     const ImageView& image = file.Image();
     const uint64_t metadataEnd = kHeaderSize + uint64_t(file.Header().metadataSize);
     uint64_t at = file.TableOffset() + uint64_t(file.ObjectCount()) * kObjectInfoSize;
@@ -121,7 +125,7 @@ struct ObjectNaming::Source {
     CFile* file = nullptr;
     MetadataImage ownMetadata;
     const SerializedFile* parsed = nullptr;
-    std::map<int32_t, uint32_t> indexOfPathId;
+    std::map<int64_t, uint32_t> indexOfPathId;
     bool indexed = false;
 
     // Only when a name is first looked for: most files are listed or
@@ -132,7 +136,7 @@ struct ObjectNaming::Source {
         indexed = true;
     }
     // The first bytes of the object of that path id and class.
-    bool ReadObject(int32_t pathId, int32_t typeId, Bytes& bytes) {
+    bool ReadObject(int64_t pathId, int32_t typeId, Bytes& bytes) {
         IndexObjects();
         auto found = indexOfPathId.find(pathId);
         if (found == indexOfPathId.end()) return false;
@@ -175,23 +179,47 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
 }
 
 // MonoScript: m_Name, m_ExecutionOrder, m_PropertiesHash, m_ClassName, m_Namespace.
-CStringA ObjectNaming::ReadScriptClass(Source& source, int32_t pathId) {
+CStringA ObjectNaming::ReadScriptClass(Source& source, int64_t pathId) {
     Bytes bytes;
     if (!source.ReadObject(pathId, kMonoScriptClassId, bytes)) return CStringA();
     ImageView script(bytes.data(), bytes.size());
     uint64_t at = 0;
     CStringA name, className, nameSpace;
     if (!ReadAligned(script, at, name)) return CStringA();
-    at += 8;
+    at += 4 + source.parsed->Layout().scriptPropertiesHashSize;
     if (!ReadAligned(script, at, className) || !ReadAligned(script, at, nameSpace)) return CStringA();
     return nameSpace.IsEmpty() ? className : nameSpace + "." + className;
 }
 
-CStringA ObjectNaming::ScriptClassOf(const ImageView& objectStart) {
-    int32_t fileId, pathId;
-    if (!objectStart.ReadI32LE(kScriptPointerOffset, fileId) || !objectStart.ReadI32LE(kScriptPointerOffset + 4, pathId))
-        return CStringA();
-    const int64_t key = int64_t(fileId) * (int64_t(1) << 32) + uint32_t(pathId);
+bool ObjectNaming::ReadPointer(const ImageView& object, uint32_t offset, int32_t& fileId, int64_t& pathId) const {
+    if (!object.ReadI32LE(offset, fileId)) return false;
+    if (m_self->parsed->Layout().pointerSize == 8) {
+        int32_t narrow;
+        if (!object.ReadI32LE(offset + 4, narrow)) return false;
+        pathId = narrow;
+        return true;
+    }
+    uint32_t low, high;
+    if (!object.ReadU32LE(offset + 4, low) || !object.ReadU32LE(offset + 8, high)) return false;
+    pathId = static_cast<int64_t>(uint64_t(high) << 32 | low);
+    return true;
+}
+
+CStringA ObjectNaming::ScriptClassOf(const ObjectInfo& info, const ImageView& objectStart) {
+    const std::vector<ScriptTypeReference>& scripts = m_self->parsed->ScriptTypes();
+    if (info.scriptTypeIndex >= 0 && size_t(info.scriptTypeIndex) < scripts.size()) {
+        const ScriptTypeReference& script = scripts[size_t(info.scriptTypeIndex)];
+        CStringA className = ScriptClassAt(script.fileIndex, script.localId);
+        if (!className.IsEmpty()) return className;
+    }
+    int32_t fileId;
+    int64_t pathId;
+    if (!ReadPointer(objectStart, m_self->parsed->Layout().scriptPointerOffset, fileId, pathId)) return CStringA();
+    return ScriptClassAt(fileId, pathId);
+}
+
+CStringA ObjectNaming::ScriptClassAt(int32_t fileId, int64_t pathId) {
+    const std::pair<int32_t, int64_t> key(fileId, pathId);
     auto known = m_scriptClasses.find(key);
     if (known != m_scriptClasses.end()) return known->second;
     Source* source = SourceFor(fileId);
@@ -201,18 +229,20 @@ CStringA ObjectNaming::ScriptClassOf(const ImageView& objectStart) {
 }
 
 CStringA ObjectNaming::GameObjectNameOf(const ImageView& objectStart) {
-    int32_t fileId, pathId;
-    if (!objectStart.ReadI32LE(0, fileId) || !objectStart.ReadI32LE(4, pathId) || fileId != 0) return CStringA();
+    int32_t fileId;
+    int64_t pathId;
+    if (!ReadPointer(objectStart, 0, fileId, pathId) || fileId != 0) return CStringA();
     Bytes bytes;
     if (!m_self->ReadObject(pathId, kGameObjectClassId, bytes)) return CStringA();
-    return GameObjectName(ImageView(bytes.data(), bytes.size()));
+    return GameObjectName(ImageView(bytes.data(), bytes.size()), m_self->parsed->Layout());
 }
 
-// GameObject: m_Component (a count, then a class id and a pointer each), m_Layer, m_Name.
-CStringA GameObjectName(const ImageView& gameObject) {
+// GameObject: m_Component (a count, then a class id and a pointer each, or
+// from engine 5.5 the pointer alone), m_Layer, m_Name.
+CStringA GameObjectName(const ImageView& gameObject, const EngineLayout& layout) {
     uint32_t components;
     CStringA name;
     if (!gameObject.ReadU32LE(0, components)) return CStringA();
-    uint64_t at = 4 + uint64_t(components) * kComponentEntrySize + 4;
+    uint64_t at = 4 + uint64_t(components) * layout.componentEntrySize + 4;
     return ReadAligned(gameObject, at, name) ? name : CStringA();
 }

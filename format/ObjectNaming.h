@@ -23,8 +23,9 @@ const char* ObjectClassName(const ObjectInfo& info);
 // fit in the metadata.
 bool ReadExternalFilePaths(const SerializedFile& file, std::vector<CStringA>& paths);
 
-// The name of a game object (class 1), from its stored bytes; empty when they hold none.
-CStringA GameObjectName(const ImageView& gameObject);
+// The name of a game object (class 1), from its stored bytes in a file of
+// that layout; empty when they hold none.
+CStringA GameObjectName(const ImageView& gameObject, const EngineLayout& layout = FormatNineLayout());
 const int32_t kGameObjectClassId = 1;
 
 class ObjectNaming {
@@ -33,9 +34,10 @@ public:
     ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath);
     ~ObjectNaming();
 
-    // "Namespace.ClassName" of the script of a script object, from its
-    // first bytes; empty when the script cannot be found.
-    CStringA ScriptClassOf(const ImageView& objectStart);
+    // "Namespace.ClassName" of the script of a script object: through its
+    // type's script type where the file lists one, else from the script
+    // reference among its first bytes; empty when the script cannot be found.
+    CStringA ScriptClassOf(const ObjectInfo& info, const ImageView& objectStart);
     // The name of the game object that a component (whose first field points
     // to it) belongs to, where the game object is in the same file.
     CStringA GameObjectNameOf(const ImageView& objectStart);
@@ -43,11 +45,14 @@ public:
 private:
     struct Source;
     Source* SourceFor(int32_t fileId);
-    CStringA ReadScriptClass(Source& source, int32_t pathId);
+    CStringA ReadScriptClass(Source& source, int64_t pathId);
+    CStringA ScriptClassAt(int32_t fileId, int64_t pathId);
+    // A reference (file id, path id) at offset in an object of this file.
+    bool ReadPointer(const ImageView& object, uint32_t offset, int32_t& fileId, int64_t& pathId) const;
 
     std::unique_ptr<Source> m_self;
     std::map<int32_t, std::unique_ptr<Source>> m_external;  // by file id; null where it cannot be read
-    std::map<int64_t, CStringA> m_scriptClasses;           // file id << 32 | path id
+    std::map<std::pair<int32_t, int64_t>, CStringA> m_scriptClasses;  // by file id and path id
     std::vector<CStringA> m_externalPaths;
     CStringA m_folder;
 };

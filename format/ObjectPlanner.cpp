@@ -76,7 +76,7 @@ bool ObjectPlanner::PlanOne(uint32_t index, ObjectPlan& plan) {
 bool ObjectPlanner::PlanObject(ObjectPlan& plan) {
     ImageView object;
     if (!ReadStart(plan, ClassDecidingBytes(plan.info.typeId), object)) return false;
-    plan.kind = ClassOfObject(plan.info.typeId, object).kind;
+    plan.kind = ClassOfObject(plan.info.typeId, object, m_file.Layout()).kind;
     uint64_t length;
     if (!BytesToPlan(plan, length) || !ReadStart(plan, length, object)) return false;
     switch (plan.kind) {

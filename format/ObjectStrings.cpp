@@ -67,11 +67,12 @@ bool LooksLikeText(const unsigned char* text, uint32_t length) {
     return letter;
 }
 
-uint32_t ScanStart(const ObjectInfo& info, const ImageView& object) {
+uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const EngineLayout& layout) {
     if (!IsScriptObject(info)) return 0;
     uint32_t nameLength;
-    if (!object.ReadU32LE(kScriptNameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
-    uint64_t start = kScriptNameOffset + 4ull + nameLength + AlignedStringPadding(nameLength);
+    const uint32_t nameOffset = layout.scriptNameOffset;
+    if (!object.ReadU32LE(nameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
+    uint64_t start = nameOffset + 4ull + nameLength + AlignedStringPadding(nameLength);
     return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
 }
 
@@ -106,9 +107,9 @@ std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
 }
 
 ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info,
-                                const ImageView& object) {
+                                const ImageView& object, const EngineLayout& layout) {
     ObjectStrings found;
-    if (const TypeTreeNode* tree = FindTypeTree(trees, info.typeId)) {
+    if (const TypeTreeNode* tree = TypeTreeOf(trees, info)) {
         TypeTreeReader reader(object, found.strings);
         if (reader.ReadWhole(*tree)) {
             found.byTypeTree = true;
@@ -117,7 +118,7 @@ ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const O
         found.strings.clear();
         found.note = "its type tree does not read it (" + reader.Mismatch() + "), so its strings were scanned for";
     }
-    found.strings = ScanStrings(object, ScanStart(info, object));
+    found.strings = ScanStrings(object, ScanStart(info, object, layout));
     return found;
 }
 

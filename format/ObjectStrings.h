@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// Script objects (MonoBehaviour, class 114, stored under a negative type id)
-// begin with a header of their own: the game object, the enabled flag, the
-// script and the name. The scan starts after it.
+// Script objects (MonoBehaviour, class 114, stored under a negative type id
+// in format 9) begin with a header of their own: the game object, the enabled
+// flag, the script and the name, where the file's engine layout puts them.
+// The scan starts after it. These are format 9's offsets.
 enum : uint32_t { kScriptPointerOffset = 12, kScriptNameOffset = 20 };
 const int32_t kScriptClassId = 114;
 bool IsScriptObject(const ObjectInfo& info);
@@ -24,7 +25,7 @@ bool IsScriptObject(const ObjectInfo& info);
 // up to a multiple of 4. The next string is looked for after it.
 std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start);
 // Where the scan of the object starts: after a script object's header.
-uint32_t ScanStart(const ObjectInfo& info, const ImageView& object);
+uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const EngineLayout& layout = FormatNineLayout());
 // Whether the bytes would be taken as a string's text by the scan.
 bool LooksLikeText(const unsigned char* text, uint32_t length);
 
@@ -36,7 +37,7 @@ struct ObjectStrings {
 // The object's strings: by its class's tree in trees where there is one that
 // reads the object whole, else by the scan.
 ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info,
-                                const ImageView& object);
+                                const ImageView& object, const EngineLayout& layout = FormatNineLayout());
 
 // The object with texts[i] in place of strings[i] (strings in object order,
 // none overlapping): each length written anew, each aligned string's padding

@@ -13,13 +13,14 @@ private:
 };
 }  // namespace
 
-TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize) {
+TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize, bool pathName) {
     LengthsInMemory lengths(object);
-    return ReadTextObjectFields(lengths, object.Size(), nameFieldSize);
+    return ReadTextObjectFields(lengths, object.Size(), nameFieldSize, pathName);
 }
 
 // Each length is read only once the object is known to hold it.
-TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize) {
+TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize,
+                                      bool hasPathName) {
     TextObjectFields fields;
     if (uint64_t(nameFieldSize) + 4 > objectSize || !object.ReadU32LE(nameFieldSize, fields.textLength)) return fields;
     fields.textOffset = nameFieldSize + 4;
@@ -32,6 +33,12 @@ TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize
     const uint64_t pathName = textEnd + AlignedStringPadding(fields.textLength);
     if (pathName > objectSize) return fields;
     fields.pathNameOffset = static_cast<uint32_t>(pathName);
+    if (!hasPathName) {
+        fields.reach = TextFieldsReach::Whole;
+        fields.furtherOffset = fields.pathNameOffset;
+        fields.furtherLength = static_cast<uint32_t>(objectSize - pathName);
+        return fields;
+    }
 
     fields.reach = TextFieldsReach::NoPathNameLength;
     if (pathName + 4 > objectSize || !object.ReadU32LE(pathName, fields.pathNameLength)) return fields;

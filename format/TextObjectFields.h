@@ -40,6 +40,9 @@ public:
 
 // Reads the fields of an object of objectSize bytes after its name field of
 // nameFieldSize bytes. Only the text's and the path name's lengths are read.
-TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize);
+// Without a path name (text assets from engine 2017.1) the further fields
+// begin after the text, and an object that holds the text is Whole.
+TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize,
+                                      bool pathName = true);
 // The same over the object's stored bytes in memory.
-TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize);
+TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFieldSize, bool pathName = true);

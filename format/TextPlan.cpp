@@ -9,7 +9,8 @@
 void ObjectPlanner::PlanText(ObjectPlan& plan, const ImageView& object) const {
     uint32_t nameSize;
     if (!ReadName(plan, object, nameSize)) return;
-    const TextObjectFields fields = ReadTextObjectFields(object, nameSize);
+    const bool pathName = plan.kind != ObjectKind::TextAsset || m_file.Layout().textAssetPathName;
+    const TextObjectFields fields = ReadTextObjectFields(object, nameSize, pathName);
     if (fields.reach == TextFieldsReach::NoTextLength) return NotWritten(plan, "the object ends before its text");
     if (fields.reach == TextFieldsReach::TextCut) return NotWritten(plan, "its text runs past the object's end");
     const uint32_t length = fields.textLength;

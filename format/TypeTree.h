@@ -1,7 +1,9 @@
 #pragma once
 // The field trees of the classes a serialized file describes, read from its
-// metadata into nested nodes. Files written for standalone players carry no
-// trees; web-player files and asset bundles do.
+// metadata into nested nodes: format 9's nodes with their names inline, the
+// later formats' blobs of fixed-size nodes naming their strings by offset.
+// Files written for standalone players carry no trees; web-player files and
+// asset bundles do.
 #include "SerializedFile.h"
 
 #include <vector>
@@ -17,6 +19,7 @@ struct TypeTreeNode {
 
 struct ClassTypeTree {
     int32_t classId = 0;
+    int32_t typeIndex = -1;  // its place in a later format's type list
     TypeTreeNode root;
 };
 
@@ -25,3 +28,6 @@ struct ClassTypeTree {
 bool ReadTypeTrees(const SerializedFile& file, std::vector<ClassTypeTree>& trees, CStringA& cause);
 // The tree of the class, or null when the file carries none for it.
 const TypeTreeNode* FindTypeTree(const std::vector<ClassTypeTree>& trees, int32_t classId);
+// The tree of the object's type: by its type index where its format names
+// one (each script type has a tree of its own), else by its type id.
+const TypeTreeNode* TypeTreeOf(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info);

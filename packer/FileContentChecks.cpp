@@ -95,7 +95,7 @@ void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
 // Only files that carry type trees can be checked so; a font's object is its
 // name and 36 kept bytes followed by the file.
 void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const {
-    const TypeTreeNode* tree = FindTypeTree(m_trees, ctx.info.typeId);
+    const TypeTreeNode* tree = TypeTreeOf(m_trees, ctx.info);
     if (!tree) return;
     TypeTreeReader reader(ImageView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
     if (reader.ReadWhole(*tree)) return;
@@ -112,7 +112,8 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     CStringA cause;
     if (!stored.empty() && !ReadFileAt(m_source, ctx.objectStart, ctx.info.byteSize, stored.data(), cause)) return;
     ImageView storedView(stored.data(), stored.size());
-    const std::vector<StoredString> strings = ScanStrings(storedView, ScanStart(ctx.info, storedView));
+    const std::vector<StoredString> strings =
+        ScanStrings(storedView, ScanStart(ctx.info, storedView, m_metadata.File().Layout()));
     uint64_t first = 0;
     if (DiffersOnlyInStrings(storedView, strings, ImageView(m_rebuilt.data(), m_rebuilt.size()), first)) return;
     finding.Add(CheckStatus::Warning, "its structure was not checked (the asset file has no type tree for the class): "

@@ -168,7 +168,7 @@ const PatchCheck::SeenObject& PatchCheck::Seen(uint32_t index) {
     Bytes start;
     // The bytes that tell a text box, then those of the name's field.
     if (!ReadObjectStart(info, kTextBoxMarkerOffset + 4, start)) return seen;
-    seen.objectClass = &ClassOfObject(info.typeId, ImageView(start.data(), start.size()));
+    seen.objectClass = &ClassOfObject(info.typeId, ImageView(start.data(), start.size()), m_metadata.File().Layout());
     uint32_t length;
     if (!seen.objectClass->ending || !ImageView(start.data(), start.size()).ReadU32LE(0, length)) return seen;
     NameField field;

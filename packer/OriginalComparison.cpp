@@ -9,10 +9,6 @@
 #include <vector>
 
 namespace {
-// Where a rebuild writes in front of the objects: the header's metadata and
-// file sizes, and each table entry's byte start and byte size.
-const uint32_t kHeaderSizeFields = 8;
-const uint32_t kEntryPlacementStart = 4, kEntryPlacementLength = 8;
 
 bool LoadMetadata(const char* path, MetadataImage& image, CStringA& cause) {
     CFile file;
@@ -26,14 +22,18 @@ bool LoadMetadata(const char* path, MetadataImage& image, CStringA& cause) {
     return loaded;
 }
 
-// The bytes in front of the objects with what a rebuild may change set to zero.
+// The bytes in front of the objects with what a rebuild may change set to
+// zero: the header's metadata and file sizes, and each table entry's byte
+// start and byte size, where the file's format puts them.
 std::vector<unsigned char> WithoutPlacements(const MetadataImage& image) {
     const SerializedFile& file = image.File();
+    const SerializedFormat& format = file.Format();
     std::vector<unsigned char> bytes(image.Bytes(), image.Bytes() + file.DataOffset());
-    std::fill(bytes.begin(), bytes.begin() + kHeaderSizeFields, 0);
+    std::fill(bytes.begin() + file.HeaderSizeFieldsStart(), bytes.begin() + file.HeaderSizeFieldsEnd(), 0);
+    const uint32_t placementLength = format.StartWidth() + 4;
     for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
-        size_t at = file.TableOffset() + size_t(i) * kObjectInfoSize + kEntryPlacementStart;
-        std::fill(bytes.begin() + at, bytes.begin() + at + kEntryPlacementLength, 0);
+        size_t at = file.TableOffset() + size_t(i) * file.EntryStride() + format.StartOffsetInEntry();
+        std::fill(bytes.begin() + at, bytes.begin() + at + placementLength, 0);
     }
     return bytes;
 }
@@ -45,7 +45,7 @@ CStringA WhatDiffers(const SerializedFile& asset, const SerializedFile& backup, 
     if (asset.ObjectCount() != backup.ObjectCount()) return "its object count";
     size_t at = 0;
     while (a[at] == b[at]) ++at;
-    if (at < kHeaderSize) return "its header (format version or byte order)";
+    if (at < asset.Format().headerSize) return "its header (format version or byte order)";
     if (at < asset.TableOffset()) return "its engine version or type trees";
     return "its object table (path ids, type ids, classes or their order)";
 }

@@ -134,7 +134,7 @@ void PatchCheck::ObjectDone(const ObjectContext& ctx, bool replaced) {
         CheckFinding& finding = m_result.findings[m_current];
         const ObjectKind kind = ctx.objectClass->kind;
         if (kind == ObjectKind::Font || kind == ObjectKind::Other) CheckByTypeTree(finding, ctx);
-        if (kind == ObjectKind::Other && !FindTypeTree(m_trees, ctx.info.typeId)) CheckByStrings(finding, ctx);
+        if (kind == ObjectKind::Other && !TypeTreeOf(m_trees, ctx.info)) CheckByStrings(finding, ctx);
         CheckAgainstStored(finding, ctx);
         CheckRoundTrip(finding, ctx);
     }

@@ -6,19 +6,21 @@
 #include "ReplacementName.h"
 #include "WalkRecorder.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
 namespace {
-const uint64_t kLargestFile = 0xFFFFFFFFull;  // offsets and sizes in the format are 32-bit
+const uint64_t kLargest32BitFile = 0xFFFFFFFFull;  // offsets and sizes before format 22 are 32-bit
+const uint64_t kLargest64BitFile = uint64_t(1) << 62;
 // A pending copy goes out once it is this long, so that the rebuilt file grows
 // with the progress shown rather than all at the end.
 const uint64_t kLongestPendingCopy = 64u << 20;
 const uint32_t kDryRunWindow = 64u << 10;
 
-uint64_t NextObjectStart(const SerializedFile& file, uint32_t index) {
-    if (index + 1 >= file.ObjectCount()) return UINT64_MAX;
-    return file.ObjectOffset(file.ReadObjectInfo(index + 1));
+uint64_t NextObjectStart(const SerializedFile& file, const std::vector<uint32_t>& order, uint32_t step) {
+    if (step + 1 >= order.size()) return UINT64_MAX;
+    return file.ObjectOffset(file.ReadObjectInfo(order[step + 1]));
 }
 
 bool IsZero(const unsigned char* bytes, uint32_t length) {
@@ -119,20 +121,40 @@ bool RepackWalk::WalkObjects() {
     // here spares an existence check per object, and reading any object.
     m_state.folderPresent = m_files.FolderExists(m_state.folder);
     if (!LoadTextBoxSource()) return false;
+    OrderObjects();
     const uint32_t count = m_state.metadata.File().ObjectCount();
-    for (uint32_t index = 0; index < count; ++index) {
+    for (uint32_t step = 0; step < count; ++step) {
+        const uint32_t index = m_state.order[step];
         ObjectContext ctx;
         if (!StartObject(index, ctx)) return false;
         m_state.index = index;
+        m_state.step = step;
         bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
-        if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        if (!done || !PadObject(ctx.newSize)) return false;
         StartWriteBackAsItGrows();
         if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
-        m_progress.ObjectDone(index + 1, count);
+        m_progress.ObjectDone(step + 1, count);
     }
     if (m_recorder) m_recorder->TextBoxesDone(m_state.textBox);
     ReleaseTextBoxSource();
     return true;
+}
+
+// The later formats' rebuild keeps the order the backup stores the objects
+// in, which the engine does not always make the table's; objects the backup
+// stores at the same place keep their table order.
+void RepackWalk::OrderObjects() {
+    const SerializedFile& file = m_state.metadata.File();
+    const uint32_t count = file.ObjectCount();
+    m_state.order.resize(count);
+    for (uint32_t i = 0; i < count; ++i) m_state.order[i] = i;
+    const bool later = file.Format().keepsDataOrder;
+    m_state.objectAlignment = later ? ObjectAlignmentOfEngine(file.EngineVersion()) : 8;
+    if (!later) return;
+    std::vector<uint64_t> starts(count);
+    for (uint32_t i = 0; i < count; ++i) starts[i] = file.ReadObjectInfo(i).byteStart;
+    std::stable_sort(m_state.order.begin(), m_state.order.end(),
+                     [&starts](uint32_t a, uint32_t b) { return starts[a] < starts[b]; });
 }
 
 // A text box is told from any other object of a negative type id by a marker
@@ -151,7 +173,7 @@ bool RepackWalk::StartObject(uint32_t index, ObjectContext& ctx) {
     // Without a file that could replace the object no rule runs, so no class is needed.
     if (!MayBeReplaced(ctx)) return true;
     if (ctx.info.typeId < 0 && !LoadStoredBytes(ctx, kTextBoxMarkerOffset + 4)) return false;
-    ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object);
+    ctx.objectClass = &ClassOfObject(ctx.info.typeId, ctx.object, file.Layout());
     return true;
 }
 
@@ -230,7 +252,7 @@ bool RepackWalk::OpenReplacement(const CStringA& path, FileRole role, uint32_t& 
     if (!m_replacementFile.Open(path, CFile::modeRead, &error))
         return Fail(role, CStringA("it could not be opened: ") + FileErrorText(error), path);
     ULONGLONG size = m_replacementFile.GetLength();
-    if (size > kLargestFile) return Fail(role, "it is 4 GiB or larger", path);
+    if (size > kLargest32BitFile) return Fail(role, "it is 4 GiB or larger", path);
     length = static_cast<uint32_t>(size);
     return true;
 }
@@ -379,8 +401,11 @@ bool RepackWalk::FailBackupRead() {
 // Room after the objects so far for bytes and their padding, or the 32-bit
 // fields would wrap.
 bool RepackWalk::RoomInFileFor(uint64_t bytes) {
-    if (uint64_t(m_state.metadata.File().DataOffset()) + m_state.outputOffset + bytes + 7 <= kLargestFile) return true;
-    return Fail(FileRole::AssetFile, "the rebuilt file would reach 4 GiB");
+    const SerializedFile& file = m_state.metadata.File();
+    const uint64_t largest = file.Format().wideHeader ? kLargest64BitFile : kLargest32BitFile;
+    if (uint64_t(file.DataOffset()) + m_state.outputOffset + bytes + 15 <= largest) return true;
+    return Fail(FileRole::AssetFile, file.Format().wideHeader ? "the rebuilt file would reach 4 EiB"
+                                                               : "the rebuilt file would reach 4 GiB");
 }
 
 bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
@@ -396,9 +421,13 @@ bool RepackWalk::CommitObject(ObjectContext& ctx, uint64_t newSize) {
 // After an unchanged object the pending copy ends with it; where the backup
 // holds zeros right after it, the copy takes them as the padding, so that
 // objects laid out as the engine lays them out go out in one span. (Reading
-// them may send the pending copy out first, when the window moves on.)
-bool RepackWalk::PadObjectTo8(uint32_t size) {
-    uint32_t padding = (8 - size % 8) % 8;
+// them may send the pending copy out first, when the window moves on.) The
+// later formats leave the last object unpadded, as the engine does.
+bool RepackWalk::PadObject(uint32_t size) {
+    const uint32_t alignment = m_state.objectAlignment;
+    const bool last = m_state.step + 1 == m_state.order.size();
+    if (last && !m_state.metadata.File().Format().padsLastObject) return true;
+    uint32_t padding = (alignment - size % alignment) % alignment;
     if (padding == 0) return true;
     m_state.outputOffset += padding;
     if (m_recorder) return true;
@@ -410,7 +439,7 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
         // in a table out of storage order it would serve no other object, and
         // the copy goes out here with zeros as its padding.
         const unsigned char* stored = m_backup.Held(pending.End(), padding);
-        unsigned char read[8];
+        unsigned char read[16];
         if (!stored && !NextObjectContinuesRun(padding)) return WriteOutput(m_state.zeroBlock, padding);
         if (!stored) {
             if (!ReadBackupBytes(pending.End(), padding, read)) return false;
@@ -426,5 +455,5 @@ bool RepackWalk::PadObjectTo8(uint32_t size) {
 
 // Looked up only when the window does not hold the padding, not for every object.
 bool RepackWalk::NextObjectContinuesRun(uint32_t padding) const {
-    return NextObjectStart(m_state.metadata.File(), m_state.index) == m_state.pending.End() + padding;
+    return NextObjectStart(m_state.metadata.File(), m_state.order, m_state.step) == m_state.pending.End() + padding;
 }

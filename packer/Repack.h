@@ -37,13 +37,18 @@ struct PendingCopy {
 
 struct RepackState {
     MetadataImage metadata;  // the backup's header and metadata; the objects stay on disk
-    uint32_t outputOffset = 0;
+    uint64_t outputOffset = 0;
     PendingCopy pending;
+    // The table indices in the order the objects go out: the table's for
+    // format 9, the backup's data order for the later formats, which keep it.
+    std::vector<uint32_t> order;
+    uint32_t objectAlignment = 8;  // 16 for engine 6000's files
     unsigned char zeroBlock[20] = {};  // zero from the start; nothing writes to it
     TextBoxSource textBox;
     CStringA folder;  // the replacement folder, ending with a separator
     bool folderPresent = false;
     uint32_t index = 0;  // the object the walk is at
+    uint32_t step = 0;   // its place in the order
 };
 
 // One object as the walk hands it to its rule. The rule reads the stored
@@ -57,7 +62,7 @@ struct ObjectContext {
     ImageView object;                          // over loaded
     const ObjectClass* objectClass = nullptr;  // from the one table of classes
     CStringA name;                             // for the named classes, once read
-    uint32_t outputStart = 0;
+    uint64_t outputStart = 0;
     uint32_t newSize = 0;
     bool unchanged = false;  // the rule copied the stored bytes
 };
@@ -144,8 +149,9 @@ private:
     bool FailBackupRead();
     bool RoomInFileFor(uint64_t bytes);
     bool CommitObject(ObjectContext& ctx, uint64_t newSize);
-    bool PadObjectTo8(uint32_t size);
-    // Whether the next object in the table is stored right after the pending
+    bool PadObject(uint32_t size);
+    void OrderObjects();
+    // Whether the next object in the order is stored right after the pending
     // copy and its padding, so that a window read from the copy on serves it too.
     bool NextObjectContinuesRun(uint32_t padding) const;
     static const uint32_t kSmallCopy = 16u << 10;

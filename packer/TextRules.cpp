@@ -25,15 +25,20 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     // dependency list and a flag); the engine reads them, so they stay. An
     // object whose strings do not all fit has none to keep. Of the stored
     // text only its length is read, so a text of any size costs no memory.
+    // Text assets of engine 2017.1 on have no path name: their further
+    // fields follow the text.
+    const bool pathName = ctx.objectClass->kind != ObjectKind::TextAsset ||
+                          m_state.metadata.File().Layout().textAssetPathName;
     StoredLengthsInBackup lengths(*this, ctx);
-    const TextObjectFields stored = ReadTextObjectFields(lengths, ctx.info.byteSize, nameFieldSize);
+    const TextObjectFields stored = ReadTextObjectFields(lengths, ctx.info.byteSize, nameFieldSize, pathName);
     if (lengths.Failed()) return false;
     uint64_t textFieldSize;
+    const uint32_t lastString = pathName ? 4 : 0;
     bool written = WriteOutput(ctx.object.At(0), nameFieldSize) && WriteAlignedString(text, length, textFieldSize) &&
-                   WriteOutput(m_state.zeroBlock, 4) &&  // the last string, empty
+                   WriteOutput(m_state.zeroBlock, lastString) &&  // the last string, empty
                    WriteStoredBytes(ctx, stored.furtherOffset, stored.furtherLength);
     if (!written) return false;
-    return CommitObject(ctx, nameFieldSize + textFieldSize + 4 + stored.furtherLength);
+    return CommitObject(ctx, nameFieldSize + textFieldSize + lastString + stored.furtherLength);
 }
 
 bool RepackWalk::StoredLengthsInBackup::ReadU32LE(uint64_t offset, uint32_t& value) {

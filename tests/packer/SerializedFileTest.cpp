@@ -221,9 +221,6 @@ const LayoutCase kLayouts[] = {
     {"several trees", SerializedFileBuilder().AddSimpleType(28, "Texture2D", 24).AddSimpleType(49, "TextAsset", 13)
                           .AddObject(49, TextAssetData("a", "b")).AddObject(28, Bytes(80, 0)),
      0, 2},
-    {"format version other than 9", SerializedFileBuilder().FormatVersion(15).AddSimpleType(49, "TextAsset", 3)
-                                        .AddObject(49, TextAssetData("a", "b")),
-     0, 1},
     {"negative type id", SerializedFileBuilder().AddObject(NegativeObject()), EmptyTypesTable("3.5.0f5"), 1},
 };
 

@@ -1,0 +1,156 @@
+// The later formats (14 to 22) through the listing, the strings export, the
+// apply, the check and the repacker: each little-endian file of the table of
+// small files, with and without type trees.
+#include "AssetPaths.h"
+#include "ExportTestSupport.h"
+#include "GettextTools.h"
+#include "LaterFormatFiles.h"
+#include "Listing.h"
+#include "PatchCheck.h"
+#include "PoFile.h"
+#include "FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+const std::string kScanned = "found by the scan, not by a type tree: check that it is a text before translating it";
+
+std::vector<LaterFormatCase> LittleEndianCases() {
+    std::vector<LaterFormatCase> cases;
+    for (const LaterFormatCase& c : LaterFormatCases())
+        if (!c.bigEndian) cases.push_back(c);
+    return cases;
+}
+
+struct LaterGame {
+    TempFolder temp{"later"};
+    std::string asset = temp.File("level0");
+    std::string po = asset + ".po";
+    Bytes original;
+    explicit LaterGame(const LaterFormatCase& c) : original(LaterFormatFile(c).Build().bytes) {
+        WriteFileBytes(asset, original);
+    }
+    std::map<std::string, PoEntry> Export() {
+        EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", asset}), 0);
+        EXPECT_EQ(MsgfmtCheck(po), "");
+        return PoEntriesOf(po);
+    }
+};
+
+// Every entry's msgstr made from its msgid, written back to the PO file.
+void Translate(const std::string& po, std::string (*f)(const std::string&)) {
+    Bytes bytes = ReadFileBytes(po);
+    std::vector<PoEntry> entries;
+    CStringA error;
+    ASSERT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
+    std::string text = PoHeader("level0");
+    for (PoEntry& entry : entries) {
+        entry.translation = f(entry.id);
+        text += FormatPoEntry(entry);
+    }
+    WriteFileBytes(po, Bytes(text.begin(), text.end()));
+}
+
+std::string Same(const std::string& text) { return text; }
+std::string Chinese(const std::string& text) { return "\xE8\xAF\x91" + text.substr(0, text.size() / 2) + "!"; }
+
+class LaterFormatExport : public testing::TestWithParam<LaterFormatCase> {};
+
+TEST_P(LaterFormatExport, ListsClassesScriptsAndTheTextByName) {
+    LaterGame game(GetParam());
+    const std::vector<ObjectPlan> plans = PlansOf(game.original);
+    ASSERT_EQ(plans.size(), 7u);
+    EXPECT_EQ(plans[0].kind, ObjectKind::TextAsset);
+    EXPECT_EQ(std::string(plans[0].fileName), "0_dialogue.xml");
+    EXPECT_EQ(plans[0].verdict, Verdict::Exact) << plans[0].note.GetString();
+    CFile file;
+    ASSERT_TRUE(file.Open(game.asset.c_str(), CFile::modeRead));
+    const ScriptClasses scripts = FindScriptClasses(file, game.asset.c_str(), plans);
+    // The first by its type's script type, the second by its reference: the
+    // script type names a file the game does not have.
+    EXPECT_EQ(ClassColumn(plans[3], scripts, 3), "MonoBehaviour (Game.Greeter)");
+    EXPECT_EQ(ClassColumn(plans[4], scripts, 4), "MonoBehaviour (Game.Greeter)");
+    EXPECT_EQ(ClassColumn(plans[5], scripts, 5), "MonoScript");
+}
+
+TEST_P(LaterFormatExport, StringsByTypeTreeWhereStoredElseByTheScan) {
+    const LaterFormatCase& c = GetParam();
+    LaterGame game(c);
+    const std::map<std::string, PoEntry> entries = game.Export();
+    const std::string greeter = "MonoBehaviour \"Greeter\", script Game.Greeter";
+    const std::string farewell = "MonoBehaviour \"Farewell\", script Game.Greeter";
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> expected;
+    if (c.trees) {
+        expected = {{"3:4:m_Name", {"Greeter", {greeter}}},
+                    {"3:4:m_Greeting", {"Good morning", {greeter}}},
+                    {"4:5:m_Name", {"Farewell", {farewell}}},
+                    {"4:5:m_Line", {"Good night", {farewell}}}};
+    } else {
+        // The scan starts after a script object's name, at 28 bytes in.
+        expected = {{"3:4:+40", {"Good morning", {greeter, kScanned}}}, {"4:5:+40", {"Good night", {farewell, kScanned}}}};
+    }
+    EXPECT_EQ(entries.size(), expected.size());
+    for (const auto& e : expected) {
+        auto found = entries.find(e.first);
+        if (found == entries.end()) {
+            ADD_FAILURE() << "no entry " << e.first;
+            continue;
+        }
+        EXPECT_EQ(found->second.id, e.second.first) << e.first;
+        EXPECT_EQ(found->second.comments, e.second.second) << e.first;
+    }
+}
+
+TEST_P(LaterFormatExport, SameTextsApplyAndPackToTheSameFile) {
+    LaterGame game(GetParam());
+    game.Export();
+    Translate(game.po, Same);
+    EXPECT_EQ(RunExporterProgram({"--apply-strings", game.po, game.asset}), 0);
+    EXPECT_EQ(PackWithRepacker(game.asset), 0);
+    EXPECT_TRUE(ReadFileBytes(game.asset) == game.original);
+}
+
+TEST_P(LaterFormatExport, TranslationsComeBackThroughTheCheckAndThePack) {
+    LaterGame game(GetParam());
+    game.Export();
+    Translate(game.po, Chinese);
+    std::vector<std::string> translations;
+    for (const auto& e : PoEntriesOf(game.po)) translations.push_back(e.second.translation);
+    EXPECT_EQ(RunExporterProgram({"--apply-strings", game.po, game.asset}), 0);
+    CheckResult checked = PatchCheck(game.asset.c_str(), DeriveAssetPaths(game.asset.c_str()).unpakFolder).Run();
+    EXPECT_GT(checked.Count(CheckStatus::Ok), 0);
+    for (const CheckFinding& finding : checked.findings)
+        EXPECT_EQ(finding.status, CheckStatus::Ok) << finding.file.GetString() << ": " << finding.reason.GetString();
+    EXPECT_EQ(PackWithRepacker(game.asset), 0);
+    std::vector<std::string> back;
+    for (const auto& e : game.Export()) back.push_back(e.second.id);
+    std::sort(translations.begin(), translations.end());
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, translations);
+}
+
+// The text asset's replacement file: the text's length and padding redone,
+// the name kept, the path name where the engine has one.
+TEST_P(LaterFormatExport, TextAssetIsReplacedFromItsFile) {
+    const LaterFormatCase& c = GetParam();
+    LaterGame game(c);
+    const std::string text = "ID;EN\r\nhello;\xE4\xBD\xA0\xE5\xA5\xBD\r\n";
+    ASSERT_TRUE(CreateFolder((game.asset + "_unpak").c_str()));
+    WriteFileBytes(game.asset + "_unpak/0_dialogue.xml", Bytes(text.begin(), text.end()));
+    EXPECT_EQ(PackWithRepacker(game.asset), 0);
+    Bytes expected = AlignedString("dialogue");
+    AppendAlignedString(expected, text);
+    if (TextAssetHasPathName(c)) AppendAlignedString(expected, "");
+    const Bytes rebuilt = ReadFileBytes(game.asset);
+    EXPECT_TRUE(ObjectBytes(rebuilt, 0) == expected);
+    for (uint32_t i = 1; i < 7; ++i) EXPECT_TRUE(ObjectBytes(rebuilt, i) == ObjectBytes(game.original, i)) << i;
+    CheckResult checked = PatchCheck(game.asset.c_str(), DeriveAssetPaths(game.asset.c_str()).unpakFolder).Run();
+    for (const CheckFinding& finding : checked.findings)
+        EXPECT_EQ(finding.status, CheckStatus::Ok) << finding.file.GetString() << ": " << finding.reason.GetString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaterFormatExport, testing::ValuesIn(LittleEndianCases()), LaterFormatCaseName);
+
+}  // namespace
