@@ -65,7 +65,7 @@ bool IsSerializedEntry(CFile& body, const BundleEntry& entry) {
                                        ignored))
         return false;
     ImageView view(head, std::min<uint64_t>(entry.size, sizeof head));
-    uint32_t metadataSize, fileSize32, version, dataOffset32;
+    uint32_t metadataSize = 0, fileSize32 = 0, version = 0, dataOffset32 = 0;
     view.ReadU32BE(0, metadataSize);
     view.ReadU32BE(4, fileSize32);
     view.ReadU32BE(8, version);

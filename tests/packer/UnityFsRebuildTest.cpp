@@ -125,6 +125,22 @@ TEST(UnityFsRebuild, ReplacingNothingGivesEveryNodeBackInTheSameLayout) {
     }
 }
 
+// An uncompressed bundle may be one block of all its data, larger than any
+// block the writer holds in memory: it passes through in pieces.
+TEST(UnityFsRebuild, APlainBlockLargerThanMemoryBlocksPassesThrough) {
+    UnityFsSpec spec = SpecOf(kLayouts[5]);
+    spec.blockSize = 1u << 30;
+    spec.nodes.back().bytes.assign(kMaxMemoryBlock + 1, 0x3c);
+    const BuiltUnityFs built = BuildUnityFs(spec);
+    TempFolder temp("ostrak-unityfs-rebuild");
+    const std::string bundle = temp.File("data.unity3d");
+    WriteBytes(bundle, built.bytes);
+    fs::create_directories(bundle + "_unpak");
+    PackerRun run = RunPacker({"-in", bundle});
+    ASSERT_EQ(run.exitCode, 0) << run.console;
+    EXPECT_EQ(ReadBytes(bundle), built.bytes);
+}
+
 TEST(UnityFsRebuild, AReplacementChangesItsSerializedFileAlone) {
     const Replacements newText = {{"0_table.xml", Text(kBom + std::string(70000, 'x'))}};
     const Replacements newFont = {{"1_Sans.font", Bytes(3000, 0x46)}};

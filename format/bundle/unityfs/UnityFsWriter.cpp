@@ -98,6 +98,18 @@ bool WriteLzmaBlock(StoredBytes& original, const UnityFsBundle& like, size_t ind
     return true;
 }
 
+// A plain block passes through in pieces: one may hold a whole bundle.
+bool WritePlainBlock(UnityFsBlock& block, ByteSource& data, ByteSink& out, CStringA& reason) {
+    std::vector<unsigned char> piece(64 * 1024);
+    for (uint64_t left = block.size; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, piece.size()));
+        if (!ReadFull(data, piece.data(), n, reason) || !out.Write(piece.data(), n, reason)) return false;
+        left -= n;
+    }
+    block.storedSize = block.size;
+    return true;
+}
+
 // Every block into out (the scratch file), its stored size set in blocks.
 bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<UnityFsBlock>& blocks,
                  ByteSource& data, ByteSink& out, CStringA& reason) {
@@ -106,6 +118,10 @@ bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<U
         UnityFsBlock& block = blocks[i];
         if (block.Compression() == BlockCompression::Lzma) {
             if (!memory.Flush(out, reason) || !WriteLzmaBlock(original, like, i, block, data, out, reason)) return false;
+            continue;
+        }
+        if (block.Compression() == BlockCompression::None) {
+            if (!memory.Flush(out, reason) || !WritePlainBlock(block, data, out, reason)) return false;
             continue;
         }
         if (block.size > kMaxMemoryBlock)
