@@ -79,16 +79,18 @@ struct Layout {
     const char* what;
     uint32_t container, flags, blockKind, blockSize;
     bool sameBytes;  // the builder's compressor is the rebuild's: the whole bundle comes back
+    const char* signature;
 };
 
 const Layout kLayouts[] = {
-    {"6, one LZMA block", 6, 0x43, kFsLzma, 1u << 30, false},
-    {"6, LZ4HC blocks", 6, 0x43, kFsLz4Hc, 131072, true},
-    {"7, LZ4 blocks", 7, 0x43, kFsLz4, 65536, true},
-    {"7, block info at the end", 7, 0xC3, kFsLz4Hc, 65536, true},
-    {"8, aligned, LZ4HC blocks", 8, 0x243, kFsLz4Hc, 65536, true},
-    {"8, plain", 8, 0x240, kFsNone, 65536, true},
-    {"8, LZMA block info, LZ4 blocks", 8, 0x241, kFsLz4, 65536, false},
+    {"6, one LZMA block", 6, 0x43, kFsLzma, 1u << 30, false, "UnityFS"},
+    {"6, LZ4HC blocks", 6, 0x43, kFsLz4Hc, 131072, true, "UnityFS"},
+    {"7, LZ4 blocks", 7, 0x43, kFsLz4, 65536, true, "UnityFS"},
+    {"7, block info at the end", 7, 0xC3, kFsLz4Hc, 65536, true, "UnityFS"},
+    {"8, aligned, LZ4HC blocks", 8, 0x243, kFsLz4Hc, 65536, true, "UnityFS"},
+    {"8, plain", 8, 0x240, kFsNone, 65536, true, "UnityFS"},
+    {"8, LZMA block info, LZ4 blocks", 8, 0x241, kFsLz4, 65536, false, "UnityFS"},
+    {"UnityWeb 6 of engine 5.2, LZ4HC", 6, 0x43, kFsLz4Hc, 65536, true, "UnityWeb"},
 };
 
 UnityFsSpec SpecOf(const Layout& l) {
@@ -98,6 +100,8 @@ UnityFsSpec SpecOf(const Layout& l) {
     spec.blockKind = l.blockKind;
     spec.blockSize = l.blockSize;
     spec.engine = l.container == 6 ? "2017.4.1f1" : l.container == 7 ? "2020.3.22f1" : "2021.3.44f1";
+    spec.signature = l.signature;
+    if (spec.signature == "UnityWeb") spec.engine = "5.2.3f1";
     spec.nodes = SeveralFsNodes();
     spec.nodeGap = 16;
     return spec;
