@@ -41,6 +41,17 @@ public:
         value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
         return true;
     }
+    bool ReadU16BE(uint64_t offset, uint16_t& value) const {
+        if (!Contains(offset, 2)) return false;
+        value = uint16_t(uint16_t(m_data[offset]) << 8 | uint16_t(m_data[offset + 1]));
+        return true;
+    }
+    bool ReadU64BE(uint64_t offset, uint64_t& value) const {
+        uint32_t high, low;
+        if (!ReadU32BE(offset, high) || !ReadU32BE(offset + 4, low)) return false;
+        value = uint64_t(high) << 32 | low;
+        return true;
+    }
     bool ReadU16LE(uint64_t offset, uint16_t& value) const {
         if (!Contains(offset, 2)) return false;
         value = uint16_t(uint16_t(m_data[offset]) | uint16_t(m_data[offset + 1]) << 8);

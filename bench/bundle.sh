@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Bundle rebuild benchmark: a compressed bundle around one large serialized
-# file, rebuilt by `ostrak -in` with no replacement files (the body decoded to
-# a scratch file, the serialized file rebuilt, the body compressed again),
-# against `xz --format=lzma` compressing the same uncompressed body at the
-# same preset and dictionary (the floor: the rebuild compresses it too).
-# Prints the median times, their ratio, and the peak memory of each; the
-# rebuild's peak may be at most 64 MiB plus the stream's dictionary (8 MiB,
-# as the bundle is written at preset 6).
+# Bundle rebuild benchmarks, one per kind of bundle, each rebuilt by
+# `ostrak -in` with no replacement files (the data decoded to a scratch file,
+# the serialized file rebuilt, the data compressed again), against the
+# physical work it stands for. Prints the median times, their ratio, and the
+# peak memory of each.
+#   web bundle (UnityWeb, one LZMA stream): against `xz --format=lzma`
+#     compressing the same uncompressed body at the same preset and
+#     dictionary; the rebuild's peak may be at most 64 MiB plus the stream's
+#     dictionary (8 MiB, as the bundle is written at preset 6).
+#   UnityFS, LZ4HC blocks of 128 KiB (a data.unity3d): against `lz4 -9`
+#     compressing the same data plus a durable copy of the bundle (cp, fsync,
+#     rename, fsync of the folder); goal 1.5 times, peak at most 128 MiB. The
+#     rebuild's LZ4HC runs at level 12 on up to 8 threads (the machine's cores).
+#   UnityFS, one LZMA block (an asset bundle): against `xz --format=lzma`
+#     at the same settings (preset 6, the engine's 512 KiB dictionary, binary
+#     trees); goal 1.2 times, peak at most 128 MiB.
 #
 # Settings (environment): BENCH_BUNDLE_MIB (64), BENCH_BUNDLE_OBJECTS (20000),
+# BENCH_UNITYFS_MIB (512, the LZ4HC bundle's data), BENCH_UNITYFS_LZMA_MIB (64),
 # BENCH_RUNS (3), BENCH_DIR ($TMPDIR or /tmp), OSTRAK_BIN (build/native/bin,
-# built here).
+# built here). The UnityFS bundles' data is the "strings" kind of the
+# benchmark's asset file, which compresses as game data does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,9 +31,12 @@ PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
 MEMORY_GOAL_MIB=64
 DICTIONARY_MIB=8
 source "$(dirname "$0")/lib.sh"
-native_programs ostrak ostrak-bench-assets ostrak-bench-bundle
+UNITYFS_MIB="${BENCH_UNITYFS_MIB:-512}"
+UNITYFS_LZMA_MIB="${BENCH_UNITYFS_LZMA_MIB:-64}"
+UNITYFS_MEMORY_GOAL_MIB=128
+native_programs ostrak ostrak-bench-assets ostrak-bench-bundle ostrak-bench-unityfs
 
-need_space "$PARENT" $((SIZE_MIB * 4 + 64))
+need_space "$PARENT" $(( (SIZE_MIB > UNITYFS_MIB ? SIZE_MIB : UNITYFS_MIB) * 5 + 64 ))
 work=$(mktemp -d "$PARENT/ostrak-bench-bundle.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
@@ -49,3 +62,49 @@ echo "xz --format=lzma --lzma1=preset=6,mf=hc4: $(fmt_list "${xz_times[@]}") s, 
 echo "ratio ostrak / xz: $(awk -v a="$o" -v b="$x" 'BEGIN { printf "%.2f", a / b }')"
 echo "memory: ostrak peak $((orss / 1024)) MiB within $MEMORY_GOAL_MIB MiB plus the dictionary's $DICTIONARY_MIB MiB:" \
   "$(verdict "$orss <= ($MEMORY_GOAL_MIB + $DICTIONARY_MIB) * 1024")"
+
+# ---- UnityFS ----
+# $1: lz4hc or lzma; $2: the data's size in MiB. Sets fs_times, fs_rss and the
+# yardstick's times in yard_times.
+unityfs_case() {
+  local kind=$1 mib=$2 run
+  rm -f "$work"/fs.* "$work/inner.assets"
+  "$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$mib" strings >/dev/null
+  "$OSTRAK_BIN/ostrak-bench-unityfs" "$work/inner.assets" "$kind" "$work/fs.unity3d"
+  echo "UnityFS $kind bundle: $(stat -c %s "$work/fs.unity3d") bytes, data $(stat -c %s "$work/inner.assets") bytes"
+  fs_times=() fs_rss=() yard_times=() yard_rss=()
+  for _ in $(seq "$RUNS"); do
+    sync
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
+    fs_times+=("${run% *}"); fs_rss+=("${run#* }")
+    sync
+    if [ "$kind" = lz4hc ]; then
+      run=$(timed_run_rss sh -c 'lz4 -9 -q -f "$1" "$2" && cp "$3" "$3.copy.new" && sync "$3.copy.new" &&
+                                 mv -f "$3.copy.new" "$3.copy" && sync "$(dirname "$3")"' \
+            sh "$work/inner.assets" "$work/fs.lz4" "$work/fs.unity3d")
+    else
+      run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$1" > "$2"' \
+            sh "$work/inner.assets" "$work/fs.lzma")
+    fi
+    yard_times+=("${run% *}"); yard_rss+=("${run#* }")
+  done
+}
+
+report_unityfs() {  # yardstick-name goal
+  local o y orss
+  o=$(median "${fs_times[@]}") y=$(median "${yard_times[@]}") orss=$(max "${fs_rss[@]}")
+  echo "load average: $(load_average)"
+  echo "ostrak -in: $(fmt_list "${fs_times[@]}") s, median $(fmt_s "$o") s, peak $((orss / 1024)) MiB"
+  echo "$1: $(fmt_list "${yard_times[@]}") s, median $(fmt_s "$y") s"
+  local ratio
+  ratio=$(awk -v a="$o" -v b="$y" 'BEGIN { printf "%.2f", a / b }')
+  echo "ratio ostrak / $1: $ratio (goal <= $2: $(verdict "$ratio <= $2"))"
+  echo "memory: ostrak peak $((orss / 1024)) MiB within $UNITYFS_MEMORY_GOAL_MIB MiB:" \
+    "$(verdict "$orss <= $UNITYFS_MEMORY_GOAL_MIB * 1024")"
+}
+
+rm -f "$work/Game.unity3d"* "$work/body"*
+unityfs_case lz4hc "$UNITYFS_MIB"
+report_unityfs "lz4 -9 plus a durable copy" 1.5
+unityfs_case lzma "$UNITYFS_LZMA_MIB"
+report_unityfs "xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4" 1.2

@@ -38,7 +38,12 @@ bool AssetSource::Decode(Failure& failure) {
         return false;
     }
     CStringA reason;
-    if (!DecodeBundleFile(m_file, m_body, m_header, m_entries, reason)) {
+    m_container = ContainerFor(m_file);
+    if (!m_container) {
+        failure = Failure(FileRole::AssetFile, "bad bundle header: no signature of a bundle");
+        return false;
+    }
+    if (!m_container->Decode(m_file, m_body, m_entries, reason)) {
         failure = Failure(FileRole::AssetFile, reason);
         return false;
     }

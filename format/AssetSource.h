@@ -2,6 +2,7 @@
 // The asset file the exporter reads: the file itself, or a serialized file
 // inside a bundle, whose body is decoded into a scratch file first.
 #include "BundleFiles.h"
+#include "InnerFileContainer.h"
 #include "Failure.h"
 #include "ObjectNaming.h"
 #include "TempFolder.h"
@@ -26,7 +27,8 @@ public:
     // The serialized file to read: the asset file, or the chosen inner file.
     CFile& File();
     bool IsBundle() const { return m_isBundle; }
-    const BundleHeader& Header() const { return m_header; }
+    // The bundle's kind and versions, as the container tells them.
+    CStringA ContainerIdentity() const { return m_container ? m_container->Identity() : CStringA(); }
     const std::vector<BundleEntry>& Entries() const { return m_entries; }
     bool IsSerialized(size_t index) const { return m_serialized[index]; }
     size_t SerializedCount() const;
@@ -47,7 +49,7 @@ private:
     bool m_isBundle = false;
     std::unique_ptr<TempFolder> m_scratch;
     CFile m_body;
-    BundleHeader m_header;
+    std::unique_ptr<InnerFileContainer> m_container;
     std::vector<BundleEntry> m_entries;
     std::vector<bool> m_serialized;
     const BundleEntry* m_chosen = nullptr;

@@ -5,21 +5,9 @@
 // a "UnityRaw" body is stored as it is. Both pass through in pieces, so a
 // body is never held whole.
 #include "BundleContainer.h"
+#include "ByteStreams.h"
 
 #include <cstddef>
-
-class ByteSource {
-public:
-    virtual ~ByteSource() {}
-    // Up to want bytes; got is zero at the end. False with the reason when reading failed.
-    virtual bool Read(unsigned char* to, size_t want, size_t& got, CStringA& reason) = 0;
-};
-
-class ByteSink {
-public:
-    virtual ~ByteSink() {}
-    virtual bool Write(const unsigned char* data, size_t size, CStringA& reason) = 0;
-};
 
 // The largest dictionary the decoder accepts: the engine's bundles use 8 MiB
 // or less, and a 32-bit process must still find the room.

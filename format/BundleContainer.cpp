@@ -116,9 +116,13 @@ bool ReadBundleDirectory(const ImageView& bodyStart, uint64_t bodySize, std::vec
     if (uint64_t(count) * 9 > bodyStart.Size())
         return Refuse(reason, "bundle directory: " + DecimalText(count) + " files do not fit the directory");
     entries.assign(count, BundleEntry());
-    for (BundleEntry& entry : entries)
-        if (!r.String(entry.name) || !r.U32(entry.offset) || !r.U32(entry.size))
+    for (BundleEntry& entry : entries) {
+        uint32_t offset, size;
+        if (!r.String(entry.name) || !r.U32(offset) || !r.U32(size))
             return Refuse(reason, "bundle directory: it ends inside its entries");
+        entry.offset = offset;
+        entry.size = size;
+    }
     for (const BundleEntry& entry : entries)
         if (entry.offset < r.At() || uint64_t(entry.offset) + entry.size > bodySize)
             return Refuse(reason, "directory entry \"" + entry.name + "\" (offset " + DecimalText(entry.offset) + ", size " +
@@ -175,8 +179,8 @@ std::vector<unsigned char> BundleDirectoryBytes(const std::vector<BundleEntry>& 
     PutU32(out, uint32_t(entries.size()));
     for (const BundleEntry& entry : entries) {
         PutString(out, entry.name);
-        PutU32(out, entry.offset);
-        PutU32(out, entry.size);
+        PutU32(out, uint32_t(entry.offset));
+        PutU32(out, uint32_t(entry.size));
     }
     return out;
 }

@@ -33,10 +33,11 @@ struct BundleHeader {
     uint64_t fieldsEnd = 0;  // the end of the last field; zero padding follows up to headerSize
 };
 
+// An inner file of a bundle of either family.
 struct BundleEntry {
     CStringA name;
-    uint32_t offset = 0;  // from the start of the uncompressed body
-    uint32_t size = 0;
+    uint64_t offset = 0;  // from the start of the uncompressed body
+    uint64_t size = 0;
 };
 
 enum : uint32_t { kBundleFormat = 3 };

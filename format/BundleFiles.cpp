@@ -2,6 +2,7 @@
 
 #include "BundleFileStreams.h"
 #include "FileReadAt.h"
+#include "InnerFileContainer.h"
 #include "MetadataImage.h"
 
 #include <algorithm>
@@ -52,22 +53,29 @@ bool IsBundleFile(CFile& file) {
     unsigned char start[16] = {0};
     CStringA cause;
     uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
-    if (!ReadFileAt(file, 0, length, start, cause) || !LooksLikeBundle(ImageView(start, length))) return false;
+    if (!ReadFileAt(file, 0, length, start, cause) || !ContainerFor(ImageView(start, length))) return false;
     MetadataImage asAssetFile;
     return !asAssetFile.Load(file, cause);
 }
 
 bool IsSerializedEntry(CFile& body, const BundleEntry& entry) {
-    unsigned char head[20];
+    unsigned char head[48];
     CStringA ignored;
-    if (entry.size < sizeof head || !ReadFileAt(body, entry.offset, sizeof head, head, ignored)) return false;
-    ImageView view(head, sizeof head);
-    uint32_t metadataSize, fileSize, version, dataOffset;
+    if (entry.size < 20 || !ReadFileAt(body, entry.offset, uint32_t(std::min<uint64_t>(entry.size, sizeof head)), head,
+                                       ignored))
+        return false;
+    ImageView view(head, std::min<uint64_t>(entry.size, sizeof head));
+    uint32_t metadataSize = 0, fileSize32 = 0, version = 0, dataOffset32 = 0;
     view.ReadU32BE(0, metadataSize);
-    view.ReadU32BE(4, fileSize);
+    view.ReadU32BE(4, fileSize32);
     view.ReadU32BE(8, version);
-    view.ReadU32BE(12, dataOffset);
-    return version == 9 && fileSize == entry.size && dataOffset <= fileSize && metadataSize <= fileSize;
+    view.ReadU32BE(12, dataOffset32);
+    uint64_t fileSize = fileSize32, dataOffset = dataOffset32;
+    // From format 22 the sizes are 64-bit, after a header of zeros but the format.
+    if (version >= 22 && !(view.ReadU32BE(20, metadataSize) && view.ReadU64BE(24, fileSize) &&
+                           view.ReadU64BE(32, dataOffset)))
+        return false;
+    return version >= 9 && version <= 22 && fileSize == entry.size && dataOffset <= fileSize && metadataSize <= fileSize;
 }
 
 UINT BundleEntryFile::Read(void* buffer, UINT count) {

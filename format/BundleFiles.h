@@ -12,13 +12,14 @@
 bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vector<BundleEntry>& entries,
                       CStringA& reason);
 
-// Whether the file is to be read as a bundle: it starts with a bundle's
-// signature and is not a serialized file the asset-file reader accepts (a
+// Whether the file is to be read as a bundle: it starts with the signature
+// of a bundle of either family and is not a serialized file the asset-file reader accepts (a
 // serialized file may start with any bytes; a bundle never reads as one of
 // its own size, as its header's sizes lie far past its end).
 bool IsBundleFile(CFile& file);
 
-// Whether the inner file opens as a version-9 serialized file of its own size.
+// Whether the inner file has the header of a serialized file (formats 9 to
+// 22) of its own size.
 bool IsSerializedEntry(CFile& body, const BundleEntry& entry);
 
 // One inner file of a decoded body, read through Seek and Read as the asset

@@ -2,7 +2,7 @@
 
 #include "AssetFileInPlace.h"
 #include "AssetPaths.h"
-#include "BundleContainer.h"
+#include "InnerFileContainer.h"
 #include "FileReadAt.h"
 
 #include "CFile.h"
@@ -77,12 +77,9 @@ bool SameContent(const char* asset, const char* backup, CStringA& assetCause, CS
 
 // A bundle's header holds its whole size: a cut or half-written one does not read.
 bool ReadsAsBundle(CFile& file) {
-    std::vector<unsigned char> start(size_t(std::min<uint64_t>(file.GetLength(), 4096)));
+    std::unique_ptr<InnerFileContainer> container = ContainerFor(file);
     CStringA cause;
-    BundleHeader header;
-    return ReadFileAt(file, 0, uint32_t(start.size()), start.data(), cause) &&
-           LooksLikeBundle(ImageView(start.data(), start.size())) &&
-           ReadBundleHeader(ImageView(start.data(), start.size()), file.GetLength(), header, cause);
+    return container && container->ReadHeader(file, cause);
 }
 
 // Whether the asset file reads as an asset file; a file that cannot be read

@@ -40,8 +40,7 @@ int BundleRebuild::Run(CFile& input, CFile& output) {
     if (!Decode(input)) return 1;
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_serialized[i] && !RebuildSerialized(i)) return 1;
-    LayOut();
-    if (!WriteContainer(input, output) || !ChecksumOutput(output)) return 1;
+    if (!LayOut() || !WriteContainer(input, output) || !ChecksumOutput(output)) return 1;
     return 0;
 }
 
@@ -52,8 +51,9 @@ bool BundleRebuild::Decode(CFile& input) {
                                              FileErrorText(error), m_bodyPath);
     SetFileAttributesA(m_bodyPath, FILE_ATTRIBUTE_HIDDEN);
     CStringA reason;
-    if (!DecodeBundleFile(input, m_body, m_header, m_entries, reason))
-        return Fail(FileRole::Backup, reason, m_paths.backup);
+    m_container = ContainerFor(input);
+    if (!m_container) return Fail(FileRole::Backup, "bad bundle header: no signature of a bundle", m_paths.backup);
+    if (!m_container->Decode(input, m_body, m_entries, reason)) return Fail(FileRole::Backup, reason, m_paths.backup);
     m_innerPaths.assign(m_entries.size(), CStringA());
     m_innerSizes.assign(m_entries.size(), 0);
     for (const BundleEntry& entry : m_entries) m_serialized.push_back(IsSerializedEntry(m_body, entry));
@@ -106,15 +106,14 @@ bool BundleRebuild::RebuildSerialized(size_t index) {
     return true;
 }
 
-// The directory keeps its names and so its size; the files follow it in
-// its order, where the first one began, each at a multiple of 4.
-void BundleRebuild::LayOut() {
+// The rebuilt files at their new sizes, placed by the container's own rules.
+bool BundleRebuild::LayOut() {
     m_rebuilt = m_entries;
-    uint64_t first = UINT32_MAX;
-    for (const BundleEntry& entry : m_entries) first = std::min<uint64_t>(first, entry.offset);
     for (size_t i = 0; i < m_rebuilt.size(); ++i)
-        if (!m_innerPaths[i].IsEmpty()) m_rebuilt[i].size = uint32_t(m_innerSizes[i]);
-    LayOutBundleEntries(m_rebuilt, m_entries.empty() ? 0 : first);
+        if (!m_innerPaths[i].IsEmpty()) m_rebuilt[i].size = m_innerSizes[i];
+    CStringA reason;
+    if (!m_container->LayOut(m_entries, m_rebuilt, reason)) return Fail(FileRole::Backup, reason, m_paths.backup);
+    return true;
 }
 
 namespace {
@@ -149,27 +148,12 @@ private:
 };
 }  // namespace
 
-// The stream keeps the original's properties, whose dictionary the engine sized its reader for.
+// The container's own writer, reading the original for what it keeps.
 bool BundleRebuild::WriteContainer(CFile& input, CFile& output) {
-    unsigned char properties[5];
-    std::copy(kDefaultLzmaProperties, kDefaultLzmaProperties + 5, properties);
-    CStringA reason;
-    if (m_header.kind == BundleKind::Web &&
-        !ReadFileAt(input, m_header.headerSize, sizeof properties, properties, reason))
-        return Fail(FileRole::Backup, reason, m_paths.backup);
     RebuiltInnerFiles files(m_body, m_entries, m_innerPaths);
-    FileByteSink sink(output, "it could not be written");
-    std::vector<unsigned char> header;
-    if (!WriteBundle(m_header, properties, m_rebuilt, files, sink, header, reason))
+    CStringA reason;
+    if (!m_container->Write(input, m_rebuilt, files, output, m_paths.asset + "_blocks", reason))
         return Fail(FileRole::AssetFile, reason, m_paths.asset);
-    try {
-        output.Seek(0, CFile::begin);
-        output.Write(header.data(), static_cast<UINT>(header.size()));
-    } catch (CFileException* e) {
-        reason = CStringA("it could not be written: ") + FileErrorText(*e);
-        e->Delete();
-        return Fail(FileRole::AssetFile, reason, m_paths.asset);
-    }
     return true;
 }
 

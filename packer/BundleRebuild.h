@@ -2,11 +2,12 @@
 // The rebuild of a bundle: its body decoded into a hidden scratch file beside
 // it, every serialized file inside rebuilt by the same walk and rules as an
 // asset file (into scratch files of their own), every other inner file copied
-// unchanged, and the container written again around them: the same kind,
-// versions and directory order, the sizes and offsets updated, every level
-// set to the whole body. An inner file of which no object is replaced is
-// copied as it is, byte for byte. Nothing is held whole in memory.
+// unchanged, and the container written again around them by its family's
+// writer: the same kind, versions and directory order, the sizes and offsets
+// updated. An inner file of which no object is replaced is copied as it is,
+// byte for byte. Nothing is held whole in memory.
 #include "BundleFiles.h"
+#include "InnerFileContainer.h"
 #include "Failure.h"
 #include "Repack.h"
 
@@ -27,7 +28,7 @@ public:
 private:
     bool Decode(CFile& input);
     bool RebuildSerialized(size_t index);
-    void LayOut();
+    bool LayOut();
     bool WriteContainer(CFile& input, CFile& output);
     bool ChecksumOutput(CFile& output);
     bool Fail(FileRole role, const CStringA& cause, const CStringA& path);
@@ -37,7 +38,7 @@ private:
     RepackProgress& m_progress;
     CStringA m_bodyPath;
     CFile m_body;
-    BundleHeader m_header;
+    std::unique_ptr<InnerFileContainer> m_container;
     std::vector<BundleEntry> m_entries;   // as read
     std::vector<BundleEntry> m_rebuilt;   // as written: the same names, new offsets and sizes
     std::vector<CStringA> m_innerPaths;   // the rebuilt serialized files; empty for a copied one

@@ -133,9 +133,8 @@ OriginalComparison CompareBundles(const char* assetPath, const char* backupPath)
         return result;
     }
     if (!asset.IsBundle()) return result;
-    const BundleHeader &a = asset.Header(), &b = backup.Header();
-    bool sameContainer = a.kind == b.kind && a.format == b.format && a.playerVersion == b.playerVersion &&
-                         a.engineVersion == b.engineVersion && asset.Entries().size() == backup.Entries().size();
+    bool sameContainer = asset.ContainerIdentity() == backup.ContainerIdentity() &&
+                         asset.Entries().size() == backup.Entries().size();
     for (size_t i = 0; sameContainer && i < asset.Entries().size(); ++i)
         sameContainer = asset.Entries()[i].name == backup.Entries()[i].name;
     if (!sameContainer) return Newer("its container (kind, versions or the names of its inner files)");

@@ -15,6 +15,8 @@ PACKAGES=(
   # The translator's pictures and fonts: PNG files, the DXT encoder and decoder,
   # the rasteriser and the font subsetter (ostrak-export only).
   libpng-dev libsquish-dev libfreetype-dev libharfbuzz-dev
+  # UnityFS bundles' LZ4 and LZ4HC blocks; the lz4 tool is the benchmark's yardstick.
+  liblz4-dev lz4
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   # Wine's own fonts, Marlett among them: the symbols of a message box's
@@ -194,9 +196,30 @@ build_mingw_image_libs() {
   echo "libpng, libsquish, FreeType and HarfBuzz for mingw-w64 in $prefix"
 }
 
+# Nor liblz4: its library sources (lz4.c, lz4hc.c) built alone, as its own
+# Makefile does, with the same compiler.
+build_mingw_liblz4() {
+  local prefix="$DEPS_DIR/liblz4-mingw" work file
+  if [ -f "$prefix/lib/liblz4.a" ] && [ -f "$prefix/include/lz4hc.h" ]; then return 0; fi
+  work=$(mktemp -d)
+  fetch_source_package lz4 "$work/lz4"
+  mkdir -p "$work/obj" "$work/install/lib" "$work/install/include"
+  for file in lz4 lz4hc; do
+    i686-w64-mingw32-gcc -O2 -c "$work/lz4/lib/$file.c" -o "$work/obj/$file.o"
+  done
+  i686-w64-mingw32-ar rcs "$work/install/lib/liblz4.a" "$work/obj/lz4.o" "$work/obj/lz4hc.o"
+  cp "$work/lz4/lib/lz4.h" "$work/lz4/lib/lz4hc.h" "$work/install/include/"
+  as_root mkdir -p "$DEPS_DIR"
+  as_root rm -rf "$prefix"
+  as_root mv "$work/install" "$prefix"
+  rm -rf "$work"
+  echo "liblz4 for mingw-w64 in $prefix"
+}
+
 # Wine's 32-bit loader must run before wine32's own installation scripts do.
 prepare_32bit_execution
 install_packages
 fetch_zlib_source
 build_mingw_liblzma
 build_mingw_image_libs
+build_mingw_liblz4

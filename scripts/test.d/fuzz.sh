@@ -10,9 +10,10 @@
 #                        exact come back byte for byte
 #   ostrak-fuzz-check    the check over the same inputs: it writes nothing and
 #                        gives every replacement file one finding
-#   ostrak-fuzz-bundle   the bundle container's reader over arbitrary bytes, for
-#                        half the time: it refuses with a reason or gives a body
-#                        and a directory that agree with the header
+#   ostrak-fuzz-bundle   the bundle containers' readers (web and UnityFS) over
+#                        arbitrary bytes, for half the time: it refuses with a
+#                        reason or gives a body and a directory that agree with
+#                        the header
 #   ostrak-fuzz-po       the PO reader over arbitrary text, for half the time: it
 #                        refuses at a line, or its entries written again, and
 #                        decorated as editors leave them, read back the same

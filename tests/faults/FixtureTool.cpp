@@ -3,6 +3,7 @@
 //
 //   ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak | --unpak-textures]
 //                        [--large-replacement BYTES] [--broken] [--text-box] [--variant N]
+//                        [--unityfs]
 //
 // Objects cycle through a text asset "text<i>", a whole object of type 21 and
 // a texture "tex<i>" of format 3. --unpak writes ASSET_unpak/ with a new text
@@ -12,7 +13,11 @@
 // whose object table runs past its data offset. --text-box adds a text-box
 // object after the others. --variant gives the whole objects other bytes of
 // the same sizes, as a game update that changes object data alone.
+// --unityfs puts the asset file in a UnityFS bundle of LZ4HC blocks of 4 KiB
+// (the block info LZ4HC, the data aligned) with a resource stream after it;
+// its replacement folder stays the same, the bundle's one serialized file's.
 #include "SerializedFileBuilder.h"
+#include "UnityFsBuilder.h"
 #include "WholeFile.h"
 
 #include <cstdio>
@@ -33,6 +38,7 @@ struct Options {
     bool broken = false;
     bool textBox = false;
     unsigned long variant = 0;
+    bool unityFs = false;
 };
 
 bool WriteAll(const std::string& path, const Bytes& bytes) {
@@ -61,6 +67,12 @@ Bytes AssetFile(const Options& o) {
     }
     if (o.textBox) builder.AddObject(-3, TextBoxData("Welcome back."));
     BuiltFile built = builder.Build();
+    if (o.unityFs) {
+        UnityFsSpec spec;
+        spec.blockSize = 4096;
+        spec.nodes = {{"CAB-5e1f00", built.bytes, 4}, {"CAB-5e1f00.resS", Pattern(20000, 77), 0}};
+        return BuildUnityFs(spec).bytes;
+    }
     if (o.broken) {
         // One entry more than fits before the data area.
         uint32_t fits = (built.dataOffset - built.tableOffset) / 20;
@@ -96,6 +108,7 @@ bool ParseArguments(int argc, char* argv[], Options& o) {
         else if (arg == "--unpak-textures") o.unpak = o.texturesOnly = true;
         else if (arg == "--broken") o.broken = true;
         else if (arg == "--text-box") o.textBox = true;
+        else if (arg == "--unityfs") o.unityFs = true;
         else if (o.asset.empty() && arg[0] != '-') o.asset = arg;
         else return false;
     }
@@ -108,7 +121,7 @@ int main(int argc, char* argv[]) {
     Options o;
     if (!ParseArguments(argc, argv, o)) {
         std::fprintf(stderr, "usage: ostrak-fixture ASSET [--objects N] [--object-size BYTES] [--unpak] "
-                             "[--large-replacement BYTES] [--broken] [--text-box] [--variant N]\n");
+                             "[--large-replacement BYTES] [--broken] [--text-box] [--variant N] [--unityfs]\n");
         return 2;
     }
     if (!WriteAll(o.asset, AssetFile(o))) {

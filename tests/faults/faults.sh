@@ -7,7 +7,8 @@
 # the game holds the asset file open. At every step the asset file is the file it was or the complete
 # rebuild, never missing, the original it is rebuilt from is always at the
 # asset file or in the backup, and a pack that fails leaves the asset file and
-# the backup as they were. Killed at every step, the record's write included,
+# the backup as they were (an asset file, or a UnityFS bundle around one).
+# Killed at every step, the record's write included,
 # no later pack takes a patched file for a game update, nor an update for a
 # patched file.
 #
@@ -256,6 +257,13 @@ no_leftovers() {
   for f in "${LEFTOVERS[@]}"; do [ ! -e "$f" ] || return 1; done
 }
 
+# A bundle's rebuild decodes into scratch files beside it (the body, each
+# rebuilt serialized file, the blocks); a run after a kill leaves none.
+no_bundle_scratch() {
+  local f
+  for f in "${REBUILD}"_*; do [ ! -e "$f" ] || return 1; done
+}
+
 describe_state() {
   local a b
   a=$( [ -e "$ASSET" ] && md5sum < "$ASSET" | cut -c1-8 || echo missing)
@@ -283,14 +291,15 @@ is_update() {
 }
 
 step_kill_case() {
-  local name=$1 kind=$2 which=$3 least=${4:-10}
+  local name=$1 kind=$2 which=$3 least=${4:-10} container=${5:-}
   begin "killed at each file-system step: $name"
   if ! command -v strace > /dev/null; then skip "needs strace"; return; fi
   local dir
   dir=$(mktemp -d -p "$scratch")
   local patch=--unpak
   [ "$which" != same-size-update ] || patch=--unpak-textures
-  if [ "$kind" = broken ]; then make_game "$dir" --objects 9 --unpak --broken; else make_game "$dir" --objects 9 "$patch"; fi
+  if [ "$kind" = broken ]; then make_game "$dir" --objects 9 --unpak --broken $container
+  else make_game "$dir" --objects 9 "$patch" $container; fi
   cd "$dir" || return
   local rebuilt=original.assets
   if [ "$kind" = good ]; then reference_rebuild "$dir" rebuilt.assets; rebuilt=rebuilt.assets; fi
@@ -304,7 +313,8 @@ step_kill_case() {
   if is_update "$which"; then
     # The game's update: one object more, so its metadata is no rebuild's; or
     # other bytes in objects that the patch leaves alone, their sizes kept.
-    if [ "$which" = update ]; then make_game "$dir/v11" --objects 10; else make_game "$dir/v11" --objects 9 --variant 1; fi
+    if [ "$which" = update ]; then make_game "$dir/v11" --objects 10 $container
+    else make_game "$dir/v11" --objects 9 --variant 1 $container; fi
     cmp -s "$dir/v11/$ASSET" original.assets && { echo "the update is the original"; exit 2; }
     cp "$dir/v11/$ASSET" v11.assets
     rm -rf "$dir/v11"
@@ -358,7 +368,7 @@ step_kill_case() {
       kills=$((kills + 1))
       state_among "${allowed[@]}" || fail "killed at $call #$n: $(describe_state), which no step may leave"
       pack
-      { [ "$rc" -eq "$final_rc" ] && state_is "$final_asset" "$final_backup" && no_leftovers; } ||
+      { [ "$rc" -eq "$final_rc" ] && state_is "$final_asset" "$final_backup" && no_leftovers && no_bundle_scratch; } ||
         fail "after a kill at $call #$n the next run gave exit $rc, printed $out, $(describe_state)$(no_leftovers || echo ', a leftover')"
     done
   done
@@ -548,6 +558,8 @@ step_kill_case "a game update becomes the backup" good update
 step_kill_case "a game update of object data alone becomes the backup" good data-update
 step_kill_case "a game update as long as the rebuild becomes the backup" good same-size-update
 step_kill_case "a damaged backup: nothing changes" good damaged 6
+step_kill_case "a UnityFS bundle, first pack" good first 10 --unityfs
+step_kill_case "a UnityFS bundle updated by the game becomes the backup" good update 10 --unityfs
 failed_last_step_case "first pack" first
 failed_last_step_case "first pack, and the backup cannot go again" first unlink
 failed_last_step_case "after a game update" update

@@ -1,6 +1,8 @@
 // ostrak-fuzz-bundle-seeds DIR: writes the bundle target's starting inputs,
-// well-formed bundles of both kinds, with one and with several inner files.
+// well-formed web bundles of both kinds, with one and with several inner
+// files, and UnityFS bundles of each version and compression.
 #include "BundleBuilder.h"
+#include "UnityFsBuilder.h"
 #include "SerializedFileBuilder.h"
 #include "WholeFile.h"
 
@@ -23,6 +25,41 @@ std::vector<InnerFile> SeveralFiles() {
     files.push_back({"resources/unity_builtin_extra", Bytes(5, 0)});
     return files;
 }
+bool WriteSeed(const char* folder, const std::string& name, const Bytes& bytes) {
+    CStringA cause;
+    std::string path = std::string(folder) + "/" + name;
+    if (WriteWholeFile(path.c_str(), bytes, cause)) return true;
+    std::fprintf(stderr, "ostrak-fuzz-bundle-seeds: %s: %s\n", path.c_str(), cause.GetString());
+    return false;
+}
+
+struct FsSeed {
+    std::string name;
+    UnityFsSpec spec;
+};
+
+// Small blocks, so that a seed holds several within the fuzzer's length.
+std::vector<FsSeed> FsSeeds() {
+    const struct {
+        const char* name;
+        uint32_t container, flags, blockKind;
+    } kinds[] = {
+        {"fs6-lzma", 6, 0x43, kFsLzma},   {"fs6-lz4hc", 6, 0x43, kFsLz4Hc}, {"fs7-lz4", 7, 0x43, kFsLz4},
+        {"fs7-at-end", 7, 0xC3, kFsLz4Hc}, {"fs8-aligned", 8, 0x243, kFsLz4Hc}, {"fs8-plain", 8, 0x240, kFsNone},
+        {"fs8-lzma-info", 8, 0x241, kFsLz4},
+    };
+    std::vector<FsSeed> seeds;
+    for (const auto& kind : kinds) {
+        FsSeed seed{kind.name, UnityFsSpec()};
+        seed.spec.container = kind.container;
+        seed.spec.flags = kind.flags;
+        seed.spec.blockKind = kind.blockKind;
+        seed.spec.blockSize = kind.blockKind == kFsLzma ? 1u << 20 : 256;
+        seed.spec.nodes = {{"CAB-4ad3e0", OneSerializedFile()[0].bytes, 4}, {"CAB-4ad3e0.resS", Bytes(700, 0x3c), 0}};
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,13 +77,9 @@ int main(int argc, char* argv[]) {
         {"raw-one", BuiltBundleKind::Raw, OneSerializedFile()},
         {"raw-several", BuiltBundleKind::Raw, SeveralFiles()},
     };
-    for (const auto& seed : seeds) {
-        CStringA cause;
-        std::string path = std::string(argv[1]) + "/" + seed.name;
-        if (!WriteWholeFile(path.c_str(), BuildBundle(seed.kind, seed.files).bytes, cause)) {
-            std::fprintf(stderr, "ostrak-fuzz-bundle-seeds: %s: %s\n", path.c_str(), cause.GetString());
-            return 1;
-        }
-    }
+    for (const auto& seed : seeds)
+        if (!WriteSeed(argv[1], seed.name, BuildBundle(seed.kind, seed.files).bytes)) return 1;
+    for (const FsSeed& seed : FsSeeds())
+        if (!WriteSeed(argv[1], seed.name, BuildUnityFs(seed.spec).bytes)) return 1;
     return 0;
 }

@@ -1,12 +1,15 @@
-// libFuzzer target: the bundle container's reader over arbitrary bytes, which
-// are the bundle itself. Besides the sanitizers' findings, a broken promise is
-// a finding too:
+// libFuzzer target: the bundle containers' readers over arbitrary bytes,
+// which are the bundle itself, read by the family its first bytes name.
+// Besides the sanitizers' findings, a broken promise is a finding too:
 //   - a refusal names its reason;
-//   - a bundle that reads has a body of exactly the size its level table
+//   - a web bundle that reads has a body of exactly the size its level table
 //     gives, every directory entry lies after the directory and inside the
-//     body, and a plain bundle's body is its stored bytes unchanged.
+//     body, and a plain bundle's body is its stored bytes unchanged;
+//   - a UnityFS bundle that reads has data of exactly its blocks' sizes,
+//     every node inside it, and each plain block's data stored unchanged.
 #include "BundleImage.h"
 #include "FuzzHarness.h"
+#include "UnityFsReader.h"
 
 #include <cstring>
 
@@ -25,11 +28,39 @@ void CheckRead(const ImageView& file, BundleImage& bundle) {
                "a plain body is stored unchanged");
     }
 }
+void CheckUnityFs(const ImageView& file, const UnityFsBundle& bundle, const std::vector<unsigned char>& data) {
+    Expect(data.size() == UnityFsDataSize(bundle.info), "the data has its blocks' sizes");
+    for (const UnityFsNode& node : bundle.info.nodes)
+        Expect(node.offset <= data.size() && node.size <= data.size() - node.offset, "every node lies inside the data");
+    uint64_t stored = bundle.placement.dataOffset, at = 0;
+    for (const UnityFsBlock& block : bundle.info.blocks) {
+        if (block.Compression() == BlockCompression::None)
+            Expect(block.storedSize == block.size && std::memcmp(file.At(stored), data.data() + at, block.size) == 0,
+                   "a plain block is stored unchanged");
+        stored += block.storedSize;
+        at += block.size;
+    }
+    Expect(stored == bundle.placement.dataEnd && bundle.placement.dataEnd <= file.Size(), "the blocks fill the data");
+}
+
+void ReadUnityFs(const ImageView& file) {
+    UnityFsBundle bundle;
+    std::vector<unsigned char> data;
+    CStringA reason;
+    if (ReadUnityFsImage(file, kBodyLimit, bundle, data, reason))
+        CheckUnityFs(file, bundle, data);
+    else
+        Expect(!reason.IsEmpty(), "a refusal names its reason");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes copy(data, data + size);
     ImageView file(copy.data(), copy.size());
+    if (LooksLikeUnityFs(file)) {
+        ReadUnityFs(file);
+        return 0;
+    }
     BundleImage bundle;
     CStringA reason;
     if (ReadBundleImage(file, kBodyLimit, bundle, reason))

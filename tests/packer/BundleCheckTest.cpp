@@ -1,7 +1,9 @@
 // The check of a bundle: each serialized file inside is checked against its
 // own folder, as an asset file is against its replacement folder, and the
-// check writes nothing.
+// check writes nothing. Every case holds for a UnityFS bundle of the same
+// inner files too.
 #include "BundleBuilder.h"
+#include "UnityFsBuilder.h"
 #include "CheckCommand.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -23,6 +25,13 @@ void Put(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     CStringA cause;
     ASSERT_TRUE(WriteWholeFile(path.string().c_str(), Bytes(text.begin(), text.end()), cause));
+}
+
+Bytes UnityFsAround(const std::vector<InnerFile>& files) {
+    UnityFsSpec spec;
+    for (const InnerFile& file : files)
+        spec.nodes.push_back({file.name, file.bytes, file.name.rfind("CAB-", 0) == 0 ? 4u : 0u});
+    return BuildUnityFs(spec).bytes;
 }
 
 struct Case {
@@ -52,19 +61,21 @@ TEST(BundleCheck, ChecksEachSerializedFileAgainstItsFolder) {
         {"a cut bundle", BuiltBundleKind::Web, one, {{"0_table.xml", bom + "ID;EN\r\nx\r\n"}}, true, kCheckFoundErrors},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder temp("ostrak-bundle-check");
-        const std::string bundle = temp.File("Fonts.assetbundle");
-        Bytes bytes = BuildBundle(c.kind, c.files).bytes;
-        if (c.cut) bytes.resize(bytes.size() - 9);
-        CStringA cause;
-        ASSERT_TRUE(WriteWholeFile(bundle.c_str(), bytes, cause));
-        for (const auto& file : c.replacements) Put(fs::path(bundle + "_unpak") / file.first, file.second);
-        EXPECT_EQ(Check(bundle), c.exitCode);
-        Bytes after;
-        ASSERT_TRUE(ReadWholeFile(bundle.c_str(), after, cause));
-        EXPECT_EQ(after, bytes) << "the check leaves the bundle as it was";
-        EXPECT_FALSE(fs::exists(bundle + "_bak"));
+        for (bool unityFs : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (unityFs ? ", UnityFS" : ""));
+            TempFolder temp("ostrak-bundle-check");
+            const std::string bundle = temp.File("Fonts.assetbundle");
+            Bytes bytes = unityFs ? UnityFsAround(c.files) : BuildBundle(c.kind, c.files).bytes;
+            if (c.cut) bytes.resize(bytes.size() - 9);
+            CStringA cause;
+            ASSERT_TRUE(WriteWholeFile(bundle.c_str(), bytes, cause));
+            for (const auto& file : c.replacements) Put(fs::path(bundle + "_unpak") / file.first, file.second);
+            EXPECT_EQ(Check(bundle), c.exitCode);
+            Bytes after;
+            ASSERT_TRUE(ReadWholeFile(bundle.c_str(), after, cause));
+            EXPECT_EQ(after, bytes) << "the check leaves the bundle as it was";
+            EXPECT_FALSE(fs::exists(bundle + "_bak"));
+        }
     }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "FontFile.h"
 #include "FontBundle.h"
 #include "TypeTrees.h"
+#include "UnityFsBundle.h"
 #include "WholeFile.h"
 
 #include <filesystem>
@@ -67,6 +68,16 @@ Bytes Level1(bool update) {
     if (update) builder.AddObject(kClassGameObject, GameObjectData("Bridge", 4, 1));
     return builder.Build().bytes;
 }
+// The dialogue font's glyph table and atlas in a UnityFS bundle, with the
+// atlas's pixels again in a resource stream after it, as later engines keep them.
+Bytes DialogueBundle() {
+    const std::string label = "Ld30Dialogue";
+    const Bytes serialized = FontBundleSerializedFile(label);
+    DemoRandom random(0x52455353u);
+    return WriteUnityFsBundle({{FontBundleFileName(label), serialized, true},
+                               {FontBundleFileName(label) + ".resS", random.Fill(65536), false}},
+                              "5.3.4f1");
+}
 }  // namespace
 
 bool WriteSecondGame(const std::string& folder, bool update, std::string& error) {
@@ -75,7 +86,7 @@ bool WriteSecondGame(const std::string& folder, bool update, std::string& error)
     return SharedAssets(sharedAssets, error) && WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
            WriteFile(root / kSecondGameAssetFiles[1], sharedAssets, error) &&
            WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
-           WriteFile(root / kSecondGameAssetFiles[3], FontBundle("Ld30Dialogue"), error) &&
+           WriteFile(root / kSecondGameAssetFiles[3], DialogueBundle(), error) &&
            WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
                      error);
 }

@@ -5,7 +5,8 @@
 //   Ld30_Data/mainData                   two text assets (the dialogue, the menu)
 //   Ld30_Data/sharedassets0.assets       a font
 //   Ld30_Data/level1                     a texture and a game object
-//   Ld30_Data/Fonts/dialogue.assetbundle  a web bundle of a glyph atlas and its glyph table
+//   Ld30_Data/Fonts/dialogue.assetbundle  a UnityFS bundle of a glyph atlas and its glyph table,
+//                                        and a resource stream
 //   Ld30_Data/StreamingAssets/credits.txt  a plain file that a patch replaces whole
 #include <string>
 

@@ -1,0 +1,63 @@
+#pragma once
+// The compressions of a container's blocks behind one small interface: a
+// block decoded from its stored bytes to exactly its recorded size, and
+// encoded again in the same kind. LZ4 and LZ4HC blocks are raw LZ4 blocks (no
+// frame) and pass through memory whole, as they are small; an LZMA block is
+// one LZMA1 stream after its 5 property bytes, with no size field, and
+// streams through in pieces however large it is.
+#include "ByteStreams.h"
+
+#include <cstdint>
+#include <vector>
+
+enum class BlockCompression : uint32_t { None = 0, Lzma = 1, Lz4 = 2, Lz4Hc = 3, Lzham = 4 };
+
+// "LZ4HC", say, or "compression 9" for one no engine writes.
+CStringA BlockCompressionName(uint32_t kind);
+// Whether this reader decodes and writes the kind: every one but LZHAM.
+bool IsSupportedCompression(uint32_t kind);
+
+// The largest block passed through memory whole: the engine's LZ4 blocks
+// hold 128 KiB; a block info of many thousands of blocks stays far below.
+enum : uint32_t { kMaxMemoryBlock = 64u << 20 };
+
+// Reads exactly storedSize bytes from stored and writes exactly size
+// decoded bytes to out; a stream that gives fewer or more, or leaves stored
+// bytes over, is refused as a block that decodes to another size. what
+// names the block in the reason ("block 3", "the block info").
+bool DecodeBlock(BlockCompression kind, ByteSource& stored, uint64_t storedSize, uint64_t size, ByteSink& out,
+                 const CStringA& what, CStringA& reason);
+
+// liblz4's LZ4HC at its highest level: the engine's blocks come back at
+// their original sizes there, where the default level makes some larger.
+enum : int { kLz4HcLevel = 12 };
+
+// A block in memory encoded as kind (None, Lz4 or Lz4Hc) into stored.
+bool EncodeMemoryBlock(BlockCompression kind, const unsigned char* data, size_t size,
+                       std::vector<unsigned char>& stored, CStringA& reason);
+
+// One LZMA block written as its data is given in pieces: the 5 property
+// bytes of the block it replaces (lc, lp, pb and the dictionary the engine
+// sized its reader for), then the stream with no end marker.
+class LzmaBlockEncoder {
+public:
+    LzmaBlockEncoder();
+    ~LzmaBlockEncoder();
+    bool Start(const unsigned char properties[5], uint64_t size, ByteSink& stored, CStringA& reason);
+    bool Write(const unsigned char* data, size_t size, CStringA& reason);
+    // After exactly size bytes.
+    bool Finish(CStringA& reason);
+    uint64_t StoredSize() const { return m_storedSize; }
+
+private:
+    bool Code(int action, CStringA& reason);
+    LzmaBlockEncoder(const LzmaBlockEncoder&) = delete;
+    LzmaBlockEncoder& operator=(const LzmaBlockEncoder&) = delete;
+
+    struct Stream;
+    Stream* m_stream = nullptr;
+    ByteSink* m_stored = nullptr;
+    uint64_t m_size = 0;
+    uint64_t m_given = 0;
+    uint64_t m_storedSize = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A bundle as the export, the check and the rebuild see it, whichever family
+// wrote it: a container of named inner files, decoded into a scratch file
+// beside it (the body), and written again around rebuilt inner files in its
+// own form. Each family (the web bundles of 3.5-4.x, UnityFS) has its reader
+// and writer behind this one interface.
+#include "BundleContainer.h"
+#include "BundleWriter.h"
+
+#include "CFile.h"
+
+#include <memory>
+
+class InnerFileContainer {
+public:
+    virtual ~InnerFileContainer() {}
+    // Decodes the bundle into body, a file open for reading and writing, and
+    // gives its inner files (offsets into body). False with the reason when
+    // the bundle is damaged or a file cannot be read or written.
+    virtual bool Decode(CFile& bundle, CFile& body, std::vector<BundleEntry>& entries, CStringA& reason) = 0;
+    // Whether the header reads and its sizes agree with the file's: a cut or
+    // half-written bundle does not.
+    virtual bool ReadHeader(CFile& bundle, CStringA& reason) = 0;
+    // What a rebuild keeps of the container and a newer bundle may change:
+    // its kind and versions ("UnityFS 8, 5.x.x, 2021.3.44f1").
+    virtual CStringA Identity() const = 0;
+    // The rebuilt inner files' offsets, from their new sizes: decoded as
+    // Decode gave them, rebuilt the same names in the same order.
+    virtual bool LayOut(const std::vector<BundleEntry>& decoded, std::vector<BundleEntry>& rebuilt,
+                        CStringA& reason) = 0;
+    // The container written again to out around the rebuilt inner files;
+    // original is the bundle Decode read. scratchPath: where a scratch file
+    // beside out may go.
+    virtual bool Write(CFile& original, const std::vector<BundleEntry>& rebuilt, BundleInnerFiles& files, CFile& out,
+                       const CStringA& scratchPath, CStringA& reason) = 0;
+};
+
+// The family that the file's first bytes name, or none.
+std::unique_ptr<InnerFileContainer> ContainerFor(const ImageView& start);
+// The same from the file itself.
+std::unique_ptr<InnerFileContainer> ContainerFor(CFile& file);

@@ -1,0 +1,280 @@
+#include "UnityFsWriter.h"
+
+#include "BundleFileStreams.h"
+#include "DecimalText.h"
+#include "FileApi.h"
+#include "FileSpanCopier.h"
+#include "Refusal.h"
+
+#include <algorithm>
+#include <numeric>
+#include <thread>
+
+namespace {
+bool ReadFull(ByteSource& source, unsigned char* to, size_t want, CStringA& reason) {
+    for (size_t got = 0; got < want;) {
+        size_t piece = 0;
+        if (!source.Read(to + got, want - got, piece, reason)) return false;
+        if (piece == 0) return Refuse(reason, "the rebuilt data came short of its size");
+        got += piece;
+    }
+    return true;
+}
+
+// The five property bytes that open the original's LZMA block at index.
+bool LzmaProperties(StoredBytes& original, const UnityFsBundle& like, size_t index, unsigned char properties[5],
+                    CStringA& reason) {
+    uint64_t at = like.placement.dataOffset;
+    for (size_t i = 0; i < index; ++i) at += like.info.blocks[i].storedSize;
+    return original.ReadAt(at, 5, properties, reason);
+}
+
+// The original block whose kind and properties a rebuilt block takes.
+size_t OriginalIndex(const UnityFsBundle& like, size_t i) {
+    return std::min(i, like.info.blocks.size() - 1);
+}
+
+// Up to kBatch blocks at once, compressed on the threads, written in order.
+class MemoryBlocks {
+public:
+    MemoryBlocks() : m_threads(Lz4EncoderThreads()) {}
+    bool Add(BlockCompression kind, std::vector<unsigned char>&& data, UnityFsBlock& block, ByteSink& out,
+             CStringA& reason) {
+        m_pending.push_back(Pending{kind, std::move(data), {}, &block, true, CStringA()});
+        return m_pending.size() < m_threads * 4 || Flush(out, reason);
+    }
+    bool Flush(ByteSink& out, CStringA& reason) {
+        Encode();
+        for (Pending& p : m_pending) {
+            if (!p.ok) return Refuse(reason, p.reason);
+            p.block->storedSize = uint32_t(p.stored.size());
+            if (!out.Write(p.stored.data(), p.stored.size(), reason)) return false;
+        }
+        m_pending.clear();
+        return true;
+    }
+
+private:
+    struct Pending {
+        BlockCompression kind;
+        std::vector<unsigned char> data, stored;
+        UnityFsBlock* block;
+        bool ok;
+        CStringA reason;
+    };
+    void EncodeEvery(size_t first) {
+        for (size_t i = first; i < m_pending.size(); i += m_threads) {
+            Pending& p = m_pending[i];
+            p.ok = EncodeMemoryBlock(p.kind, p.data.data(), p.data.size(), p.stored, p.reason);
+        }
+    }
+    void Encode() {
+        if (m_pending.size() <= 1 || m_threads == 1) return EncodeEvery(0);
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < m_threads; ++t) workers.emplace_back(&MemoryBlocks::EncodeEvery, this, size_t(t));
+        EncodeEvery(0);
+        for (std::thread& w : workers) w.join();
+    }
+    // With m_threads threads, each takes every m_threads-th block.
+    unsigned m_threads;
+    std::vector<Pending> m_pending;
+};
+
+bool WriteLzmaBlock(StoredBytes& original, const UnityFsBundle& like, size_t index, UnityFsBlock& block,
+                    ByteSource& data, ByteSink& out, CStringA& reason) {
+    unsigned char properties[5];
+    if (!LzmaProperties(original, like, OriginalIndex(like, index), properties, reason)) return false;
+    LzmaBlockEncoder encoder;
+    if (!encoder.Start(properties, block.size, out, reason)) return false;
+    std::vector<unsigned char> piece(64 * 1024);
+    for (uint64_t left = block.size; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, piece.size()));
+        if (!ReadFull(data, piece.data(), n, reason) || !encoder.Write(piece.data(), n, reason)) return false;
+        left -= n;
+    }
+    if (!encoder.Finish(reason)) return false;
+    if (encoder.StoredSize() > UINT32_MAX) return Refuse(reason, "a rebuilt LZMA block outgrew its 32-bit size");
+    block.storedSize = uint32_t(encoder.StoredSize());
+    return true;
+}
+
+// A plain block passes through in pieces: one may hold a whole bundle.
+bool WritePlainBlock(UnityFsBlock& block, ByteSource& data, ByteSink& out, CStringA& reason) {
+    std::vector<unsigned char> piece(64 * 1024);
+    for (uint64_t left = block.size; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, piece.size()));
+        if (!ReadFull(data, piece.data(), n, reason) || !out.Write(piece.data(), n, reason)) return false;
+        left -= n;
+    }
+    block.storedSize = block.size;
+    return true;
+}
+
+// Every block into out (the scratch file), its stored size set in blocks.
+bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<UnityFsBlock>& blocks,
+                 ByteSource& data, ByteSink& out, CStringA& reason) {
+    MemoryBlocks memory;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        UnityFsBlock& block = blocks[i];
+        if (block.Compression() == BlockCompression::Lzma) {
+            if (!memory.Flush(out, reason) || !WriteLzmaBlock(original, like, i, block, data, out, reason)) return false;
+            continue;
+        }
+        if (block.Compression() == BlockCompression::None) {
+            if (!memory.Flush(out, reason) || !WritePlainBlock(block, data, out, reason)) return false;
+            continue;
+        }
+        if (block.size > kMaxMemoryBlock)
+            return Refuse(reason, "a block of " + DecimalText(block.size) + " bytes, more than this writer holds");
+        std::vector<unsigned char> bytes(block.size);
+        if (!ReadFull(data, bytes.data(), bytes.size(), reason)) return false;
+        if (!memory.Add(block.Compression(), std::move(bytes), block, out, reason)) return false;
+    }
+    return memory.Flush(out, reason);
+}
+
+class VectorSink : public ByteSink {
+public:
+    explicit VectorSink(std::vector<unsigned char>& out) : m_out(out) {}
+    bool Write(const unsigned char* data, size_t size, CStringA&) override {
+        m_out.insert(m_out.end(), data, data + size);
+        return true;
+    }
+
+private:
+    std::vector<unsigned char>& m_out;
+};
+
+// The block info compressed as the original's was.
+bool StoreBlockInfo(const UnityFsBundle& like, const std::vector<unsigned char>& info,
+                    std::vector<unsigned char>& stored, CStringA& reason) {
+    BlockCompression kind = BlockCompression(like.header.flags & kUnityFsCompressionMask);
+    if (kind != BlockCompression::Lzma) return EncodeMemoryBlock(kind, info.data(), info.size(), stored, reason);
+    if (like.infoStored.size() < 5) return Refuse(reason, "the original block info has no LZMA properties");
+    stored.clear();
+    VectorSink sink(stored);
+    LzmaBlockEncoder encoder;
+    return encoder.Start(like.infoStored.data(), info.size(), sink, reason) &&
+           encoder.Write(info.data(), info.size(), reason) && encoder.Finish(reason);
+}
+
+void WriteZeros(CFile& out, uint64_t count) {
+    static const unsigned char zeros[16] = {0};
+    for (; count > 0; count -= std::min<uint64_t>(count, 16)) out.Write(zeros, UINT(std::min<uint64_t>(count, 16)));
+}
+
+bool Assemble(const UnityFsHeader& header, const std::vector<unsigned char>& info, CFile& blocks, uint64_t stored,
+              CFile& out, CStringA& reason) {
+    UnityFsPlacement at = PlaceUnityFs(header, stored);
+    const std::vector<unsigned char> fields = UnityFsHeaderBytes(header);
+    try {
+        out.Write(fields.data(), UINT(fields.size()));
+        const bool infoAtEnd = (header.flags & kUnityFsInfoAtEnd) != 0;
+        if (!infoAtEnd) {
+            WriteZeros(out, at.infoOffset - fields.size());
+            out.Write(info.data(), UINT(info.size()));
+            WriteZeros(out, at.dataOffset - at.infoOffset - info.size());
+        } else {
+            WriteZeros(out, at.dataOffset - fields.size());
+        }
+        FileSpanCopier copier;
+        if (!copier.Copy(blocks, 0, stored, out, reason)) return false;
+        if (infoAtEnd) out.Write(info.data(), UINT(info.size()));
+    } catch (CFileException* e) {
+        reason = CStringA("it could not be written: ") + FileErrorText(*e);
+        e->Delete();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+UnityFsBundle NewUnityFsBundle(const UnityFsVersion& version, uint32_t flags, const char* engine,
+                               BlockCompression blocks, uint32_t blockSize) {
+    UnityFsBundle bundle;
+    bundle.header.version = &version;
+    bundle.header.playerVersion = "5.x.x";
+    bundle.header.engineVersion = engine;
+    bundle.header.flags = flags;
+    bundle.header.fieldsEnd = UnityFsHeaderBytes(bundle.header).size();
+    UnityFsBlock block;
+    block.size = blockSize;
+    block.flags = uint16_t(blocks);
+    // Two alike, so that the data is cut at blockSize rather than kept in one.
+    bundle.info.blocks = {block, block};
+    return bundle;
+}
+
+unsigned Lz4EncoderThreads() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::max(1u, std::min(cores, 8u));
+}
+
+std::vector<UnityFsBlock> PlanUnityFsBlocks(const std::vector<UnityFsBlock>& original, uint64_t dataSize) {
+    std::vector<UnityFsBlock> blocks;
+    if (original.empty() || dataSize == 0) return blocks;
+    if (original.size() == 1) {
+        UnityFsBlock one = original[0];
+        one.size = uint32_t(dataSize);
+        return {one};
+    }
+    const uint64_t step = std::max<uint32_t>(original[0].size, 1);
+    for (uint64_t at = 0; at < dataSize; at += step) {
+        UnityFsBlock block = original[std::min(blocks.size(), original.size() - 1)];
+        block.size = uint32_t(std::min(step, dataSize - at));
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+bool LayOutUnityFsNodes(const std::vector<UnityFsNode>& original, std::vector<UnityFsNode>& rebuilt,
+                        uint64_t originalDataSize, uint64_t& dataSize, CStringA& reason) {
+    std::vector<size_t> order(original.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return original[a].offset < original[b].offset; });
+    uint64_t originalEnd = 0, end = 0;
+    for (size_t i : order) {
+        if (original[i].offset < originalEnd)
+            return Refuse(reason, "node \"" + original[i].path + "\" overlaps the one before it; it cannot be rebuilt");
+        rebuilt[i].offset = end + (original[i].offset - originalEnd);
+        originalEnd = original[i].offset + original[i].size;
+        end = rebuilt[i].offset + rebuilt[i].size;
+    }
+    dataSize = end + (originalDataSize - originalEnd);
+    return true;
+}
+
+bool WriteUnityFs(StoredBytes& original, const UnityFsBundle& like, const std::vector<UnityFsNode>& nodes,
+                  uint64_t dataSize, ByteSource& data, CFile& out, const CStringA& scratchPath, CStringA& reason) {
+    UnityFsBlockInfo info = like.info;
+    info.nodes = nodes;
+    info.blocks = PlanUnityFsBlocks(like.info.blocks, dataSize);
+    if (dataSize > 0 && info.blocks.empty()) return Refuse(reason, "the bundle has no block to give its data a kind");
+    CFile scratch;
+    CFileException error;
+    if (!scratch.Open(scratchPath, CFile::modeCreate | CFile::modeReadWrite, &error))
+        return Refuse(reason, CStringA("the scratch file for the bundle's blocks could not be created: ") +
+                              FileErrorText(error) + " (" + scratchPath + ")");
+    SetFileAttributesA(scratchPath, FILE_ATTRIBUTE_HIDDEN);
+    struct Remove {
+        CFile& file;
+        const CStringA& path;
+        ~Remove() {
+            file.Abort();
+            DeleteFileA(path);
+        }
+    } remove{scratch, scratchPath};
+    FileByteSink blocksOut(scratch, "the bundle's blocks could not be written to their scratch file");
+    if (!WriteBlocks(original, like, info.blocks, data, blocksOut, reason)) return false;
+    uint64_t stored = 0;
+    for (const UnityFsBlock& block : info.blocks) stored += block.storedSize;
+
+    std::vector<unsigned char> infoBytes = UnityFsBlockInfoBytes(info), infoStored;
+    if (!StoreBlockInfo(like, infoBytes, infoStored, reason)) return false;
+    UnityFsHeader header = like.header;
+    header.infoSize = uint32_t(infoBytes.size());
+    header.infoStoredSize = uint32_t(infoStored.size());
+    header.totalSize = PlaceUnityFs(header, stored).dataEnd + ((header.flags & kUnityFsInfoAtEnd) ? infoStored.size() : 0);
+    return Assemble(header, infoStored, scratch, stored, out, reason);
+}
