@@ -3,6 +3,7 @@
 // as the plain file's; a resource stream, a missing name or a damaged bundle
 // is refused and nothing is written.
 #include "BundleBuilder.h"
+#include "ExportRecord.h"
 #include "GettextTools.h"
 #include "StringsTestSupport.h"
 #include "TempFolder.h"
@@ -72,7 +73,8 @@ TEST(UnityFsExport, ExportsEachSerializedNodeAsItsPlainExport) {
         EXPECT_EQ(RunExporterProgram({plain.path}), 0);
         std::map<std::string, Bytes> written = FolderFiles(fs::path(bundle.path + "_unpak") / nodes[i].path);
         if (i == 0) {
-            EXPECT_EQ(written.size(), 2u) << "the text asset and the font";
+            EXPECT_EQ(written.size(), 3u) << "the text asset, the font and the export's record of them";
+            EXPECT_EQ(written.count(kExportRecordName), 1u);
         }
         EXPECT_EQ(written, FolderFiles(plain.path + "_unpak"));
     }
