@@ -9,6 +9,7 @@
 #include "ConsoleProgress.h"
 #include "FileApi.h"
 #include "FileReadAt.h"
+#include "FileStamp.h"
 #include "FileSystem.h"
 #include "OriginalComparison.h"
 #include "Repack.h"
@@ -236,12 +237,19 @@ bool CAssetPacker::MakeBackupOf(const char* file) {
 }
 
 // The rebuild is named with the rebuild it may replace, if that one is ours:
-// until the last step that one stays in place.
+// until the last step that one stays in place. Each is named by its stamp
+// too, the one in place even where its content is the new one's, so that
+// neither has to be read to be known. The rebuild is written and closed: its
+// stamp is final, and its move into place keeps it.
 bool CAssetPacker::WriteRecord(const char* file) {
     PackRecord record;
     record.rebuilds.push_back(m_written);
-    for (const FileChecksum& inPlace : m_origin.rebuildInPlace)
-        if (inPlace != m_written) record.rebuilds.push_back(inPlace);
+    record.stamps.push_back(StampOfFile(m_rebuildPath));
+    for (const FileChecksum& inPlace : m_origin.rebuildInPlace) {
+        if (inPlace == m_written && !m_origin.assetStamp.known) continue;
+        record.rebuilds.push_back(inPlace);
+        record.stamps.push_back(m_origin.assetStamp);
+    }
     CStringA cause;
     if (IdentifyBackup(m_backupPath, record.backup, cause) &&
         WritePackRecord(m_recordPath, NewRecordPathOf(file), record, cause))

@@ -1,6 +1,7 @@
 // The driver: path derivation, the backup made once and kept hidden, the
 // rebuild that replaces the asset file only once complete, a game update
 // taken as the new original, batches, and the unpack placeholder.
+#include "FileStamp.h"
 #include "PackRecord.h"
 #include "PackerRun.h"
 
@@ -496,6 +497,31 @@ const LaterPackCase kLaterPacksOfTheSameSize[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterPackOfTheSameSize, testing::ValuesIn(kLaterPacksOfTheSameSize), LaterPackName);
+
+// A rebuild is known by its stamp, unread: an update written over it in
+// place, as long as it, with its modification time set back to the
+// rebuild's, is taken for the rebuild (the one thing a stamp cannot tell).
+// Where the file system gives no stamp, the content tells the update apart.
+TEST(LaterPack, KnowsItsOwnRebuildByItsStampWithoutReadingIt) {
+    const Bytes original = Original();
+    GameFolder game(original, PatchKeepingEverySize());
+    ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    const FileStamp rebuilt = StampOfFile(game.Asset().c_str());
+    const auto time = std::filesystem::last_write_time(game.Asset());
+    WriteFileBytes(game.Asset(), WithUnreplacedObjectChanged());
+    std::filesystem::last_write_time(game.Asset(), time);
+    const FileStamp updated = StampOfFile(game.Asset().c_str());
+    ASSERT_EQ(updated.known, rebuilt.known);
+    if (rebuilt.known) ASSERT_TRUE(updated == rebuilt) << "the update in place did not keep the stamp";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const Bytes source = rebuilt.known ? original : WithUnreplacedObjectChanged();
+    EXPECT_TRUE(ReadFileBytes(game.Backup()) == source) << (rebuilt.known ? "the stamp was not gone by" : "no stamp, and the content was not read");
+    EXPECT_TRUE(ReadFileBytes(game.Asset()) == Rebuild(source, PatchKeepingEverySize()).output);
+    EXPECT_EQ(errors.find(kNotOurs) != std::string::npos, !rebuilt.known) << errors;
+}
 
 // Where the rebuild cannot even be made (a folder of its name that is not
 // ours), the pack fails and neither file changes; the folder stays.
