@@ -125,7 +125,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   cat_ratio=$(awk -v a="$ostrak_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
   peak_mib=$(awk -v k="$(max "${ostrak_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
   cpu_ratio=$(awk -v a="$(median "${ostrak_cpu[@]}")" -v b="$(median "${durable_cpu[@]}")" \
-    'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 
   local order="in storage order"
   [ "$judged" != shuffled ] || order="its table out of storage order"
