@@ -51,7 +51,7 @@ void Installed(const ScenarioSetup& setup, Report& report) {
     CheckBoxes(report, seen, kCaption, kCompletion);
     for (const auto& expected : TakeSnapshot(setup.expect))
         if (!(expected.second.attributes & FILE_ATTRIBUTE_DIRECTORY))
-            CheckSameBytes(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
+            CheckSameFile(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
     std::vector<std::wstring> backups;
     for (const wchar_t* file : kAssetFiles) {
         // The backup, and the repacker's record of what it wrote.
