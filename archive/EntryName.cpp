@@ -61,7 +61,10 @@ std::string CharacterFault(const std::string& name) {
     for (char c : name) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte >= 0x7F)
-            return "the name holds a byte outside printable ASCII, which the player's code page may change";
+            return "the name holds a byte outside printable ASCII, which the player's code page may change (the "
+                   "installer reads names in it, so a Chinese name lands under another name on most systems); name "
+                   "the file with ASCII letters, digits and punctuation, such as \"readme.txt\" for \"汉化说明.txt\": "
+                   "the text inside it may be Chinese";
         if (std::strchr(kForbidden, c))
             return std::string("the name holds '") + c + "', which Windows does not allow in a file name";
     }

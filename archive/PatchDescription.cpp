@@ -1,6 +1,7 @@
 #include "PatchDescription.h"
 
 #include "EntryName.h"
+#include "Utf8.h"
 
 #include <cctype>
 
@@ -23,25 +24,6 @@ std::string WithoutComment(const std::string& line) {
     for (size_t i = 1; i < line.size(); ++i)
         if ((line[i] == ';' || line[i] == '#') && (line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
     return line;
-}
-
-// True when text is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static const unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 bool HasControlCharacter(const std::string& text) {
@@ -142,9 +124,21 @@ bool Reader::ReadKey(const std::string& line, int number, std::string& why) {
     return true;
 }
 
+// The names the payload derives from an asset file must be extractable too:
+// its replacement folder, and for the first the repacker beside it.
+bool CheckDerivedName(const std::string& path, const std::string& derived, const char* what, std::string& why) {
+    std::string reason;
+    if (CheckEntryName(derived, reason)) return true;
+    why = "\"" + path + "\": " + what + " \"" + derived + "\" cannot be extracted: " + reason;
+    return false;
+}
+
 bool Reader::ReadAssetFile(const std::string& line, int number, std::string& why) {
     std::string path = line;
     if (!ReadPath(path, why)) return false;
+    if (!CheckDerivedName(path, ReplacementFolderOf(path), "its replacement folder", why)) return false;
+    if (m_d.rebuild.empty() && !CheckDerivedName(path, RepackerEntryName(path), "the repacker beside it", why))
+        return false;
     std::vector<std::string> names;
     for (const PatchDescription::Line& earlier : m_d.rebuild) names.push_back(earlier.value);
     names.push_back(path);
@@ -163,8 +157,12 @@ bool Reader::Finish(std::string& why) {
     return true;
 }
 
+// A value that starts with ';' or '#' follows the '=' directly: after a space
+// it would read back as a comment.
 void Put(std::string& text, const char* key, const PatchDescription::Line& field) {
-    if (field.Given()) text += std::string(key) + " = " + field.value + "\n";
+    if (!field.Given()) return;
+    const bool commentSign = field.value[0] == ';' || field.value[0] == '#';
+    text += std::string(key) + (commentSign ? " =" : " = ") + field.value + "\n";
 }
 }  // namespace
 
@@ -210,11 +208,12 @@ std::string WritePatchDescription(const PatchDescription& d) {
 
 std::string ReplacementFolderOf(const std::string& assetFile) { return assetFile + "_unpak/"; }
 
-std::string RepackerEntryName(const PatchDescription& d) {
-    const std::string& first = d.rebuild.front().value;
-    size_t slash = first.rfind('/');
-    return slash == std::string::npos ? kRepackerName : first.substr(0, slash + 1) + kRepackerName;
+std::string RepackerEntryName(const std::string& firstAssetFile) {
+    size_t slash = firstAssetFile.rfind('/');
+    return slash == std::string::npos ? kRepackerName : firstAssetFile.substr(0, slash + 1) + kRepackerName;
 }
+
+std::string RepackerEntryName(const PatchDescription& d) { return RepackerEntryName(d.rebuild.front().value); }
 
 std::string CreditsText(const PatchDescription& d) {
     std::string text;

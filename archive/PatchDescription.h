@@ -33,8 +33,9 @@ struct PatchDescription {
 
 // Reads text into description. False and "line N: why" for anything the
 // rules above refuse: an unknown section or key, a key given twice, a line
-// outside a section, a path the installer cannot extract, an asset file named
-// twice, a required key or the [rebuild] lines missing, text that is not UTF-8.
+// outside a section, a path the installer cannot extract (or whose
+// replacement folder, or the repacker beside the first, it cannot), an asset
+// file named twice, a required key or the [rebuild] lines missing, text that is not UTF-8.
 bool ReadPatchDescription(const std::string& text, PatchDescription& description, std::string& error);
 
 // The plain form: the keys given, in a fixed order, then the asset files;
@@ -46,6 +47,7 @@ std::string ReplacementFolderOf(const std::string& assetFile);
 
 // Where the payload puts the repacker: beside the first asset file.
 std::string RepackerEntryName(const PatchDescription& description);
+std::string RepackerEntryName(const std::string& firstAssetFile);
 
 // The credits as the success box shows them: "\n" turned into line breaks.
 std::string CreditsText(const PatchDescription& description);

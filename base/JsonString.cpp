@@ -1,5 +1,7 @@
 #include "JsonString.h"
 
+#include "Utf8.h"
+
 #include <cstdio>
 
 namespace {
@@ -9,15 +11,6 @@ void AppendEscaped(std::string& out, unsigned code) {
     out += escaped;
 }
 }  // namespace
-
-int Utf8SequenceLength(const unsigned char* text, uint64_t i, uint64_t length) {
-    unsigned char c = text[i];
-    int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > length) return 0;
-    for (int k = 1; k < n; ++k)
-        if ((text[i + k] & 0xC0) != 0x80) return 0;
-    return n;
-}
 
 std::string JsonString(const CStringA& bytes) {
     const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes.GetString());

@@ -77,6 +77,15 @@ private:
 #endif
 };
 
+// A seam for the tests of failures a real disk shows only for a moment (a
+// scanner or the starting game holding a file): once set, every Open of a
+// name first asks it, and an answer of true fails that open with the error
+// it filled in. Never set by the programs.
+typedef bool (*OpenFault)(const char* fileName, UINT openFlags, CFileException& error);
+void SetOpenFaultForTests(OpenFault fault);
+// Whether the seam fails this open; the error then holds its cause.
+bool OpenFaults(const char* fileName, UINT openFlags, CFileException* error);
+
 // Throws the exception for the platform's last error, with the cause given.
 [[noreturn]] void ThrowFileException(int cause);
 // The platform's last error as a file error, for a file call outside CFile

@@ -18,3 +18,17 @@ CStringA CauseText(int cause) {
     }
     return "the file could not be read or written";
 }
+
+namespace {
+OpenFault g_openFault = nullptr;
+}  // namespace
+
+void SetOpenFaultForTests(OpenFault fault) { g_openFault = fault; }
+
+bool OpenFaults(const char* fileName, UINT openFlags, CFileException* error) {
+    if (!g_openFault) return false;
+    CFileException fault;
+    if (!g_openFault(fileName, openFlags, fault)) return false;
+    if (error) *error = fault;
+    return true;
+}

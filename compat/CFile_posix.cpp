@@ -74,6 +74,7 @@ bool CFile::IsOpen() const { return m_fd >= 0; }
 
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     Abort();
+    if (OpenFaults(fileName, openFlags, error)) return FALSE;
     int fd = OpenRegularFile(fileName, OpenFlagsFor(openFlags));
     if (fd < 0) {
         if (error) *error = CFileException(CauseFromErrno(errno), errno);

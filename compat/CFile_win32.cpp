@@ -87,6 +87,7 @@ BOOL CFile::Adopt(HANDLE handle, CFileException* error) {
 
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     Abort();
+    if (OpenFaults(fileName, openFlags, error)) return FALSE;
     return Adopt(CreateFileA(fileName, AccessFor(openFlags), ShareFor(openFlags), nullptr,
                              DispositionFor(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr), error);
 }

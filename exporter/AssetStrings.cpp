@@ -1,13 +1,19 @@
 #include "AssetStrings.h"
 
 #include "FileReadAt.h"
-#include "JsonString.h"
+#include "Utf8.h"
 #include "ObjectFields.h"
 
 const char kFoundByScanComment[] =
     "found by the scan, not by a type tree: check that it is a text before translating it";
 
+const char kIdentifierComment[] = "a name that identifies something, not a text that players read: it can stay untranslated";
+
 namespace {
+bool IsIdentifierCharacter(char c) {
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 CStringA StringField(const ImageView& object, uint32_t offset) {
     uint32_t length;
     if (!object.ReadU32LE(offset, length) || !object.Contains(offset + 4ull, length)) return CStringA();
@@ -34,7 +40,7 @@ bool AssetStrings::Open(Failure& failure) {
     }
     // A file whose trees do not read has none to go by: the scan serves.
     if (!ReadTypeTrees(m_metadata.File(), m_trees, cause)) m_trees.clear();
-    m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath));
+    m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath, m_siblings));
     return true;
 }
 
@@ -71,10 +77,15 @@ bool AssetStrings::Read(const ObjectPlan& plan, ImageView& object, ObjectStrings
     return true;
 }
 
-std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const ImageView& object,
-                                                const ObjectStrings& found) {
+CStringA AssetStrings::NameOf(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found) {
     CStringA name = OwnName(plan, object, found);
     if (name.IsEmpty() && plan.info.typeId != kGameObjectClassId) name = m_naming->GameObjectNameOf(object);
+    return name;
+}
+
+std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const ImageView& object,
+                                                const ObjectStrings& found) {
+    CStringA name = NameOf(plan, object, found);
     std::string line = ObjectClassName(plan.info);
     if (!name.IsEmpty()) line += std::string(" \"") + name.GetString() + "\"";
     if (IsScriptObject(plan.info)) {
@@ -96,12 +107,13 @@ std::string StoredText(const ImageView& object, const StoredString& string) {
     return std::string(reinterpret_cast<const char*>(object.At(string.offset + 4)), string.length);
 }
 
-bool FitsPoFile(const std::string& text) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        int n = Utf8SequenceLength(bytes, i, text.size());
-        if (n == 0 || bytes[i] == 0) return false;
-        i += n;
-    }
+bool FitsPoFile(const std::string& text) { return IsUtf8(text) && text.find('\0') == std::string::npos; }
+
+bool OnlyIdentifies(const std::string& text, const std::string& objectName) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) return true;
+    if (!objectName.empty() && text == objectName) return true;
+    if (text.size() < 2 || text[0] != '_') return false;
+    for (char c : text)
+        if (!IsIdentifierCharacter(c)) return false;
     return true;
 }

@@ -19,8 +19,9 @@ const int32_t kMonoScriptTypeId = 115;
 
 class AssetStrings {
 public:
-    AssetStrings(CFile& assetFile, const CStringA& assetPath)
-        : m_assetFile(assetFile), m_assetPath(assetPath), m_window(assetFile) {}
+    // siblings: for a file inside a bundle, the bundle's other inner files.
+    AssetStrings(CFile& assetFile, const CStringA& assetPath, SiblingFiles* siblings = nullptr)
+        : m_assetFile(assetFile), m_assetPath(assetPath), m_siblings(siblings), m_window(assetFile) {}
 
     // Reads the metadata. False, with the reason.
     bool Open(Failure& failure);
@@ -40,12 +41,19 @@ public:
     // The object's stored bytes, whole, as a view good until the next
     // Locate or Read, and its strings.
     bool Read(const ObjectPlan& plan, ImageView& object, ObjectStrings& found, Failure& failure);
+    // The strings of other bytes for the object, such as its rewrite, found as Read finds them.
+    ObjectStrings Find(const ObjectPlan& plan, const ImageView& object) const {
+        return FindObjectStrings(m_trees, plan.info, object);
+    }
+    // The object's name as its entries show it: its own, else its game object's.
+    CStringA NameOf(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
     // The "#." lines of the object's entries: its class and name, its script's class.
     std::vector<std::string> Describe(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
 
 private:
     CFile& m_assetFile;
     CStringA m_assetPath;
+    SiblingFiles* m_siblings;
     MetadataImage m_metadata;
     std::vector<ClassTypeTree> m_trees;
     std::unique_ptr<ObjectNaming> m_naming;
@@ -60,3 +68,9 @@ std::string StoredText(const ImageView& object, const StoredString& string);
 bool FitsPoFile(const std::string& text);
 // The comment line of an entry found by the scan.
 extern const char kFoundByScanComment[];
+// Whether a stored text is a name that identifies something rather than a
+// text that players read: a single ASCII character, a shader property's name
+// ("_MainTex"), or the object's own name, which the entry's comment shows.
+bool OnlyIdentifies(const std::string& text, const std::string& objectName);
+// The comment line of such an entry, which a translator can leave as it is.
+extern const char kIdentifierComment[];

@@ -53,6 +53,13 @@ bool FolderSink::IsGuarded(const CStringA& path) const {
 }
 
 ExportSink::Result FolderSink::WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) {
+    Result result = Place(fileName, content, failure);
+    if (result == Written) m_written.push_back(fileName);
+    if (result == Kept) m_kept.push_back(fileName);
+    return result;
+}
+
+ExportSink::Result FolderSink::Place(const CStringA& fileName, FileContent& content, Failure& failure) {
     const FileRole role = ExportedFileRole(fileName);
     if (!IsPlainFileName(fileName) || fileName == "." || fileName == "..") {
         failure = Failure(role, "refused to write it: not a plain file name");

@@ -21,11 +21,16 @@ public:
     const CStringA& Folder() const { return m_folder; }
 
     Result WriteFile(const CStringA& fileName, FileContent& content, Failure& failure) override;
+    // The names of the files written, and of those kept as they were, in order.
+    const std::vector<CStringA>& WrittenFiles() const { return m_written; }
+    const std::vector<CStringA>& KeptFiles() const { return m_kept; }
 
 private:
+    Result Place(const CStringA& fileName, FileContent& content, Failure& failure);
     Result WriteContent(const CStringA& path, FileRole role, FileContent& content, Failure& failure);
 
     CStringA m_folder;  // ends with a separator
     bool m_overwrite;
     std::vector<CStringA> m_guarded;
+    std::vector<CStringA> m_written, m_kept;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The object listing: one line per object for people, or JSON for scripts.
 #include "Exporter.h"
+#include "ObjectNaming.h"
 
 #include <string>
 
@@ -8,8 +9,10 @@
 // empty for objects that are no scripts and where the script is not found.
 typedef std::vector<CStringA> ScriptClasses;
 // Reads each script object's pointer to its script, and the script, in this
-// file or in one of the same folder (assetPath).
-ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, const std::vector<ObjectPlan>& plans);
+// file or in one it names among its externals: another inner file of its
+// bundle (siblings), or one of the same folder (assetPath).
+ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, const std::vector<ObjectPlan>& plans,
+                                SiblingFiles* siblings = nullptr);
 
 // Tab-separated: index, path id, type id, class, size, name, replacement file, round trip.
 std::string FormatListingText(const std::vector<ObjectPlan>& plans, const ExportOptions& options,

@@ -14,14 +14,15 @@ std::string ClassColumn(const ObjectPlan& plan, const ScriptClasses& scripts, si
     return column;
 }
 
-ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, const std::vector<ObjectPlan>& plans) {
+ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, const std::vector<ObjectPlan>& plans,
+                                SiblingFiles* siblings) {
     ScriptClasses scripts(plans.size());
     MetadataImage metadata;
     CStringA cause;
     // The listing stands without them: a file that planned reads again, and a
     // script that cannot be found is shown without its class.
     if (!metadata.Load(assetFile, cause)) return scripts;
-    ObjectNaming naming(metadata.File(), assetFile, assetPath);
+    ObjectNaming naming(metadata.File(), assetFile, assetPath, siblings);
     unsigned char header[kScriptNameOffset];
     for (size_t i = 0; i < plans.size(); ++i) {
         const ObjectInfo& info = plans[i].info;

@@ -1,6 +1,6 @@
 #include "PoFile.h"
 
-#include "JsonString.h"
+#include "Utf8.h"
 
 #include <cctype>
 #include <cstdio>
@@ -108,14 +108,19 @@ bool Unquote(const std::string& text, size_t at, std::string& out, const char*& 
         if (SimpleEscape(text[at], simple)) {
             out += simple;
         } else if (IsOctal(text[at])) {
-            int value = 0;
+            unsigned value = 0;
             for (int n = 0; n < 3 && at < text.size() && IsOctal(text[at]); ++n, ++at) value = value * 8 + (text[at] - '0');
             --at;
+            if (value > 0xFF) return cause = "an octal escape names a value above 0377, more than one byte", false;
             out += static_cast<char>(value);
         } else if (text[at] == 'x' && at + 1 < text.size() && HexValue(text[at + 1]) >= 0) {
-            int value = 0;
-            while (at + 1 < text.size() && HexValue(text[at + 1]) >= 0) value = value * 16 + HexValue(text[++at]);
-            out += static_cast<char>(value & 0xFF);
+            // As in C, the digits run on as long as they come; a byte holds no more than 0xFF.
+            unsigned value = 0;
+            while (at + 1 < text.size() && HexValue(text[at + 1]) >= 0) {
+                value = value * 16 + HexValue(text[++at]);
+                if (value > 0xFF) return cause = "a \\x escape names a value above 0xFF, more than one byte", false;
+            }
+            out += static_cast<char>(value);
         } else {
             return cause = "an unknown escape sequence", false;
         }
@@ -128,23 +133,21 @@ bool Unquote(const std::string& text, size_t at, std::string& out, const char*& 
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
 
-bool IsUtf8(const std::string& text) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        int n = Utf8SequenceLength(bytes, i, text.size());
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-// The charset that the header's Content-Type names, or empty.
+// The charset that the header's Content-Type line names, or empty. Other
+// lines (the project's name, which is an asset file's) may hold the same words.
 std::string HeaderCharset(const std::string& header) {
-    size_t at = header.find("charset=");
-    if (at == std::string::npos) return std::string();
-    at += 8;
-    size_t end = header.find_first_of(" \n;", at);
-    return header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (size_t start = 0; start < header.size();) {
+        size_t end = header.find('\n', start);
+        if (end == std::string::npos) end = header.size();
+        const std::string line = header.substr(start, end - start);
+        start = end + 1;
+        if (!StartsWith(line, "Content-Type:")) continue;
+        size_t at = line.find("charset=");
+        if (at == std::string::npos) return std::string();
+        at += 8;
+        return line.substr(at, line.find_first_of(" \t;", at) - at);
+    }
+    return std::string();
 }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
@@ -154,6 +157,10 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
+// An entry is its comments, then msgctxt (optional), msgid and msgstr, each
+// once and in that order, then a blank line or the next entry's first line;
+// obsolete entries ("#~" lines) are skipped. Whatever msgfmt would refuse is
+// refused here too, at its line, rather than read one way or another.
 class PoParser {
 public:
     bool Parse(const std::string& text, std::vector<PoEntry>& entries, CStringA& error);
@@ -163,13 +170,20 @@ private:
         m_error.Format("line %d: %s", line, cause);
         return false;
     }
+    bool ReadLine(const Line& line);
+    bool Comment(const Line& line);
+    bool Obsolete(const Line& line);
     bool Keyword(const Line& line);
+    bool Continuation(const Line& line);
+    // Between a keyword and the entry's msgstr: a comment or a blank line cannot stand there.
+    bool InsideEntry() const { return (m_hasContext || m_hasId) && !m_hasTranslation; }
+    bool EndEntry();
     void Finish();
 
     std::vector<PoEntry>* m_entries = nullptr;
     PoEntry m_entry;
     std::string* m_open = nullptr;  // the string that continuation lines add to
-    bool m_hasId = false, m_hasTranslation = false, m_obsolete = false;
+    bool m_hasContext = false, m_hasId = false, m_hasTranslation = false, m_obsolete = false;
     std::string m_header;  // the header entry's msgstr
     CStringA m_error;
 };
@@ -181,7 +195,32 @@ void PoParser::Finish() {
     }
     m_entry = PoEntry();
     m_open = nullptr;
-    m_hasId = m_hasTranslation = m_obsolete = false;
+    m_hasContext = m_hasId = m_hasTranslation = m_obsolete = false;
+}
+
+// The entry read so far ends; false when it stopped before its msgstr.
+bool PoParser::EndEntry() {
+    if (InsideEntry())
+        return Fail(m_entry.line, m_hasId ? "the entry has no msgstr" : "msgctxt without msgid and msgstr");
+    Finish();
+    return true;
+}
+
+bool PoParser::Comment(const Line& line) {
+    const std::string& t = line.text;
+    if (InsideEntry()) return Fail(line.number, "a comment inside an entry: comments stand before its msgctxt or msgid");
+    // A comment after an entry, obsolete or not, begins the next one.
+    if (m_hasTranslation || m_obsolete) Finish();
+    if (StartsWith(t, "#,") && t.find("fuzzy") != std::string::npos) m_entry.fuzzy = true;
+    if (StartsWith(t, "#.")) m_entry.comments.push_back(t.substr(t.size() > 2 && t[2] == ' ' ? 3 : 2));
+    return true;
+}
+
+bool PoParser::Obsolete(const Line& line) {
+    if (InsideEntry()) return Fail(line.number, "an obsolete (#~) line inside an entry");
+    if (m_hasTranslation) Finish();
+    m_obsolete = true;
+    return true;
 }
 
 bool PoParser::Keyword(const Line& line) {
@@ -197,55 +236,64 @@ bool PoParser::Keyword(const Line& line) {
         size_t length = std::strlen(k.keyword);
         if (!StartsWith(text, k.keyword) || (text.size() > length && text[length] != ' ' && text[length] != '"'))
             continue;
-        const bool isTranslation = k.field == &PoEntry::translation;
-        // A keyword that begins the next entry ends this one.
-        if (!isTranslation && m_hasTranslation) Finish();
-        if (isTranslation && !m_hasId) return Fail(line.number, "msgstr without msgid");
-        if (!isTranslation && k.field == &PoEntry::id && m_hasId) return Fail(line.number, "a second msgid in one entry");
+        // A keyword outside "#~" lines is no part of the obsolete entry before it.
+        if (m_obsolete) Finish();
+        if (k.field == &PoEntry::translation) {
+            if (!m_hasId) return Fail(line.number, "msgstr without msgid");
+            if (m_hasTranslation) return Fail(line.number, "a second msgstr in one entry: it has one translation");
+            m_hasTranslation = true;
+        } else {
+            // msgctxt or msgid after a msgstr begins the next entry.
+            if (m_hasTranslation) Finish();
+            if (m_hasId) return Fail(line.number, k.field == &PoEntry::id ? "a second msgid in one entry"
+                                                                          : "msgctxt after msgid: it stands before it");
+            if (k.field == &PoEntry::context) {
+                if (m_hasContext) return Fail(line.number, "a second msgctxt in one entry");
+                m_hasContext = true;
+            } else {
+                m_hasId = true;
+            }
+        }
         if (m_entry.line == 0) m_entry.line = line.number;
         std::string& field = m_entry.*(k.field);
         const char* cause = "";
         if (!Unquote(text, length, field, cause)) return Fail(line.number, cause);
         m_open = &field;
-        if (k.field == &PoEntry::id) m_hasId = true;
-        if (isTranslation) m_hasTranslation = true;
         return true;
     }
     return Fail(line.number, "not a PO keyword, comment or string");
 }
 
+bool PoParser::Continuation(const Line& line) {
+    const char* cause = "";
+    if (!m_open) return Fail(line.number, "a string that continues no keyword");
+    if (!Unquote(line.text, 0, *m_open, cause)) return Fail(line.number, cause);
+    return true;
+}
+
+bool PoParser::ReadLine(const Line& line) {
+    const std::string& t = line.text;
+    const size_t first = t.find_first_not_of(" \t");
+    if (first == std::string::npos) return EndEntry();
+    if (StartsWith(t, "#~")) return Obsolete(line);
+    if (t[0] == '#') return Comment(line);
+    if (t[first] == '"') return Continuation(line);
+    return Keyword(line);
+}
+
 bool PoParser::Parse(const std::string& text, std::vector<PoEntry>& entries, CStringA& error) {
     m_entries = &entries;
     entries.clear();
-    for (const Line& line : SplitLines(text)) {
-        const std::string& t = line.text;
-        if (t.find_first_not_of(" \t") == std::string::npos) {
-            Finish();
-        } else if (StartsWith(t, "#~")) {
-            if (m_hasTranslation) Finish();
-            m_obsolete = true;
-        } else if (t[0] == '#') {
-            if (m_hasTranslation) Finish();
-            if (StartsWith(t, "#,") && t.find("fuzzy") != std::string::npos) m_entry.fuzzy = true;
-            if (StartsWith(t, "#.")) m_entry.comments.push_back(t.substr(t.size() > 2 && t[2] == ' ' ? 3 : 2));
-        } else if (t[t.find_first_not_of(" \t")] == '"') {
-            const char* cause = "";
-            if (!m_open) return Fail(line.number, "a string that continues no keyword"), error = m_error, false;
-            if (!Unquote(t, 0, *m_open, cause)) return Fail(line.number, cause), error = m_error, false;
-        } else if (!Keyword(line)) {
-            error = m_error;
-            return false;
-        }
-    }
-    if (m_hasId && !m_hasTranslation) return Fail(m_entry.line, "the entry has no msgstr"), error = m_error, false;
-    Finish();
+    for (const Line& line : SplitLines(text))
+        if (!ReadLine(line)) return error = m_error, false;
+    if (!EndEntry()) return error = m_error, false;
     std::string charset = HeaderCharset(m_header);
     if (!charset.empty() && !SameIgnoringCase(charset, "UTF-8")) {
         error = CStringA("its header names the charset ") + charset.c_str() + "; only UTF-8 is read";
         return false;
     }
     for (const PoEntry& entry : entries)
-        if (!IsUtf8(entry.translation) || !IsUtf8(entry.id)) {
+        if (!IsUtf8(entry.translation) || !IsUtf8(entry.id) || !IsUtf8(entry.context)) {
             error.Format("line %d: the entry is not valid UTF-8", entry.line);
             return false;
         }
@@ -285,9 +333,20 @@ std::string PoCommentText(const std::string& text) {
     return out;
 }
 
+namespace {
+// gettext takes the first "charset=" of the header, wherever it stands: one
+// in the project's name is kept apart from its "=".
+std::string ProjectName(const std::string& project) {
+    std::string name = PoCommentText(project);
+    for (size_t at = name.find("charset="); at != std::string::npos; at = name.find("charset=", at))
+        name.insert(at += 7, " ");
+    return name;
+}
+}  // namespace
+
 std::string PoHeader(const std::string& project) {
     PoEntry header;
-    header.translation = "Project-Id-Version: " + PoCommentText(project) +
+    header.translation = "Project-Id-Version: " + ProjectName(project) +
                          "\n"
                          "Report-Msgid-Bugs-To: \n"
                          "PO-Revision-Date: \n"

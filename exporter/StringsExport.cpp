@@ -17,7 +17,8 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
                           const ObjectStrings& found, StringsReport& report) {
     std::string out;
     // The object's comment lines, the same for each of its entries, made once.
-    std::string described, scanned;
+    std::string described, scanned, name;
+    const std::string identifies = FormatPoComments({kIdentifierComment});
     for (const StoredString& string : found.strings) {
         std::string text = StoredText(view, string);
         if (text.empty()) continue;
@@ -26,6 +27,7 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
             continue;
         }
         if (described.empty()) {
+            name = strings.NameOf(plan, view, found).GetString();
             std::vector<std::string> lines = strings.Describe(plan, view, found);
             described = FormatPoComments(lines);
             lines.push_back(kFoundByScanComment);
@@ -34,7 +36,9 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
         PoEntry entry;
         entry.context = StringContext(plan, string);
         entry.id = text;
-        out += FormatPoEntry(string.byScan ? scanned : described, entry);
+        std::string comments = string.byScan ? scanned : described;
+        if (OnlyIdentifies(text, name)) comments += identifies;
+        out += FormatPoEntry(comments, entry);
         ++report.strings;
         if (string.byScan) ++report.scanned;
     }
@@ -42,8 +46,9 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
     return out;
 }
 
-bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
-    AssetStrings strings(assetFile, assetPath);
+bool ExportObjects(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
+                   SiblingFiles* siblings) {
+    AssetStrings strings(assetFile, assetPath, siblings);
     if (!strings.Open(report.error)) return false;
     std::string fileName = DeriveAssetPaths(assetPath).fileName.GetString();
     if (!sink.Write(PoHeader(fileName), report.error)) return false;
@@ -115,6 +120,23 @@ bool TextsFor(const ImageView& object, const ObjectStrings& found,
     return matches;
 }
 
+// The rebuilt object read again as the stored one was: a file whose strings the
+// export would find otherwise is refused, naming the first string lost.
+bool ReadsBack(const AssetStrings& strings, const ObjectPlan& plan, const ObjectStrings& found, const Bytes& rebuilt,
+               const std::vector<const std::string*>& texts, const std::vector<ObjectEntry>& entries, ApplyReport& report) {
+    ImageView view(const_cast<unsigned char*>(rebuilt.data()), rebuilt.size());
+    size_t lost = 0;
+    if (ReadsBackAs(strings.Find(plan, view), view, texts, lost)) return true;
+    std::string context = entries.front().entry->context;
+    CStringA where = lost < found.strings.size() ? found.strings[lost].where : CStringA("the end");
+    for (const ObjectEntry& e : entries)
+        if (e.context.where == where) context = e.entry->context;
+    Refuse(report, context,
+           "with the new texts the object's strings read otherwise (from " + where +
+               ": the " + (found.byTypeTree ? "type tree" : "scan") + " finds other strings there), so nothing is written for it");
+    return false;
+}
+
 // One object's replacement file, or a refusal. False only when a read or write failed.
 bool ApplyToObject(AssetStrings& strings, const ObjectPlan& plan, const std::vector<ObjectEntry>& entries,
                    ExportSink& sink, ApplyReport& report) {
@@ -143,6 +165,7 @@ bool ApplyToObject(AssetStrings& strings, const ObjectPlan& plan, const std::vec
         Refuse(report, first, cause);
         return true;
     }
+    if (!ReadsBack(strings, plan, found, rebuilt, pointers, entries, report)) return true;
     const CStringA fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
     FileContent content(rebuilt);
     Failure failure;
@@ -185,9 +208,10 @@ bool ApplyAll(CFile& assetFile, const CStringA& assetPath, const std::vector<PoE
 }
 }  // namespace
 
-int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report) {
+int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
+                  SiblingFiles* siblings) {
     try {
-        return ExportObjects(assetFile, assetPath, sink, report) ? 0 : 1;
+        return ExportObjects(assetFile, assetPath, sink, report, siblings) ? 0 : 1;
     } catch (const std::bad_alloc&) {
         report.error = Failure(FileRole::None, "out of memory");
         return 1;

@@ -2,6 +2,7 @@
 // The strings of an asset file's objects to a PO file, and a translated PO
 // file back to whole-object replacement files. Both read the asset file one
 // object at a time.
+#include "ObjectNaming.h"
 #include "AssetStrings.h"
 #include "Exporter.h"
 #include "PoFile.h"
@@ -26,7 +27,10 @@ struct StringsReport {
 // The header, then one entry per non-empty string of every object without a
 // rule of its own, in table order. 0 on success, 1 when the asset file could
 // not be read or the PO file written (report.error says which).
-int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report);
+// siblings: for a file inside a bundle, the bundle's other inner files, where
+// a script's MonoScript may be.
+int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
+                  SiblingFiles* siblings = nullptr);
 
 struct ApplyReport {
     uint32_t written = 0;

@@ -4,6 +4,8 @@
 #include "AssetSource.h"
 #include "FileApi.h"
 #include "FileSystem.h"
+#include "AssetFileOrigin.h"
+#include "ExportRecordUpdate.h"
 #include "FolderSink.h"
 #include "StringsExport.h"
 #include "WholeFile.h"
@@ -97,7 +99,8 @@ int RunStringsExport(const ExportCommand& given) {
     CFile& assetFile = source.File();
     PoFileSink sink(command.poFile);
     StringsReport report;
-    if (ExportStrings(assetFile, command.assetFile, sink, report) != 0 || !sink.Finish(report.error))
+    BundleSiblings siblings(source);
+    if (ExportStrings(assetFile, command.assetFile, sink, report, &siblings) != 0 || !sink.Finish(report.error))
         return FailAt(report.error, FileRole::AssetFile, command.assetFile);
     for (const CStringA& note : report.notes) std::printf("%s\n", note.GetString());
     std::printf("wrote %u string(s) of %u object(s) to %s", static_cast<unsigned>(report.strings),
@@ -116,20 +119,26 @@ int RunStringsApply(const ExportCommand& command) {
     std::vector<PoEntry> entries;
     if (!ParsePo(std::string(poBytes.begin(), poBytes.end()), entries, cause))
         return Fail(Failure(FileRole::PoFile, cause).At(command.poFile));
-    // The pack rebuilds from the backup once there is one, so the objects are read from it.
+    // The pack rebuilds from the backup once there is one, so the objects are
+    // read from it; in a bundle, from its serialized file that --file names.
     const CStringA backup = BackupPathOf(command.assetFile);
-    const CStringA source = FileExists(backup) ? backup : command.assetFile;
-    CFile assetFile;
-    if (!assetFile.Open(source, CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(Failure(source == backup ? FileRole::Backup : FileRole::AssetFile, "cannot open the file").At(source));
-    const CStringA folder = DeriveAssetPaths(command.assetFile).unpakFolder;
+    const CStringA source = PackSourceOf(command.assetFile);
+    const FileRole role = source == backup ? FileRole::Backup : FileRole::AssetFile;
+    AssetSource asset;
     Failure failure;
+    if (!asset.Open(source, command.innerFile, true, failure)) return FailAt(failure, role, source);
+    CFile& assetFile = asset.File();
+    const CStringA named = asset.Chosen() ? source + " (" + asset.Chosen()->name + ")" : source;
+    // The replacement folder the pack reads for that file, as the export makes it.
+    const CStringA unpak = DeriveAssetPaths(command.assetFile).unpakFolder;
+    const CStringA folder = ForInnerFile(unpak, asset, "/");
+    if (folder != unpak && !PrepareExportFolder(unpak, command.assetFile, backup, failure)) return Fail(failure);
     if (!PrepareExportFolder(folder, command.assetFile, backup, failure)) return Fail(failure);
     FolderSink sink(folder, command.overwrite);
     sink.Guard(command.assetFile);
     sink.Guard(backup);
     ApplyReport report;
-    int result = ApplyStrings(assetFile, source, entries, sink, report);
+    int result = ApplyStrings(assetFile, named, entries, sink, report);
     for (const CStringA& refused : report.refused)
         std::fprintf(stderr, "ostrak-export: %s: refused %s\n", command.poFile.GetString(), refused.GetString());
     if (report.fuzzy > 0)
@@ -137,7 +146,11 @@ int RunStringsApply(const ExportCommand& command) {
                     static_cast<unsigned>(report.fuzzy), report.fuzzy == 1 ? "y" : "ies");
     std::printf("wrote %u file(s) to %s\n", static_cast<unsigned>(report.written), sink.Folder().GetString());
     std::fflush(stdout);
+    std::vector<CStringA> changed;
+    const bool recorded = UpdateExportRecord(assetFile, sink, true, changed, failure);
+    for (const CStringA& line : changed) std::fprintf(stderr, "ostrak-export: warning: %s\n", line.GetString());
     if (result != 0)
-        return FailAt(report.error, FileRole::AssetFile, source);
+        return FailAt(report.error, FileRole::AssetFile, named);
+    if (!recorded) return FailAt(failure, FileRole::AssetFile, named);
     return report.refused.empty() ? 0 : 1;
 }

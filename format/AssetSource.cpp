@@ -6,8 +6,11 @@
 
 bool AssetSource::Open(const CStringA& path, const CStringA& innerName, bool chooseFile, Failure& failure,
                        UINT shareMode) {
-    if (!m_file.Open(path, CFile::modeRead | shareMode)) {
+    CFileException error;
+    if (!m_file.Open(path, CFile::modeRead | shareMode, &error)) {
+        m_unopened = true;
         failure = Failure(FileRole::AssetFile, "cannot open the file");
+        m_openError = FileErrorText(error);
         return false;
     }
     m_isBundle = IsBundleFile(m_file);
@@ -48,7 +51,8 @@ bool AssetSource::Choose(const CStringA& innerName, Failure& failure) {
         bool named = innerName.IsEmpty() ? m_serialized[i] : m_entries[i].name == innerName;
         if (!named) continue;
         if (innerName.IsEmpty() && m_chosen) {
-            failure = Failure(FileRole::AssetFile, "the bundle holds several serialized files; --file names one");
+            failure = Failure(FileRole::AssetFile,
+                              "the bundle holds several serialized files; --file names one of: " + SerializedNames());
             return false;
         }
         m_chosen = &m_entries[i];
@@ -68,10 +72,30 @@ bool AssetSource::Choose(const CStringA& innerName, Failure& failure) {
 
 CFile& AssetSource::File() { return m_entryFile ? static_cast<CFile&>(*m_entryFile) : m_file; }
 
+CStringA AssetSource::SerializedNames() const {
+    CStringA names;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_serialized[i]) names += (names.IsEmpty() ? "" : ", ") + m_entries[i].name;
+    return names;
+}
+
 size_t AssetSource::SerializedCount() const {
     size_t count = 0;
     for (bool serialized : m_serialized) count += serialized;
     return count;
+}
+
+CFile* BundleSiblings::Find(const CStringA& name) {
+    auto open = m_open.find(name.GetString());
+    if (open != m_open.end()) return open->second.get();
+    if (!m_source.IsBundle()) return nullptr;
+    for (size_t i = 0; i < m_source.Entries().size(); ++i) {
+        if (m_source.Entries()[i].name != name || !m_source.IsSerialized(i)) continue;
+        std::unique_ptr<BundleEntryFile>& file = m_open[name.GetString()];
+        file.reset(new BundleEntryFile(m_source.Body(), m_source.Entries()[i]));
+        return file.get();
+    }
+    return nullptr;
 }
 
 CStringA ForInnerFile(const CStringA& base, const AssetSource& source, const char* separator) {

@@ -3,9 +3,12 @@
 // inside a bundle, whose body is decoded into a scratch file first.
 #include "BundleFiles.h"
 #include "Failure.h"
+#include "ObjectNaming.h"
 #include "TempFolder.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class AssetSource {
 public:
@@ -15,6 +18,11 @@ public:
     bool Open(const CStringA& path, const CStringA& innerName, bool chooseFile, Failure& failure,
               UINT shareMode = CFile::shareDenyWrite);
 
+    // After an Open that failed: whether the file itself could not be opened
+    // (rather than its content refused), and the system's words for why.
+    bool Unopened() const { return m_unopened; }
+    const CStringA& OpenError() const { return m_openError; }
+
     // The serialized file to read: the asset file, or the chosen inner file.
     CFile& File();
     bool IsBundle() const { return m_isBundle; }
@@ -22,6 +30,9 @@ public:
     const std::vector<BundleEntry>& Entries() const { return m_entries; }
     bool IsSerialized(size_t index) const { return m_serialized[index]; }
     size_t SerializedCount() const;
+    // The serialized inner files' names, in the directory's order, for a
+    // message that asks to choose one.
+    CStringA SerializedNames() const;
     // The chosen inner file; for an asset file, none.
     const BundleEntry* Chosen() const { return m_chosen; }
     CFile& Body() { return m_body; }
@@ -31,6 +42,8 @@ private:
     bool Choose(const CStringA& innerName, Failure& failure);
 
     CFile m_file;
+    bool m_unopened = false;
+    CStringA m_openError;
     bool m_isBundle = false;
     std::unique_ptr<TempFolder> m_scratch;
     CFile m_body;
@@ -39,6 +52,18 @@ private:
     std::vector<bool> m_serialized;
     const BundleEntry* m_chosen = nullptr;
     std::unique_ptr<BundleEntryFile> m_entryFile;
+};
+
+// A bundle's serialized inner files, for the names that one of them looks up
+// in the files its external list names; none for an asset file.
+class BundleSiblings : public SiblingFiles {
+public:
+    explicit BundleSiblings(AssetSource& source) : m_source(source) {}
+    CFile* Find(const CStringA& name) override;
+
+private:
+    AssetSource& m_source;
+    std::map<std::string, std::unique_ptr<BundleEntryFile>> m_open;
 };
 
 // The default folder or file name for an inner file: the bundle's own when

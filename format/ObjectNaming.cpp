@@ -144,8 +144,9 @@ struct ObjectNaming::Source {
     }
 };
 
-ObjectNaming::ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath)
-    : m_self(new Source), m_folder(FolderOf(assetPath)) {
+ObjectNaming::ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath,
+                           SiblingFiles* siblings)
+    : m_self(new Source), m_folder(FolderOf(assetPath)), m_siblings(siblings) {
     m_self->file = &assetFile;
     m_self->parsed = &file;
     if (!ReadExternalFilePaths(file, m_externalPaths)) m_externalPaths.clear();
@@ -158,17 +159,22 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
     if (fileId < 0 || size_t(fileId) > m_externalPaths.size()) return nullptr;
     auto found = m_external.find(fileId);
     if (found != m_external.end()) return found->second.get();
-    // Only a file of the same folder, by its last name: the game's folder holds them all.
+    // By its last name ("archive:/CAB-x/CAB-x" names the inner file CAB-x):
+    // another inner file of the bundle, else a file of the same folder, which
+    // for a game holds them all.
     std::unique_ptr<Source> source(new Source);
-    CStringA path = m_folder + LastComponent(m_externalPaths[fileId - 1]);
+    const CStringA name = LastComponent(m_externalPaths[fileId - 1]);
+    CFile* sibling = m_siblings ? m_siblings->Find(name) : nullptr;
     CStringA cause;
-    if (source->ownFile.Open(path, CFile::modeRead | CFile::shareDenyWrite) &&
-        source->ownMetadata.Load(source->ownFile, cause)) {
+    if (sibling) {
+        source->file = sibling;
+    } else if (source->ownFile.Open(m_folder + name, CFile::modeRead | CFile::shareDenyWrite)) {
         source->file = &source->ownFile;
-        source->parsed = &source->ownMetadata.File();
-    } else {
-        source.reset();
     }
+    if (source->file && source->ownMetadata.Load(*source->file, cause))
+        source->parsed = &source->ownMetadata.File();
+    else
+        source.reset();
     Source* result = source.get();
     m_external[fileId] = std::move(source);
     return result;

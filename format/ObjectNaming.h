@@ -1,8 +1,9 @@
 #pragma once
 // What the listing and the strings export call an object: the engine's name
 // of its class, the class name of a script object's script (read from the
-// MonoScript it points to, in the same file or in a file of the same folder
-// that the file lists among its external files), and a component's game
+// MonoScript it points to, in the same file or in a file that the file lists
+// among its external files: inside a bundle another serialized file of the
+// bundle, else a file of the same folder), and a component's game
 // object's name. Every read is bounds-checked; what cannot be found is empty.
 #include "CFile.h"
 #include "CString.h"
@@ -27,10 +28,21 @@ bool ReadExternalFilePaths(const SerializedFile& file, std::vector<CStringA>& pa
 CStringA GameObjectName(const ImageView& gameObject);
 const int32_t kGameObjectClassId = 1;
 
+// The serialized files beside one inside its bundle, by their inner names.
+class SiblingFiles {
+public:
+    virtual ~SiblingFiles() {}
+    // The inner file of that name, open to read and owned by this object;
+    // null where the bundle holds no serialized file of that name.
+    virtual CFile* Find(const CStringA& name) = 0;
+};
+
 class ObjectNaming {
 public:
-    // file: the parsed header and metadata of assetFile, found at assetPath.
-    ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath);
+    // file: the parsed header and metadata of assetFile, found at assetPath;
+    // siblings, for a file inside a bundle, the bundle's other inner files.
+    ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath,
+                 SiblingFiles* siblings = nullptr);
     ~ObjectNaming();
 
     // "Namespace.ClassName" of the script of a script object, from its
@@ -50,4 +62,5 @@ private:
     std::map<int64_t, CStringA> m_scriptClasses;           // file id << 32 | path id
     std::vector<CStringA> m_externalPaths;
     CStringA m_folder;
+    SiblingFiles* m_siblings;
 };

@@ -1,6 +1,6 @@
 #include "ObjectStrings.h"
 
-#include "JsonString.h"
+#include "Utf8.h"
 #include "ObjectFields.h"
 #include "TypeTreeReader.h"
 
@@ -87,6 +87,18 @@ uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t siz
     return size;
 }
 
+// Whether a string the scan would take starts inside this one, after its
+// length, and runs on past its end: then this one's bytes are that string's
+// length and first letters (a length 111 reads as the text "o"), not a text.
+bool CoveredByLongerString(const ImageView& object, const StoredString& string) {
+    const unsigned char* data = object.At(0);
+    StoredString longer;
+    for (uint64_t at = NextPossibleLength(data, string.offset + 4ull, object.Size()); at < string.end;
+         at = NextPossibleLength(data, at + 4, object.Size()))
+        if (ScanOne(object, at, longer) && longer.end > string.end) return true;
+    return false;
+}
+
 std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     std::vector<StoredString> strings;
     const uint64_t size = object.Size();
@@ -94,7 +106,7 @@ std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     const unsigned char* data = object.At(0);
     StoredString string;
     for (uint64_t at = NextPossibleLength(data, AlignUp(start), size); at < size;) {
-        if (ScanOne(object, at, string)) {
+        if (ScanOne(object, at, string) && !CoveredByLongerString(object, string)) {
             strings.push_back(string);
             at = string.end;
         } else {
@@ -137,15 +149,32 @@ bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& st
         }
         AppendLength(out, static_cast<uint32_t>(text.size()));
         out.insert(out.end(), text.begin(), text.end());
-        if (string.aligned) out.resize(AlignUp(out.size()), 0);
+        // A text of the stored length keeps the stored padding, whatever it
+        // holds, so that the same texts give the same bytes; another is padded with zeros.
+        const uint64_t textEnd = string.offset + 4ull + string.length;
+        if (text.size() == string.length) out.insert(out.end(), object.At(textEnd), object.At(string.end));
+        else if (string.aligned) out.resize(AlignUp(out.size()), 0);
         kept = string.end;
     }
     out.insert(out.end(), object.At(kept), object.At(object.Size()));
     return true;
 }
 
+bool ReadsBackAs(const ObjectStrings& found, const ImageView& rebuilt, const std::vector<const std::string*>& texts,
+                 size_t& first) {
+    for (first = 0; first < texts.size(); ++first) {
+        if (first >= found.strings.size()) return false;
+        const StoredString& string = found.strings[first];
+        if (string.length != texts[first]->size() ||
+            std::memcmp(rebuilt.At(string.offset + 4), texts[first]->data(), string.length) != 0)
+            return false;
+    }
+    return found.strings.size() == texts.size();
+}
+
 bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredString>& strings,
-                          const ImageView& candidate, uint64_t& firstDifference) {
+                          const ImageView& candidate, uint64_t& firstDifference, std::vector<StoredString>* placed) {
+    if (placed) placed->clear();
     uint64_t stored = 0, at = 0;  // the places in the stored object and in the candidate
     // The bytes between strings must be equal; the first that is not is the difference.
     auto same = [&](uint64_t storedEnd) {
@@ -160,12 +189,42 @@ bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredStrin
         const uint64_t textEnd = at + 4 + uint64_t(length);
         const uint64_t end = string.aligned ? AlignUp(textEnd) : textEnd;
         if (end > candidate.Size()) return firstDifference = at, false;
-        for (uint64_t i = textEnd; i < end; ++i)
-            if (*candidate.At(i) != 0) return firstDifference = i, false;
+        // The padding is zeros, or the stored padding where the length is the stored one.
+        const uint64_t storedPadding = string.offset + 4ull + string.length;
+        for (uint64_t i = textEnd; i < end; ++i) {
+            const uint64_t storedAt = storedPadding + (i - textEnd);
+            const bool kept = length == string.length && storedAt < string.end && *candidate.At(i) == *object.At(storedAt);
+            if (*candidate.At(i) != 0 && !kept) return firstDifference = i, false;
+        }
+        if (placed) {
+            StoredString there = string;
+            there.offset = static_cast<uint32_t>(at);
+            there.length = length;
+            there.end = static_cast<uint32_t>(end);
+            placed->push_back(there);
+        }
         stored = string.end;
         at = end;
     }
     if (!same(object.Size())) return firstDifference = at, false;
     if (at != candidate.Size()) return firstDifference = at, false;
+    return true;
+}
+
+bool ScanFindsJust(const ImageView& object, uint32_t start, const std::vector<StoredString>& given,
+                   uint64_t& firstOffset) {
+    const std::vector<StoredString> found = ScanStrings(object, start);
+    // An emptied string is none to the scan.
+    std::vector<StoredString> placed;
+    for (const StoredString& string : given)
+        if (string.length != 0) placed.push_back(string);
+    for (size_t i = 0; i < found.size() || i < placed.size(); ++i) {
+        const bool same = i < found.size() && i < placed.size() && found[i].offset == placed[i].offset &&
+                          found[i].length == placed[i].length;
+        if (same) continue;
+        firstOffset = i < placed.size() && (i >= found.size() || placed[i].offset < found[i].offset) ? placed[i].offset
+                                                                                                      : found[i].offset;
+        return false;
+    }
     return true;
 }

@@ -19,9 +19,10 @@ const int32_t kScriptClassId = 114;
 bool IsScriptObject(const ObjectInfo& info);
 
 // The scan: at each multiple of 4 from start, an int32 length L >= 1, then L
-// bytes of valid UTF-8 with at least one letter (A-Z, a-z or any character
-// beyond ASCII) and no control character but tab, CR and LF, then zero bytes
-// up to a multiple of 4. The next string is looked for after it.
+// bytes of valid UTF-8 (Utf8.h) with at least one letter (A-Z, a-z or any
+// character beyond ASCII) and no control character but tab, CR and LF, then
+// zero bytes up to a multiple of 4; not taken where such a string begins
+// inside it and runs on past its end. The next string is looked for after it.
 std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start);
 // Where the scan of the object starts: after a script object's header.
 uint32_t ScanStart(const ObjectInfo& info, const ImageView& object);
@@ -39,14 +40,30 @@ ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const O
                                 const ImageView& object);
 
 // The object with texts[i] in place of strings[i] (strings in object order,
-// none overlapping): each length written anew, each aligned string's padding
-// redone, every other byte as stored. False, with the cause, when a text
+// none overlapping): each length written anew, each aligned string of a new
+// length padded with zeros (one of the stored length keeps its padding), every
+// other byte as stored. False, with the cause, when a text
 // would move the bytes after an unaligned string off their alignment.
 bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& strings,
                     const std::vector<const std::string*>& texts, Bytes& out, CStringA& cause);
 
+// Whether found, the strings read again from an object that RewriteStrings
+// made, are the texts written, one for one. Otherwise the index of the first
+// that is not (texts.size() when more strings were found): the scan, above
+// all, can find other strings where new lengths and texts meet.
+bool ReadsBackAs(const ObjectStrings& found, const ImageView& rebuilt, const std::vector<const std::string*>& texts,
+                 size_t& first);
+
 // True when candidate is the object with nothing but the given strings'
-// texts changed, each with a length that its bytes and zero padding bear out.
+// texts changed, each with a length that its bytes and padding bear out (zero
+// bytes, or the stored ones where the length is the stored one).
 // Otherwise firstDifference is the candidate's first byte where that fails.
+// placed, where given, receives the strings' places in the candidate.
 bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredString>& strings,
-                          const ImageView& candidate, uint64_t& firstDifference);
+                          const ImageView& candidate, uint64_t& firstDifference,
+                          std::vector<StoredString>* placed = nullptr);
+// Whether the scan finds in an object just the strings placed there (offsets
+// and lengths), the empty ones apart; otherwise firstOffset is where the two
+// first part.
+bool ScanFindsJust(const ImageView& object, uint32_t start, const std::vector<StoredString>& placed,
+                   uint64_t& firstOffset);

@@ -22,9 +22,26 @@ CStringA Element(const CStringA& path, uint32_t i) {
     return text;
 }
 
-// The engine's string: a node of type "string" over an array of characters.
+// The engine's string: a node of type "string" over an array of one-byte
+// characters, stored one after another. Any other "string" node is read as
+// the fields it shows.
 bool IsStringNode(const TypeTreeNode& node) {
-    return node.type == "string" && !node.isArray && node.children.size() == 1 && node.children[0].isArray;
+    if (node.type != "string" || node.isArray || node.children.size() != 1) return false;
+    const TypeTreeNode& array = node.children[0];
+    if (!array.isArray || array.children.size() != 2) return false;
+    const TypeTreeNode& character = array.children[1];
+    return character.children.empty() && !character.isArray && character.size == 1 &&
+           (character.flags & kAlignFlag) == 0;
+}
+
+// A node that reads no bytes whatever the object holds (fields of size 0,
+// nested so), padding apart: its arrays' elements after the first move nothing.
+bool ReadsNoBytes(const TypeTreeNode& node) {
+    if (node.isArray) return false;
+    if (node.children.empty()) return node.size == 0;
+    for (const TypeTreeNode& child : node.children)
+        if (!ReadsNoBytes(child)) return false;
+    return true;
 }
 }  // namespace
 
@@ -70,6 +87,10 @@ bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, i
                      static_cast<unsigned long long>(m_bytes.Size() - m_offset));
         return Fail(path, cause);
     }
+    // Such elements read nothing: the first may pad to a multiple of 4, after
+    // which every other reads as it did, so reading one is reading them all,
+    // and the work stays linear in the object's bytes.
+    if (count > 1 && ReadsNoBytes(element)) count = 1;
     for (uint32_t i = 0; i < count; ++i)
         if (!ReadNode(element, Element(path, i), depth + 1)) return false;
     return true;

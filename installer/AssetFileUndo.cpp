@@ -1,6 +1,8 @@
 #include "AssetFileUndo.h"
 
 #include "DeleteFileRetried.h"
+#include "KeptName.h"
+#include "KeptNames.h"
 
 AssetFileUndo::~AssetFileUndo() { Commit(); }
 
@@ -12,7 +14,34 @@ void DeleteSecondName(const CStringW& name, const CStringW& backup) {
     DeleteFileRetried(name);
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(backup, attributes);
 }
+
+// Enough names for the second names that ended runs could leave.
+const int kSecondNames = 100;
+
+bool IsTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
 }  // namespace
+
+// A name that is there (a run ended before its clean-up left it, or the
+// player put a file there) refuses the link and is passed over.
+CStringW AssetFileUndo::MakeSecondName(const CStringW& path) {
+    for (int number = 1; number <= kSecondNames; ++number) {
+        CStringW name = KeptName(path, kSecondNameSuffix, number);
+        if (::CreateHardLinkW(name, path, nullptr)) return name;
+        if (!IsTaken(::GetLastError())) break;
+    }
+    return CStringW();
+}
+
+// Only a name that is the same file as path: one more name of a file that
+// stays under its own.
+void AssetFileUndo::RemoveLeftoverSecondNames(const CStringW& path) {
+    FileId id = IdOf(path);
+    if (!id.known) return;
+    for (int number = 1; number <= kSecondNames; ++number) {
+        CStringW name = KeptName(path, kSecondNameSuffix, number);
+        if (IdOf(name) == id) DeleteSecondName(name, path);
+    }
+}
 
 AssetFileUndo::FileId AssetFileUndo::IdOf(const CStringW& path) {
     FileId id;
@@ -35,18 +64,12 @@ AssetFileUndo::FileId AssetFileUndo::IdOf(const CStringW& path) {
 void AssetFileUndo::NoteBeforeRun(const std::vector<CStringW>& assetFiles) {
     Commit();
     for (const CStringW& path : assetFiles) {
-        AssetFile file{path, IdOf(path), ::GetFileAttributesW(path), false, 0, false, false, 0};
+        AssetFile file{path, IdOf(path), ::GetFileAttributesW(path), 0, CStringW(), false, 0, CStringW()};
         file.backupAttributes = ::GetFileAttributesW(BackupOf(file));
-        if (file.backupAttributes != INVALID_FILE_ATTRIBUTES) {
-            ::DeleteFileW(KeptBackupOf(file));  // a second name that a cut-short run left
-            file.backupKept = ::CreateHardLinkW(KeptBackupOf(file), BackupOf(file), nullptr) != FALSE;
-        }
+        if (file.backupAttributes != INVALID_FILE_ATTRIBUTES) file.keptBackup = MakeSecondName(BackupOf(file));
         file.recordAttributes = ::GetFileAttributesW(RecordOf(file));
         file.recordThere = file.recordAttributes != INVALID_FILE_ATTRIBUTES;
-        if (file.recordThere) {
-            ::DeleteFileW(KeptRecordOf(file));
-            file.recordKept = ::CreateHardLinkW(KeptRecordOf(file), RecordOf(file), nullptr) != FALSE;
-        }
+        if (file.recordThere) file.keptRecord = MakeSecondName(RecordOf(file));
         m_files.push_back(file);
     }
 }
@@ -54,25 +77,25 @@ void AssetFileUndo::NoteBeforeRun(const std::vector<CStringW>& assetFiles) {
 // When the backup's name no longer holds it (the repacker renamed a game
 // update over it), the second name takes it back; otherwise it goes.
 bool AssetFileUndo::SettleBackup(const AssetFile& file) {
-    if (!file.backupKept) return false;
-    if (IdOf(BackupOf(file)) == IdOf(KeptBackupOf(file))) {
-        DeleteSecondName(KeptBackupOf(file), BackupOf(file));
+    if (file.keptBackup.IsEmpty()) return false;
+    if (IdOf(BackupOf(file)) == IdOf(file.keptBackup)) {
+        DeleteSecondName(file.keptBackup, BackupOf(file));
         return false;
     }
     ::SetFileAttributesW(BackupOf(file), FILE_ATTRIBUTE_NORMAL);
-    if (::MoveFileExW(KeptBackupOf(file), BackupOf(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (::MoveFileExW(file.keptBackup, BackupOf(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         ::SetFileAttributesW(BackupOf(file), file.backupAttributes);
     return true;
 }
 
 void AssetFileUndo::PutRecordBack(const AssetFile& file) {
-    if (file.recordKept) {
-        if (IdOf(RecordOf(file)) == IdOf(KeptRecordOf(file))) {
-            DeleteSecondName(KeptRecordOf(file), RecordOf(file));
+    if (!file.keptRecord.IsEmpty()) {
+        if (IdOf(RecordOf(file)) == IdOf(file.keptRecord)) {
+            DeleteSecondName(file.keptRecord, RecordOf(file));
             return;
         }
         ::SetFileAttributesW(RecordOf(file), FILE_ATTRIBUTE_NORMAL);
-        if (::MoveFileExW(KeptRecordOf(file), RecordOf(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (::MoveFileExW(file.keptRecord, RecordOf(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             ::SetFileAttributesW(RecordOf(file), file.recordAttributes);
         return;
     }
@@ -82,12 +105,16 @@ void AssetFileUndo::PutRecordBack(const AssetFile& file) {
 }
 
 void AssetFileUndo::LetGoOfSecondNames(const AssetFile& file) {
-    if (file.backupKept) DeleteSecondName(KeptBackupOf(file), BackupOf(file));
-    if (file.recordKept) DeleteSecondName(KeptRecordOf(file), RecordOf(file));
+    if (!file.keptBackup.IsEmpty()) DeleteSecondName(file.keptBackup, BackupOf(file));
+    if (!file.keptRecord.IsEmpty()) DeleteSecondName(file.keptRecord, RecordOf(file));
 }
 
 void AssetFileUndo::Commit() {
-    for (const AssetFile& file : m_files) LetGoOfSecondNames(file);
+    for (const AssetFile& file : m_files) {
+        LetGoOfSecondNames(file);
+        RemoveLeftoverSecondNames(BackupOf(file));
+        RemoveLeftoverSecondNames(RecordOf(file));
+    }
     m_files.clear();
 }
 
@@ -110,8 +137,8 @@ std::vector<CStringW> AssetFileUndo::PutOriginalsBack() {
         bool backupBack = SettleBackup(file);
         if (originalIsBackup || backupBack)
             PutRecordBack(file);
-        else if (file.recordKept)
-            DeleteSecondName(KeptRecordOf(file), RecordOf(file));
+        else if (!file.keptRecord.IsEmpty())
+            DeleteSecondName(file.keptRecord, RecordOf(file));
     }
     m_files.clear();
     return notBack;

@@ -28,9 +28,13 @@ public:
     ~AssetFileUndo();  // lets go of the backups' second names, as Commit does
 
     // Before the run: which file each asset file is, and a second name
-    // ("<backup>.qimbal-kept", hidden with it) for each backup there is.
+    // ("<backup>.qimbal-link", hidden with it, KeptName.h) for each backup
+    // there is, under the first free name of its row: no name that is there
+    // already is replaced or deleted.
     void NoteBeforeRun(const std::vector<CStringW>& assetFiles);
-    // After a successful run: the second names go.
+    // After a successful run: the second names go, this run's and those that
+    // runs ended before their own clean-up left, where they are second names
+    // of the backup or record that stays (deleting one loses no byte).
     void Commit();
     // After a failed run. Returns the asset files whose original could not go
     // back; each stays as its backup.
@@ -51,23 +55,23 @@ private:
         CStringW path;
         FileId id;
         DWORD attributes;
-        bool backupKept;          // the backup of before the run has its second name
-        DWORD backupAttributes;   // and these attributes then
-        bool recordKept;          // the record of before the run has its second name
+        DWORD backupAttributes;   // the backup's attributes before the run
+        CStringW keptBackup;      // the second name made of it; empty when none
         bool recordThere;         // there was a record before the run
         DWORD recordAttributes;   // with these attributes
+        CStringW keptRecord;      // the second name made of it; empty when none
     };
     static FileId IdOf(const CStringW& path);
     static CStringW BackupOf(const AssetFile& file) { return file.path + L"_bak"; }
-    static CStringW KeptBackupOf(const AssetFile& file) { return BackupOf(file) + L".qimbal-kept"; }
     static CStringW RecordOf(const AssetFile& file) { return file.path + L"_packed"; }
-    static CStringW KeptRecordOf(const AssetFile& file) { return RecordOf(file) + L".qimbal-kept"; }
     // The backup of before the run at its own name again, its second name
     // gone; true when it had to be put back.
     static bool SettleBackup(const AssetFile& file);
     // The record of before the run at its own name again, or none where there was none.
     static void PutRecordBack(const AssetFile& file);
     static void LetGoOfSecondNames(const AssetFile& file);
+    static CStringW MakeSecondName(const CStringW& path);
+    static void RemoveLeftoverSecondNames(const CStringW& path);
 
     std::vector<AssetFile> m_files;
 };

@@ -49,10 +49,28 @@ CStringW InUse(const FailureDetail& detail) {
     return L"游戏或其他程序正在使用 " + file + L", 安装无法替换它。" + kGameUnchanged + L"\r\n请" + kCloseAndRetry;
 }
 
+// The room free before the installation began; the room needed where it is
+// known to exceed that (a bundle's rebuild takes more than can be told beforehand).
 CStringW NoRoom(const FailureDetail& detail) {
-    CStringW text = L"磁盘空间不足: 安装需要约 " + Megabytes(detail.roomNeeded, true) + L" 可用空间, 现在只有 " +
-                    Megabytes(detail.roomAvailable, false) + L"。";
+    CStringW text = detail.roomNeeded > 0
+                        ? L"磁盘空间不足: 安装需要约 " + Megabytes(detail.roomNeeded, true) + L" 可用空间, 安装前只有 " +
+                              Megabytes(detail.roomAvailable, false) + L"。"
+                        : L"磁盘空间不足: 重建 " + Shown(detail.file) + L" 时磁盘已满 (安装前有 " +
+                              Megabytes(detail.roomAvailable, false) + L" 可用空间)。";
     return text + kGameUnchanged + L"\r\n请在游戏所在的磁盘上腾出空间后, 再点击“安装汉化”。";
+}
+
+CStringW NotWritable(const FailureDetail& detail) {
+    return L"无法在游戏主目录中建立文件 " + Shown(detail.file) + L": " + SystemText(detail.error) +
+           L"。游戏目录是只读的, 或者当前账户无权写入它 (例如游戏装在 Program Files 之下)。" + kGameUnchanged +
+           L"\r\n请去掉游戏目录的只读属性后再点击“安装汉化”; 或者关闭本程序, 右键点击它, 选择“以管理员身份运行”。";
+}
+
+CStringW TooLong(const FailureDetail& detail) {
+    CStringW length;
+    length.Format(L"%d", detail.file.GetLength());
+    return L"游戏目录的路径太长: 安装要用到的路径有 " + length + L" 个字符, 而 Windows 程序只能使用不到 260 个字符的路径 (" +
+           detail.file + L")。" + kGameUnchanged + L"\r\n请把游戏目录移到路径较短的位置 (例如 D:\\Games) 后再安装。";
 }
 
 CStringW NotWritten(const FailureDetail& detail) {
@@ -115,6 +133,8 @@ CStringW Explanation(InstallResult result, const FailureDetail& detail) {
     case InstallResult::EntryNotExtracted: return NotWritten(detail);
     case InstallResult::FileInUse: return InUse(detail) + RepackerSaid(detail);
     case InstallResult::NoRoom: return NoRoom(detail) + RepackerSaid(detail);
+    case InstallResult::FolderNotWritable: return NotWritable(detail);
+    case InstallResult::PathTooLong: return TooLong(detail);
     case InstallResult::RepackerChanged:
         return L"解压出的 " + RepackerOf(detail) + L" 在启动前被其他程序改动过, 没有运行。" + kGameUnchanged +
                L"\r\n请关闭可能改动它的程序 (例如杀毒软件) 后再安装。";
@@ -130,7 +150,10 @@ CStringW Explanation(InstallResult result, const FailureDetail& detail) {
 }
 }  // namespace
 
-bool CanBeRetried(InstallResult result) { return result == InstallResult::FileInUse || result == InstallResult::NoRoom; }
+bool CanBeRetried(InstallResult result) {
+    return result == InstallResult::FileInUse || result == InstallResult::NoRoom ||
+           result == InstallResult::FolderNotWritable;
+}
 
 CStringW NotPutBackText(const std::vector<FileNotPutBack>& files) {
     CStringW text = L"以下文件未能恢复原状:\r\n";

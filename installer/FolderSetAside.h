@@ -19,6 +19,9 @@ public:
     // folder removed); when it is not, the folder stays aside under its name.
     // True when nothing was aside or it went back.
     bool PutBack();
+    // The folder aside is gone (it was a leftover of an ended run, removed):
+    // nothing goes back.
+    void Forget() { m_aside = CStringW(); }
     // Where the folder is while it is aside; empty otherwise.
     const CStringW& AsidePath() const { return m_aside; }
     // The name it has when it is not aside.

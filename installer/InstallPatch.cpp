@@ -172,6 +172,7 @@ int CQimbalDlg::InstallPatch() {
     Installation installation(ThisPatch());
     m_failureText = CStringW();
     m_canRetry = false;
+    m_causeShown = false;
     InstallResult result = InstallResult::Succeeded;
     CFileException* fileError = nullptr;
     try {
@@ -198,7 +199,8 @@ int CQimbalDlg::InstallPatch() {
         MessageBox(text, AfxGetApp()->m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
     }
     m_canRetry = fileError != nullptr || CanBeRetried(result);
-    if (!fileError) m_failureText = CStringW(kInstallFailed) + why;
+    // Where a box of the step already said why and what to do, this one does not say it again.
+    if (!fileError) m_failureText = CStringW(kInstallFailed) + (m_causeShown ? CStringW() : why);
     return 1;
 }
 
@@ -227,6 +229,8 @@ InstallResult CQimbalDlg::RunInstallation(Installation& installation) {
                    MB_OK);
     if (prepared == InstallResult::AnotherInstallationRuns)
         MessageBox(AnotherInstallationText(), kAlreadyRunningCaption, MB_OK);
+    m_causeShown = prepared == InstallResult::NotGameFolder || prepared == InstallResult::DescriptionDamaged ||
+                   prepared == InstallResult::AnotherInstallationRuns;
     if (prepared != InstallResult::Succeeded) return prepared;
     WindowProgress progress(*this, m_progress);
     InstallResult extracted = ExtractPayload(installation, progress);
@@ -244,5 +248,7 @@ InstallResult CQimbalDlg::ExtractPayload(Installation& installation, ExtractionP
     if (extracted == InstallResult::ArchiveUnreadable) MessageBox(kCannotOpenArchive + why, kErrorCaption, MB_OK);
     if (extracted == InstallResult::EntryNotExtracted || extracted == InstallResult::EntryNameRefused)
         MessageBox(kCannotExtract + why, kErrorCaption, MB_OK);
+    m_causeShown = extracted == InstallResult::ArchiveUnreadable || extracted == InstallResult::EntryNotExtracted ||
+                   extracted == InstallResult::EntryNameRefused;
     return extracted;
 }

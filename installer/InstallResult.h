@@ -17,4 +17,6 @@ enum class InstallResult {
     RepackerNotStarted,         // the extracted repacker did not start
     RepackFailed,               // the repacker ran and reported a failure, or not every file done
     DescriptionDamaged,         // the payload's description is not what qimbal-pack writes
+    FolderNotWritable,          // no file can be made in the game folder (read-only, or no right to write there)
+    PathTooLong,                // the game folder's path leaves no room for the repacker's paths
 };

@@ -3,18 +3,29 @@
 #include "CFile.h"
 #include "DeleteFileRetried.h"
 #include "FailureProbe.h"
+#include "KeptName.h"
+#include "KeptNames.h"
+#include "LeftoverFolders.h"
 #include "PayloadExtraction.h"
 #include "RemoveFolder.h"
 
 #include <algorithm>
 
 namespace {
-// The marker can be opened only in the game's main folder.
-bool IsGameFolder(const CStringW& marker) {
-    CFile file;
-    if (!file.Open(marker, CFile::modeRead)) return false;
-    file.Close();
-    return true;
+enum class Marker { Found, Missing, Held };
+
+// The marker is there only in the game's main folder. The running game may
+// hold it open, sharing reading or not at all: it is opened sharing all, so
+// that only a hold without any sharing refuses it, and that is a file in use.
+Marker FindMarker(const CStringW& marker) {
+    HANDLE file = ::CreateFileW(marker, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return Marker::Found;
+    }
+    DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Marker::Held : Marker::Missing;
 }
 
 CStringW ReplacementFolder(const CStringW& assetFile) {
@@ -35,21 +46,46 @@ std::string FileNameOf(const CStringW& path) {
 
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+CStringW FullPath(const CStringW& path) {
+    DWORD length = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::vector<wchar_t> full(length);
+    return ::GetFullPathNameW(path, length, full.data(), nullptr) ? CStringW(full.data()) : path;
+}
 }  // namespace
 
 Installation::Installation() : Installation(BuiltInPatchPlan()) {}
 
 Installation::Installation(const PatchPlan& plan)
-    : m_plan(plan), m_payload(nullptr), m_payloadSize(0), m_freeWhenRepacked(0), m_repacker(plan.repacker) {
+    : m_plan(plan), m_payload(nullptr), m_payloadSize(0), m_freeBefore(0), m_freeWhenRepacked(0),
+      m_repacker(plan.repacker) {
     for (const CStringW& file : m_plan.assetFiles)
         m_earlierFolders.emplace_back(new FolderSetAside(ReplacementFolder(file)));
 }
 
 // An empty payload gives an empty archive, which the extraction reports as unreadable.
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
+    m_detail = FailureDetail();
     if (m_plan.damaged) return InstallResult::DescriptionDamaged;
-    if (!IsGameFolder(m_plan.marker)) return InstallResult::NotGameFolder;
-    if (!m_lock.Take()) return InstallResult::AnotherInstallationRuns;
+    if (TooLongAPath()) return InstallResult::PathTooLong;
+    Marker marker = FindMarker(m_plan.marker);
+    if (marker == Marker::Missing) return InstallResult::NotGameFolder;
+    if (marker == Marker::Held) {
+        m_detail.file = m_plan.marker;
+        m_detail.error = ERROR_SHARING_VIOLATION;
+        return InstallResult::FileInUse;
+    }
+    // Before anything of the installation's own takes room.
+    m_freeBefore = FreeBytesAt(L".");
+    if (!m_lock.Take()) {
+        // A lock held by another installer refuses sharing; any other refusal
+        // means that no file can be made in the game folder at all.
+        if (IsHeldError(m_lock.LastError())) return InstallResult::AnotherInstallationRuns;
+        m_detail.file = InstallationLock::Path();
+        m_detail.error = m_lock.LastError();
+        return InstallResult::FolderNotWritable;
+    }
     m_payload = static_cast<const uint8_t*>(payload);
     m_payloadSize = payload ? size : 0;
     for (auto& folder : m_earlierFolders) {
@@ -62,8 +98,10 @@ InstallResult Installation::Prepare(const void* payload, DWORD size) {
 
 InstallResult Installation::Extract(ExtractionProgress& progress) {
     m_stoppedAt = StoppedAt();
-    InstallResult extracted =
-        ExtractArchive(m_payload, m_payloadSize, ExtractionTargets{m_originals, m_written, m_repacker, m_stoppedAt}, progress);
+    std::vector<std::string> assetFiles;
+    for (const CStringW& file : m_plan.assetFiles) assetFiles.push_back(EntryNameOf(file));
+    InstallResult extracted = ExtractArchive(m_payload, m_payloadSize, assetFiles,
+                                             ExtractionTargets{m_originals, m_written, m_repacker, m_stoppedAt}, progress);
     return ExplainStop(extracted);
 }
 
@@ -93,9 +131,31 @@ InstallResult Installation::Explained(DWORD error, bool held, bool noRoom) {
     m_detail.error = error;
     if (held) return InstallResult::FileInUse;
     if (!noRoom) return InstallResult::EntryNotExtracted;
-    m_detail.roomNeeded = UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
-    m_detail.roomAvailable = FreeBytesAt(L".");
+    m_detail.roomNeeded = RoomForTheInstallation();
+    m_detail.roomAvailable = m_freeBefore;
     return InstallResult::NoRoom;
+}
+
+// Against the room there was before the installation began: what its own
+// files took since is no room the player has to make.
+ULONGLONG Installation::RoomForTheInstallation() const {
+    return UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
+}
+
+// Windows starts no program, and the repacker opens no file, by a path of
+// MAX_PATH characters or more: found before anything is written, with the
+// longest path, in full, for the box.
+bool Installation::TooLongAPath() {
+    CStringW longest = FullPath(m_plan.repacker);
+    if (FullPath(m_plan.marker).GetLength() > longest.GetLength()) longest = FullPath(m_plan.marker);
+    for (const CStringW& file : m_plan.assetFiles) {
+        CStringW rebuild = FullPath(file);
+        for (const char* c = kLongestRepackerSuffix; *c; ++c) rebuild += static_cast<wchar_t>(*c);
+        if (rebuild.GetLength() > longest.GetLength()) longest = rebuild;
+    }
+    if (longest.GetLength() < MAX_PATH) return false;
+    m_detail.file = longest;
+    return true;
 }
 
 // Each rebuild is written beside its asset file before it takes its place, as
@@ -119,12 +179,36 @@ InstallResult Installation::Complete(RepackerWatcher& watcher) {
     if (repacked != InstallResult::Succeeded) return repacked;
     m_originals.Commit();
     m_assetFiles.Commit();
+    RemoveLeftoverFolders();
     PutFoldersBack();
     return InstallResult::Succeeded;
 }
 
+// What runs of this patch ended before their clean-up left beside each asset
+// file: the replacement folder this run set aside, and those set aside by
+// the runs before it, where each is this patch's own (LeftoverFolders.h).
+void Installation::RemoveLeftoverFolders() {
+    const int kAsideNames = 100;
+    for (size_t i = 0; i < m_plan.assetFiles.size(); ++i) {
+        const CStringW folder = ReplacementFolder(m_plan.assetFiles[i]);
+        ReplacementFiles files = FilesInFolderEntry(m_payload, m_payloadSize, EntryNameOf(folder) + "/");
+        FolderSetAside& setAside = *m_earlierFolders[i];
+        if (!setAside.AsidePath().IsEmpty() && IsLeftoverOfThisPatch(setAside.AsidePath(), files) &&
+            RemoveLeftover(setAside.AsidePath()))
+            setAside.Forget();
+        for (int number = 1; number <= kAsideNames; ++number) {
+            CStringW aside = KeptName(folder, kAsideSuffix, number);
+            if (IsLeftoverOfThisPatch(aside, files)) RemoveLeftover(aside);
+        }
+    }
+}
+
 // The repacker has restored what it changed; the game still holding a file
-// it needed, or a disk still short of the room a rebuild takes, is why.
+// it needed, or a disk still short of the room a rebuild takes, is why; or
+// the repacker said so itself (a bundle's rebuild takes more room than the
+// estimate: its decoded body and scratch files besides). The room is told
+// against what was free before the installation began; where the estimate
+// does not exceed it, no figure is given for the room needed.
 InstallResult Installation::ExplainFailedPack() {
     for (const CStringW& asset : m_plan.assetFiles) {
         for (const CStringW& file : {asset, BackupOf(asset)}) {
@@ -133,14 +217,23 @@ InstallResult Installation::ExplainFailedPack() {
             return InstallResult::FileInUse;
         }
     }
-    ULONGLONG needed = RoomForTheRebuild(), available = m_freeWhenRepacked;
-    if (needed > 0 && available < needed) {
-        m_detail.file = m_plan.assetFiles.front();
-        m_detail.roomNeeded = needed;
-        m_detail.roomAvailable = available;
-        return InstallResult::NoRoom;
+    const CStringW& first = m_filesNotDone.empty() ? m_plan.assetFiles.front() : m_filesNotDone.front();
+    const std::vector<CStringW>& said = m_detail.repackerLines;
+    if (RepackerGaveCause(said, ERROR_SHARING_VIOLATION, CFileException::sharingViolation) ||
+        RepackerGaveCause(said, ERROR_LOCK_VIOLATION, CFileException::lockViolation)) {
+        m_detail.file = first;
+        return InstallResult::FileInUse;
     }
-    return InstallResult::RepackFailed;
+    ULONGLONG rebuild = RoomForTheRebuild();
+    bool tooLittle = rebuild > 0 && m_freeWhenRepacked < rebuild;
+    bool saidFull = RepackerGaveCause(said, ERROR_DISK_FULL, CFileException::diskFull) ||
+                    RepackerGaveCause(said, ERROR_HANDLE_DISK_FULL, CFileException::diskFull);
+    if (!tooLittle && !saidFull) return InstallResult::RepackFailed;
+    m_detail.file = first;
+    m_detail.roomAvailable = m_freeBefore;
+    ULONGLONG needed = RoomForTheInstallation();
+    m_detail.roomNeeded = needed > m_freeBefore ? needed : 0;
+    return InstallResult::NoRoom;
 }
 
 FailureDetail Installation::Detail() const {
@@ -203,7 +296,8 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     // The room the repacker had: its unfinished rebuild is gone, the clean-up has not run yet.
     m_freeWhenRepacked = FreeBytesAt(m_plan.assetFiles.front());
     m_repacker.Release();
-    DeleteFileRetried(m_plan.repacker);
+    // A program of the player's under the repacker's name comes back once the repacker has gone.
+    if (DeleteFileRetried(m_plan.repacker)) m_originals.RestoreVisibleOriginal(m_plan.repacker);
     for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
     m_filesNotDone = FilesNotDone(repacker);

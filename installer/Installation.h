@@ -36,9 +36,12 @@ public:
     Installation();
     explicit Installation(const PatchPlan& plan);
 
-    // Refuses a damaged description, checks for the game folder's marker,
-    // takes the game folder's lock (another installation running there
-    // changes nothing), notes where the payload (the archive's bytes) lies
+    // Refuses a damaged description, checks for the game folder's marker (a
+    // marker that the game holds without sharing is a file in use), refuses a
+    // game folder whose path leaves the repacker's paths too long, notes the
+    // room free on the disk, takes the game folder's lock (another
+    // installation running there changes nothing; a folder where the lock
+    // cannot be made is one that cannot be written), notes where the payload (the archive's bytes) lies
     // and sets aside each folder that stands under a replacement folder's name. The payload is read where it is,
     // never copied: it must stay there while this object lives (the
     // program's own resource does).
@@ -53,9 +56,12 @@ public:
     // that it is done; otherwise each asset file whose original became its
     // backup in this run gets it back (AssetFileUndo). On success the
     // extraction's changes are kept and the set-aside folders go back
-    // (FoldersNotPutBack says which did not). A failed pack is FileInUse when
-    // the game holds an asset file or its backup, NoRoom when the disk has
-    // less room than a rebuild takes, else RepackFailed.
+    // (FoldersNotPutBack says which did not), and the replacement folders
+    // that ended runs of this patch left are removed. A failed pack is
+    // FileInUse when the game holds an asset file or its backup, or the
+    // repacker gave a held file as its cause; NoRoom when the disk has less
+    // room than a rebuild takes, or the repacker gave a full disk as its
+    // cause; else RepackFailed.
     InstallResult Complete(RepackerWatcher& watcher);
     // The result that a file error raised by the extraction stands for
     // (NoRoom, FileInUse, EntryNotExtracted), with its detail noted.
@@ -90,7 +96,10 @@ private:
     InstallResult Explained(DWORD error, bool held, bool noRoom);
     InstallResult ExplainFailedPack();
     void PutFoldersBack();
+    void RemoveLeftoverFolders();
     ULONGLONG RoomForTheRebuild() const;
+    ULONGLONG RoomForTheInstallation() const;
+    bool TooLongAPath();
     std::vector<CStringW> FilesNotDone(const RepackerProcess& repacker) const;
 
     PatchPlan m_plan;
@@ -101,6 +110,7 @@ private:
     std::vector<CStringW> m_left;
     StoppedAt m_stoppedAt;
     FailureDetail m_detail;
+    ULONGLONG m_freeBefore;  // on the game's disk, before the installation wrote anything
     ULONGLONG m_freeWhenRepacked;
     std::vector<FolderNotBack> m_foldersNotBack;
     std::vector<CStringW> m_filesNotDone;  // of the last repacker run

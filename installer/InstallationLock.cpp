@@ -4,6 +4,8 @@ namespace {
 const wchar_t kLockPath[] = L".\\Qimbal.lock";
 }  // namespace
 
+const wchar_t* InstallationLock::Path() { return kLockPath; }
+
 InstallationLock::~InstallationLock() {
     if (m_file != INVALID_HANDLE_VALUE) ::CloseHandle(m_file);
 }
@@ -13,6 +15,7 @@ bool InstallationLock::Take() {
     if (m_file != INVALID_HANDLE_VALUE) return true;
     m_file = ::CreateFileW(kLockPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    m_error = m_file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
     return m_file != INVALID_HANDLE_VALUE;
 }
 

@@ -1,12 +1,12 @@
 #include "KeptOriginals.h"
 
 #include "DeleteFileRetried.h"
+#include "KeptName.h"
+#include "KeptNames.h"
 #include "PathKey.h"
 #include "Retried.h"
 
 namespace {
-const wchar_t kAsideSuffix[] = L".qimbal-kept";
-const wchar_t kWritingSuffix[] = L".qimbal-new";
 // Enough names for every aside that interrupted installations could leave.
 const int kAsideNames = 100;
 
@@ -21,17 +21,9 @@ DWORD HiddenForm(DWORD attributes) { return (attributes & ~DWORD(FILE_ATTRIBUTE_
 
 KeptOriginals::~KeptOriginals() { RollBack(); }
 
-CStringW KeptOriginals::AsidePath(const CStringW& target, int number) {
-    CStringW name = target + kAsideSuffix;
-    if (number > 1) {
-        CStringW suffix;
-        suffix.Format(L"%d", number);
-        name += suffix;
-    }
-    return name;
-}
+CStringW KeptOriginals::AsidePath(const CStringW& target, int number) { return KeptName(target, kAsideSuffix, number); }
 
-CStringW KeptOriginals::WritingPath(const CStringW& target) { return target + kWritingSuffix; }
+CStringW KeptOriginals::WritingPath(const CStringW& target) { return KeptName(target, kWritingSuffix); }
 
 CStringW KeptOriginals::AsideOf(const CStringW& target) const {
     const std::wstring key = PathKey(target);
@@ -113,6 +105,23 @@ bool KeptOriginals::IsNoted(const CStringW& target) const { return m_targets.cou
 void KeptOriginals::Note(const WrittenFile& file) {
     m_files.push_back(file);
     m_targets.insert(PathKey(file.target));
+}
+
+bool KeptOriginals::RestoreVisibleOriginal(const CStringW& target) {
+    const std::wstring key = PathKey(target);
+    for (auto file = m_files.begin(); file != m_files.end(); ++file) {
+        if (PathKey(file->target) != key) continue;
+        if (file->hasOriginal && (file->originalAttributes & FILE_ATTRIBUTE_HIDDEN)) return true;
+        WrittenFile restored = *file;
+        m_files.erase(file);
+        if (!restored.hasOriginal) return true;
+        // Never over a file: whatever stands at target now is no file of ours.
+        auto move = [&] { return ::MoveFileExW(restored.aside, restored.target, MOVEFILE_WRITE_THROUGH) != FALSE; };
+        bool back = move() || (IsPassingRefusal(::GetLastError()) && Retried(move));
+        if (back) ::SetFileAttributesW(restored.target, restored.originalAttributes);
+        return back;
+    }
+    return true;
 }
 
 void KeptOriginals::Commit() {

@@ -41,6 +41,16 @@ public:
     // Folders the extraction made, outermost first.
     void NoteCreatedFolders(const std::vector<CStringW>& folders);
 
+    // The file at target, written by the extraction, has been deleted again
+    // (the repacker, once it has run): its original, where it had one that
+    // is not hidden, goes back now, and neither Commit nor RollBack touches
+    // it any more. False when it could not go back (a file at target after
+    // all, a scanner holding it); it then stays aside for good rather than
+    // be deleted. A hidden original is what an ended installer left (every
+    // installer hides its repacker), no file of the player's: it stays aside,
+    // for Commit to delete or RollBack to put back.
+    bool RestoreVisibleOriginal(const CStringW& target);
+
     // The installation succeeded: the kept originals are deleted.
     void Commit();
     // The installation failed: new files are deleted, originals renamed back

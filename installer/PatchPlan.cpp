@@ -64,6 +64,16 @@ CStringW GamePath(const std::string& entryName) {
     return path;
 }
 
+std::string EntryNameOf(const CStringW& gamePath) {
+    std::string name;
+    int start = gamePath.GetLength() > 2 && gamePath[0] == L'.' && gamePath[1] == L'\\' ? 2 : 0;
+    for (int i = start; i < gamePath.GetLength(); ++i) {
+        wchar_t c = gamePath[i];
+        name += c == L'\\' ? '/' : static_cast<char>(c < 0x80 ? c : '?');
+    }
+    return name;
+}
+
 PatchPlan BuiltInPatchPlan() {
     PatchPlan plan;
     plan.title = kGameTitle;

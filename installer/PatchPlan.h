@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PatchPlan {
@@ -31,3 +32,6 @@ PatchPlan PlanOfPayload(const uint8_t* archive, size_t size);
 // A path of the description ("Ld30_Data/mainData") as the installation names
 // it (".\Ld30_Data\mainData").
 CStringW GamePath(const std::string& entryName);
+// And back: a path of the installation (".\Ld30_Data\mainData") as the
+// payload names it ("Ld30_Data/mainData"); the description's paths are ASCII.
+std::string EntryNameOf(const CStringW& gamePath);

@@ -8,6 +8,7 @@
 #include "DeleteFileRetried.h"
 #include "EntryName.h"
 #include "HeldProgram.h"
+#include "KeptNames.h"
 #include "KeptOriginals.h"
 #include "MemoryZipIo.h"
 #include "PatchDescription.h"
@@ -226,10 +227,12 @@ InstallResult ExtractCurrentEntry(unzFile archive, int position, std::vector<uns
 }
 
 // Every name, before anything is written: an archive with a name that would
-// land outside the game folder (or anywhere else than its name says), or two
-// names that land on one file, is a damaged patch. The walk meets a damaged
+// land outside the game folder (or anywhere else than its name says), two
+// names that land on one file, or a name that the repacker or the installer
+// keeps for a file of its own (which the entry would overwrite, or a later
+// run take for its own), is a damaged patch. The walk meets a damaged
 // directory as the extraction would.
-InstallResult CheckEveryName(unzFile archive, int count) {
+InstallResult CheckEveryName(unzFile archive, int count, const std::vector<std::string>& assetFiles) {
     if (count == 0) return InstallResult::Succeeded;
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
@@ -237,6 +240,7 @@ InstallResult CheckEveryName(unzFile archive, int count) {
         if (!ReadEntryInfo(archive, entry)) return InstallResult::EntryNotExtracted;
         std::string reason;
         if (!CheckEntryName(entry.name, reason)) return InstallResult::EntryNameRefused;
+        if (!KeptNameFault(entry.name, assetFiles).empty()) return InstallResult::EntryNameRefused;
         names.push_back(entry.name);
         if (i < count - 1 && unzGoToNextFile(archive) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }
@@ -246,13 +250,13 @@ InstallResult CheckEveryName(unzFile archive, int count) {
 }
 }  // namespace
 
-InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, ExtractionTargets targets,
-                             ExtractionProgress& progress) {
+InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, const std::vector<std::string>& assetFiles,
+                             ExtractionTargets targets, ExtractionProgress& progress) {
     OpenArchive archive(archiveBytes, size);
     unz_global_info64 global;
     if (!archive.Get() || unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return InstallResult::ArchiveUnreadable;
     int count = static_cast<int>(global.number_entry);
-    InstallResult named = CheckEveryName(archive.Get(), count);
+    InstallResult named = CheckEveryName(archive.Get(), count, assetFiles);
     if (named != InstallResult::Succeeded) return named;
     progress.ExtractionStarts(count);
 
@@ -263,6 +267,23 @@ InstallResult ExtractArchive(const uint8_t* archiveBytes, size_t size, Extractio
         if (i < count - 1 && unzGoToNextFile(archive.Get()) != UNZ_OK) return InstallResult::NextEntryUnreachable;
     }
     return InstallResult::Succeeded;
+}
+
+ReplacementFiles FilesInFolderEntry(const uint8_t* archiveBytes, size_t size, const std::string& folder) {
+    ReplacementFiles files;
+    OpenArchive archive(archiveBytes, size);
+    if (!archive.Get() || unzGoToFirstFile(archive.Get()) != UNZ_OK) return files;
+    do {
+        ArchiveEntry entry;
+        if (!ReadEntryInfo(archive.Get(), entry)) break;
+        std::string name = entry.name;
+        if (entry.IsFolder() || name.compare(0, folder.size(), folder) != 0 ||
+            name.find('/', folder.size()) != std::string::npos)
+            continue;
+        files[FoldedName(Widen(name.substr(folder.size()).c_str(), CP_THREAD_ACP))] =
+            EntryContent{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
+    } while (unzGoToNextFile(archive.Get()) == UNZ_OK);
+    return files;
 }
 
 ULONGLONG UnpackedSize(const uint8_t* archiveBytes, size_t size) {

@@ -11,6 +11,7 @@
 // clean-up may delete. The entry of the held program is written through it.
 #include "ExtractionProgress.h"
 #include "InstallResult.h"
+#include "LeftoverFolders.h"
 
 #include "CString.h"
 
@@ -18,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What each entry is read and written in as it inflates: no entry is ever
 // held whole, and the write calls stay few.
@@ -43,9 +46,16 @@ struct ExtractionTargets {
 };
 
 // Succeeded when every entry was extracted. A file that is opened but cannot
-// be written raises a file error (CFileException*), left to the caller.
-InstallResult ExtractArchive(const uint8_t* archive, size_t size, ExtractionTargets targets,
-                             ExtractionProgress& progress);
+// be written raises a file error (CFileException*), left to the caller. The
+// asset files (payload names, "Brinefall_Data/resources.assets") are those
+// the repacker rebuilds: an entry under a name that it or the installer keeps
+// beside them (KeptNames.h) makes the archive a damaged one.
+InstallResult ExtractArchive(const uint8_t* archive, size_t size, const std::vector<std::string>& assetFiles,
+                             ExtractionTargets targets, ExtractionProgress& progress);
+
+// The files directly in the folder entry ("Brinefall_Data/resources.assets_unpak/")
+// of the archive, by name (case folded) with their size and CRC-32.
+ReplacementFiles FilesInFolderEntry(const uint8_t* archive, size_t size, const std::string& folder);
 
 // The bytes the archive's entries take unpacked, all together; 0 for an
 // archive that cannot be read.

@@ -47,6 +47,9 @@ private:
     // try in the same window can succeed.
     CStringW m_failureText;
     bool m_canRetry = false;
+    // Whether a box of the failed step gave why and what to do already: the
+    // failure message then stands alone.
+    bool m_causeShown = false;
 
     // True while the repacker runs: the window answers its messages, but
     // every command (the buttons, Enter, Esc, closing) is refused.

@@ -1,6 +1,7 @@
 #include "RepackerProcess.h"
 
 #include "RepackProgressText.h"
+#include "StartTether.h"
 
 #include <vector>
 
@@ -79,8 +80,10 @@ bool RepackerProcess::Start(HeldProgram& program, const CStringW& arguments, HAN
                                     nullptr, folder, &startup, &started);
     program.Release();
     if (!created) return false;
+    StartTether tether(started.hProcess);
     HandOver(started.hProcess, shared);
     ::ResumeThread(started.hThread);
+    tether.LetGo();
     ::CloseHandle(started.hThread);
     m_process = started.hProcess;
     m_output = pipe.read;

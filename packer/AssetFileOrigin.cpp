@@ -1,5 +1,7 @@
 #include "AssetFileOrigin.h"
 
+#include "AssetFileInPlace.h"
+#include "AssetPaths.h"
 #include "BundleContainer.h"
 #include "FileReadAt.h"
 
@@ -33,22 +35,30 @@ bool ReadPart(CFile& file, std::vector<unsigned char>& part, UINT& n, CStringA& 
     }
 }
 
-bool SizeOf(const char* path, uint64_t& size) {
+void Unreadable(AssetFileOrigin& origin, const CStringA& cause) { origin.comparison = AssetFileUnreadable(cause); }
+
+// False when the asset file is missing or unreadable; the latter judged so.
+bool SizeOf(const char* path, uint64_t& size, AssetFileOrigin& origin) {
     CFile file;
-    CStringA unused;
-    if (!OpenToRead(path, file, unused)) return false;
+    CStringA cause;
+    InPlace inPlace = OpenAssetFileInPlace(path, file, cause);
+    if (inPlace == InPlace::Unreadable) Unreadable(origin, cause);
+    if (inPlace != InPlace::Opened) return false;
     size = file.GetLength();
     file.Abort();
     return true;
 }
 
-// Whether both files hold the same bytes; false too when either cannot be read.
-bool SameContent(const char* a, const char* b) {
-    if (SameLocation(a, b)) return true;
+// Whether both files hold the same bytes. A read that fails leaves the cause,
+// for the backup as for the asset file.
+bool SameContent(const char* asset, const char* backup, CStringA& assetCause, CStringA& backupCause) {
+    if (SameLocation(asset, backup)) return true;
     CFile fileA, fileB;
-    CStringA cause;
-    if (!OpenToRead(a, fileA, cause)) return false;
-    if (!OpenToRead(b, fileB, cause)) {
+    if (OpenAssetFileInPlace(asset, fileA, assetCause) != InPlace::Opened) {
+        if (assetCause.IsEmpty()) assetCause = "it is gone";
+        return false;
+    }
+    if (!OpenToRead(backup, fileB, backupCause)) {
         fileA.Abort();
         return false;
     }
@@ -56,8 +66,8 @@ bool SameContent(const char* a, const char* b) {
     std::vector<unsigned char> partA(kPart), partB(kPart);
     while (same) {
         UINT nA = 0, nB = 0;
-        same = ReadPart(fileA, partA, nA, cause) && ReadPart(fileB, partB, nB, cause) && nA == nB &&
-               std::memcmp(partA.data(), partB.data(), nA) == 0;
+        if (!ReadPart(fileA, partA, nA, assetCause) || !ReadPart(fileB, partB, nB, backupCause)) same = false;
+        else same = nA == nB && std::memcmp(partA.data(), partB.data(), nA) == 0;
         if (nA == 0) break;
     }
     fileA.Abort();
@@ -75,25 +85,41 @@ bool ReadsAsBundle(CFile& file) {
            ReadBundleHeader(ImageView(start.data(), start.size()), file.GetLength(), header, cause);
 }
 
-bool ParsesAsAssetFile(const char* path) {
-    CFile file;
+// Whether the asset file reads as an asset file; a file that cannot be read
+// at all is judged unreadable.
+bool ParsesAsAssetFile(const char* path, AssetFileOrigin& origin) {
+    ReadWatchedFile file;
     CStringA cause;
-    if (!OpenToRead(path, file, cause)) return false;
-    if (ReadsAsBundle(file)) {
-        file.Abort();
-        return true;
+    InPlace inPlace = OpenAssetFileInPlace(path, file, cause);
+    if (inPlace == InPlace::Unreadable) Unreadable(origin, cause);
+    if (inPlace != InPlace::Opened) return false;
+    bool parses = ReadsAsBundle(file);
+    if (!parses && !file.ReadFailed()) {
+        MetadataImage image;
+        parses = image.Load(file, cause);
     }
-    MetadataImage image;
-    bool loaded = image.Load(file, cause);
     file.Abort();
-    return loaded;
+    if (file.ReadFailed()) {
+        Unreadable(origin, file.ReadError());
+        return false;
+    }
+    return parses;
 }
 
 // The asset file is none of the recorded rebuilds: it is the backup's
 // original, or a newer one, or (when it does not read) nothing to rebuild from.
 void JudgeAsNoRebuild(const char* assetPath, const char* backupPath, uint64_t size, AssetFileOrigin& origin) {
-    if (size == origin.backup.size && SameContent(assetPath, backupPath)) return;
-    if (!ParsesAsAssetFile(assetPath)) return;
+    CStringA assetCause, backupCause;
+    if (size == origin.backup.size) {
+        if (SameContent(assetPath, backupPath, assetCause, backupCause)) return;
+        if (!assetCause.IsEmpty()) return Unreadable(origin, assetCause);
+        if (!backupCause.IsEmpty()) {
+            origin.comparison.verdict = OriginalComparison::BackupUnreadable;
+            origin.comparison.reason = backupCause;
+            return;
+        }
+    }
+    if (!ParsesAsAssetFile(assetPath, origin)) return;
     origin.comparison.verdict = OriginalComparison::AssetFileNewer;
     origin.comparison.reason = "its content is not what the last pack wrote";
 }
@@ -115,11 +141,23 @@ void JudgeByRecord(const char* assetPath, const char* backupPath, const PackReco
     origin.byRecord = true;
     uint64_t size = 0;
     // A missing asset file, or one that is no asset file, tells nothing: the backup stands.
-    if (!SizeOf(assetPath, size)) return;
+    if (!SizeOf(assetPath, size, origin)) return;
     if (KnownByStamp(record, origin)) return;
     for (const FileChecksum& rebuild : record.rebuilds)
         if (rebuild.size == size) origin.rebuildsOfItsSize.push_back(rebuild);
     if (origin.rebuildsOfItsSize.empty()) JudgeAsNoRebuild(assetPath, backupPath, size, origin);
+}
+
+// The asset file's checksum; false where it is missing or unreadable (judged so).
+bool ChecksumInPlace(const char* assetPath, FileChecksum& inPlace, AssetFileOrigin& origin) {
+    CFile probe;
+    CStringA cause;
+    InPlace state = OpenAssetFileInPlace(assetPath, probe, cause);
+    probe.Abort();
+    if (state == InPlace::Missing) return false;
+    if (state == InPlace::Opened && ChecksumOfFile(assetPath, inPlace, cause)) return true;
+    Unreadable(origin, cause);
+    return false;
 }
 
 void SettleByRecord(const char* assetPath, const char* backupPath, AssetFileOrigin& origin) {
@@ -127,8 +165,7 @@ void SettleByRecord(const char* assetPath, const char* backupPath, AssetFileOrig
     candidates.swap(origin.rebuildsOfItsSize);
     if (candidates.empty()) return;
     FileChecksum inPlace;
-    CStringA cause;
-    if (!ChecksumOfFile(assetPath, inPlace, cause)) return;
+    if (!ChecksumInPlace(assetPath, inPlace, origin)) return;
     for (const FileChecksum& rebuild : candidates) {
         if (inPlace == rebuild) {
             origin.rebuildInPlace.push_back(rebuild);
@@ -159,6 +196,15 @@ bool ChecksumOfFile(const char* path, FileChecksum& checksum, CStringA& cause) {
     return true;
 }
 
+CStringA PackSourceOf(const char* assetPath) {
+    const CStringA backup = BackupPathOf(assetPath);
+    if (!FileExists(backup)) return assetPath;
+    AssetFileOrigin origin = JudgeAssetFile(assetPath, backup, RecordPathOf(assetPath));
+    if (origin.comparison.verdict == OriginalComparison::BackupStands && !origin.rebuildsOfItsSize.empty())
+        SettleByRecord(assetPath, backup, origin);
+    return origin.comparison.verdict == OriginalComparison::AssetFileNewer ? CStringA(assetPath) : backup;
+}
+
 AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, const char* recordPath) {
     AssetFileOrigin origin;
     origin.assetStamp = StampOfFile(assetPath);
@@ -186,8 +232,7 @@ void SettleByContent(const char* assetPath, const char* backupPath, AssetFileOri
     if (origin.comparison.verdict != OriginalComparison::BackupStands) return;
     if (origin.byRecord) return SettleByRecord(assetPath, backupPath, origin);
     FileChecksum inPlace;
-    CStringA cause;
     if (origin.rebuildInPlace.empty() && !SameLocation(assetPath, backupPath) &&
-        ChecksumOfFile(assetPath, inPlace, cause))
+        ChecksumInPlace(assetPath, inPlace, origin))
         origin.rebuildInPlace.push_back(inPlace);
 }

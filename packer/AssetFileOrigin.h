@@ -40,5 +40,13 @@ AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, co
 // original after all), or, without a record, for the next record to name it.
 void SettleByContent(const char* assetPath, const char* backupPath, AssetFileOrigin& origin);
 
+// What a pack of the asset file would rebuild from: its backup, or the asset
+// file itself where there is no backup or the asset file is a newer original
+// (a game update), as the record and the metadata tell (the content is read
+// only where a recorded rebuild has the asset file's size). The check and the
+// strings apply read the objects there, so that a file is checked against,
+// and made from, the object the pack will replace.
+CStringA PackSourceOf(const char* assetPath);
+
 // Reads the whole file for its size and checksum. False, with the cause.
 bool ChecksumOfFile(const char* path, FileChecksum& checksum, CStringA& cause);

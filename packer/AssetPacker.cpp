@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "FileApi.h"
+#include "FileNameLock.h"
 #include "FileReadAt.h"
 #include "FileStamp.h"
 #include "FileSystem.h"
@@ -23,6 +24,30 @@
 namespace {
 const char kMenu[] =
     "资源导入导出工具\r\n------------------\r\n 1. 解包资源\r\n 2. 打包资源\r\n 0. 退出程序\r\n \r\n请选择:";
+
+// The program's words: the check's line comes from the check.
+const char kUsageHead[] =
+    "usage: ostrak -in <asset file>...      rebuild each from its backup and <asset file>_unpak\n"
+    "       ostrak -out <asset file>...     report each file (the unpacking is the exporter's)\n"
+    "       ostrak <asset file>...          the menu: 1 unpack, 2 pack\n"
+    "       ";
+const char kUsageTail[] =
+    "                                       the pack's dry run: what each replacement file does\n"
+    "       ostrak --help                   this text\n"
+    "The first pack keeps the asset file as its hidden backup <asset file>_bak; every\n"
+    "pack rebuilds the asset file from that backup. Exit code 0 when every file was\n"
+    "packed, 1 when any failed (the reason on standard error), 2 for an unknown option.\n";
+
+void PrintUsage(FILE* to) {
+    std::fputs(kUsageHead, to);
+    std::fputs(kCheckUsage + std::strlen("usage: "), to);
+    std::fputs(kUsageTail, to);
+    std::fflush(to);
+}
+
+bool IsHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "/?") == 0;
+}
 
 void PrintLine(const char* text, const char* fileName) {
     ConsoleWriteText(text);
@@ -56,11 +81,17 @@ CAssetPacker::Mode CAssetPacker::SelectMode(int argc, char* argv[], int& firstFi
     }
     firstFile = 2;
     if (std::strcmp(argv[1], "--check") == 0) {
-        m_checkExitCode = RunCheckCommand(argc - 2, argv + 2);
+        m_commandExitCode = RunCheckCommand(argc - 2, argv + 2);
         return ModeNone;
     }
     if (std::strcmp(argv[1], "-out") == 0) return ModeUnpack;
     if (std::strcmp(argv[1], "-in") == 0) return ModePack;
+    // No option is an asset file for the menu: --help or a misspelling of one.
+    if (IsHelp(argv[1]) || std::strncmp(argv[1], "--", 2) == 0) {
+        PrintUsage(IsHelp(argv[1]) ? stdout : stderr);
+        m_commandExitCode = IsHelp(argv[1]) ? 0 : 2;
+        return ModeNone;
+    }
     firstFile = 1;
     return ChooseFromMenu();
 }
@@ -114,6 +145,8 @@ void CAssetPacker::PackFile(const char* file) {
     m_backupPath = BackupPathOf(file);
     m_rebuildPath = RebuildPathOf(file);
     m_recordPath = RecordPathOf(file);
+    FileNameLock lock;
+    if (!LockAssetFile(file, lock)) return ReportResult(false);
     // What a killed run left.
     DeleteFileA(m_rebuildPath);
     DeleteFileA(NewBackupPathOf(file));
@@ -123,6 +156,22 @@ void CAssetPacker::PackFile(const char* file) {
     bool packed = Rebuild(file, source) && PutInPlace(file, source);
     if (!packed) DeleteFileA(m_rebuildPath);
     ReportResult(packed);
+}
+
+// Two packs of one file at once would delete each other's rebuild and put
+// in place whatever is there: the pack holds the asset file's lock for its
+// whole run, and a second one changes nothing.
+bool CAssetPacker::LockAssetFile(const char* file, FileNameLock& lock) {
+    CStringA cause;
+    FileNameLock::Outcome outcome = lock.Take(file, m_backupPath, cause);
+    if (outcome == FileNameLock::Taken) return true;
+    // Where neither file is there, nothing can be built nor lost: the pack
+    // goes on to say so.
+    if (outcome == FileNameLock::Failed && !PathExists(file) && !PathExists(m_backupPath)) return true;
+    if (outcome == FileNameLock::HeldElsewhere)
+        cause = "another pack of it is running; nothing was done: pack again once that one has ended";
+    ReportFailure(Failure(FileRole::AssetFile, cause).At(file));
+    return false;
 }
 
 bool CAssetPacker::ChooseSource(const char* file, Source& source) {
@@ -137,6 +186,10 @@ bool CAssetPacker::ChooseSource(const char* file, Source& source) {
     if (comparison.verdict == OriginalComparison::BackupUnreadable) {
         ReportFailure(Failure(FileRole::Backup, CStringA("nothing can be built from it: ") + comparison.reason)
                           .At(m_backupPath));
+        return false;
+    }
+    if (comparison.verdict == OriginalComparison::AssetFileUnreadable) {
+        ReportUnreadable(file);
         return false;
     }
     source = comparison.verdict == OriginalComparison::AssetFileNewer ? NewerOriginal : FromBackup;
@@ -154,18 +207,39 @@ void CAssetPacker::ReportNewerOriginal(const char* file) {
                       .At(file));
 }
 
+// Without its content nothing tells a game update from the last pack's
+// rebuild: rather than rebuild an update away, the pack writes nothing.
+void CAssetPacker::ReportUnreadable(const char* file) {
+    ReportFailure(Failure(FileRole::AssetFile,
+                          m_origin.comparison.reason +
+                              "; nothing was written: pack again once no other program (a scanner, the game) holds it")
+                      .At(file));
+}
+
 // The read of the asset file's whole content, where the choice of the source
 // needs it, waits until the rebuild from the backup is written, and runs
 // while the disk takes the rebuild: it then costs no time of its own. Should
 // it show the asset file to be a newer original after all, that rebuild goes
 // unused and the asset file is rebuilt from instead.
-bool CAssetPacker::SourceStands(const char* file, Source& source) {
-    if (source != FromBackup) return true;
+CAssetPacker::Standing CAssetPacker::SourceStands(const char* file, Source& source) {
+    if (source != FromBackup) return Stands;
     SettleByContent(file, m_backupPath, m_origin);
-    if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return true;
+    if (m_origin.comparison.verdict == OriginalComparison::AssetFileUnreadable) {
+        ReportUnreadable(file);
+        return Unjudged;
+    }
+    // The backup was read whole for the rebuild; should it fail now, the
+    // comparison with it is left undone, and so is the pack.
+    if (m_origin.comparison.verdict == OriginalComparison::BackupUnreadable) {
+        ReportFailure(Failure(FileRole::Backup, CStringA("it could not be compared with the asset file: ") +
+                                                    m_origin.comparison.reason + "; nothing was written")
+                          .At(m_backupPath));
+        return Unjudged;
+    }
+    if (m_origin.comparison.verdict != OriginalComparison::AssetFileNewer) return Stands;
     ReportNewerOriginal(file);
     source = NewerOriginal;
-    return false;
+    return Changed;
 }
 
 // The rebuild goes to the disk before the files are closed: the step that
@@ -177,10 +251,11 @@ bool CAssetPacker::Rebuild(const char* file, Source& source) {
     // sharing reading only.
     m_backupFile.Abort();
     try {
-        if (result == 0 && !FlushWhileSourceIsConfirmed(file, source)) {
+        Standing standing = result == 0 ? FlushWhileSourceIsConfirmed(file, source) : Stands;
+        if (standing != Stands) {
             m_assetFile.Abort();
             DeleteFileA(m_rebuildPath);
-            return Rebuild(file, source);
+            return standing == Changed && Rebuild(file, source);
         }
         CloseBothFiles();
     } catch (CFileException* e) {
@@ -194,11 +269,11 @@ bool CAssetPacker::Rebuild(const char* file, Source& source) {
 
 // A rebuild of a source that does not stand is not used: its flush's outcome
 // no longer matters.
-bool CAssetPacker::FlushWhileSourceIsConfirmed(const char* file, Source& source) {
+CAssetPacker::Standing CAssetPacker::FlushWhileSourceIsConfirmed(const char* file, Source& source) {
     BackgroundFlush flush(m_assetFile);
-    if (!SourceStands(file, source)) return false;
-    flush.Finish();
-    return true;
+    Standing standing = SourceStands(file, source);
+    if (standing == Stands) flush.Finish();
+    return standing;
 }
 
 // An original in the asset file's place gets the backup's name too, in one

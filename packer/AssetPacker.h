@@ -15,8 +15,9 @@ public:
     CAssetPacker(int argc, char* argv[]);
     ~CAssetPacker();
 
-    // 1 when any file of the batch failed to pack, 0 otherwise; for --check, the check's.
-    int ExitCode() const { return m_checkExitCode >= 0 ? m_checkExitCode : m_anyFailed ? 1 : 0; }
+    // 1 when any file of the batch failed to pack, 0 otherwise; for --check,
+    // the check's; for --help 0, for an unknown option 2.
+    int ExitCode() const { return m_commandExitCode >= 0 ? m_commandExitCode : m_anyFailed ? 1 : 0; }
 
     void DerivePaths(const char* file);
     int Repack();
@@ -32,18 +33,24 @@ private:
     // What the rebuild reads: the backup, or the asset file as the original
     // that becomes the backup (no backup yet, or the game was updated).
     enum Source { FromBackup, FirstPack, NewerOriginal };
+    // Whether the source chosen before the rebuild stands once the asset
+    // file's content is read: it does, it changed (the rebuild is made again
+    // from the newer original), or the asset file could not be read (the pack fails).
+    enum Standing { Stands, Changed, Unjudged };
 
     Mode SelectMode(int argc, char* argv[], int& firstFile);
     Mode ChooseFromMenu();
     void PackFile(const char* file);
     void UnpackFile(const char* file);
+    bool LockAssetFile(const char* file, class FileNameLock& lock);
     bool ChooseSource(const char* file, Source& source);
     void ReportNewerOriginal(const char* file);
-    bool SourceStands(const char* file, Source& source);
+    void ReportUnreadable(const char* file);
+    Standing SourceStands(const char* file, Source& source);
     // source turns from FromBackup to NewerOriginal where the asset file's
     // content shows it to be one.
     bool Rebuild(const char* file, Source& source);
-    bool FlushWhileSourceIsConfirmed(const char* file, Source& source);
+    Standing FlushWhileSourceIsConfirmed(const char* file, Source& source);
     bool PutInPlace(const char* file, Source source);
     bool MakeBackupOf(const char* file);
     bool WriteRecord(const char* file);
@@ -68,5 +75,5 @@ private:
     FileChecksum m_written;  // what the rebuild holds
     AssetFileOrigin m_origin;  // who wrote the asset file in place, and the rebuild it is, if any
     bool m_anyFailed = false;
-    int m_checkExitCode = -1;  // set by --check only
+    int m_commandExitCode = -1;  // set by --check, --help and an unknown option only
 };

@@ -55,6 +55,7 @@ bool BundleRebuild::Decode(CFile& input) {
     if (!DecodeBundleFile(input, m_body, m_header, m_entries, reason))
         return Fail(FileRole::Backup, reason, m_paths.backup);
     m_innerPaths.assign(m_entries.size(), CStringA());
+    m_innerSizes.assign(m_entries.size(), 0);
     for (const BundleEntry& entry : m_entries) m_serialized.push_back(IsSerializedEntry(m_body, entry));
     return true;
 }
@@ -79,10 +80,28 @@ bool BundleRebuild::RebuildSerialized(size_t index) {
     RepackWalk walk(source, innerOut, replacement, RepackPaths{m_paths.backup + named, m_paths.asset + named, folder},
                     m_files, m_progress);
     int result = walk.Run();
-    innerOut.Abort();
     if (result != 0) {
+        innerOut.Abort();
         m_failure = walk.Failed();
         return false;
+    }
+    // The size as written, not as a second open finds it: the container
+    // must never name less than the rebuild holds.
+    try {
+        m_innerSizes[index] = innerOut.GetLength();
+    } catch (CFileException* e) {
+        CStringA cause = CStringA("a scratch file could not be measured: ") + FileErrorText(*e);
+        e->Delete();
+        innerOut.Abort();
+        return Fail(FileRole::AssetFile, cause, innerPath);
+    }
+    innerOut.Abort();
+    if (m_innerSizes[index] > UINT32_MAX)
+        return Fail(FileRole::AssetFile, "the rebuilt inner file \"" + entry.name + "\" is 4 GiB or larger", innerPath);
+    // Nothing replaced: the inner file goes into the bundle as it was.
+    if (!walk.ReplacedAny()) {
+        DeleteFileA(innerPath);
+        m_innerPaths[index] = CStringA();
     }
     return true;
 }
@@ -93,11 +112,8 @@ void BundleRebuild::LayOut() {
     m_rebuilt = m_entries;
     uint64_t first = UINT32_MAX;
     for (const BundleEntry& entry : m_entries) first = std::min<uint64_t>(first, entry.offset);
-    for (size_t i = 0; i < m_rebuilt.size(); ++i) {
-        if (!m_serialized[i]) continue;
-        CFile inner;
-        m_rebuilt[i].size = inner.Open(m_innerPaths[i], CFile::modeRead) ? uint32_t(inner.GetLength()) : 0;
-    }
+    for (size_t i = 0; i < m_rebuilt.size(); ++i)
+        if (!m_innerPaths[i].IsEmpty()) m_rebuilt[i].size = uint32_t(m_innerSizes[i]);
     LayOutBundleEntries(m_rebuilt, m_entries.empty() ? 0 : first);
 }
 
@@ -112,8 +128,10 @@ public:
         if (index != m_openIndex) {
             m_open.Abort();
             m_openIndex = SIZE_MAX;
-            if (!m_open.Open(m_innerPaths[index], CFile::modeRead)) {
-                reason = "a rebuilt inner file could not be read back: " + m_innerPaths[index];
+            CFileException error;
+            if (!m_open.Open(m_innerPaths[index], CFile::modeRead, &error)) {
+                reason = "the rebuilt inner file " + m_innerPaths[index] +
+                         " could not be opened again: " + FileErrorText(error);
                 return false;
             }
             m_openIndex = index;

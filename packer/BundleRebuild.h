@@ -4,7 +4,8 @@
 // asset file (into scratch files of their own), every other inner file copied
 // unchanged, and the container written again around them: the same kind,
 // versions and directory order, the sizes and offsets updated, every level
-// set to the whole body. Nothing is held whole in memory.
+// set to the whole body. An inner file of which no object is replaced is
+// copied as it is, byte for byte. Nothing is held whole in memory.
 #include "BundleFiles.h"
 #include "Failure.h"
 #include "Repack.h"
@@ -40,6 +41,7 @@ private:
     std::vector<BundleEntry> m_entries;   // as read
     std::vector<BundleEntry> m_rebuilt;   // as written: the same names, new offsets and sizes
     std::vector<CStringA> m_innerPaths;   // the rebuilt serialized files; empty for a copied one
+    std::vector<uint64_t> m_innerSizes;   // their sizes, as written
     std::vector<bool> m_serialized;
     Failure m_failure;
     FileChecksum m_written;

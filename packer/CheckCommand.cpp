@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "AssetFileOrigin.h"
 #include "AssetPaths.h"
 #include "AssetSource.h"
 #include "CheckReport.h"
@@ -13,8 +14,9 @@
 #include <cstring>
 #include <string>
 
+const char kCheckUsage[] = "usage: ostrak --check [--json] [--renumber] <asset file>...\n";
+
 namespace {
-const char kUsage[] = "usage: ostrak --check [--json] [--renumber] <asset file>...\n";
 
 struct CheckOptions {
     bool json = false;
@@ -99,8 +101,7 @@ CheckResult Refused(const char* file, const CStringA& folder, const CStringA& wh
 // from the bundle's backup where the pack would read it.
 void CheckBundle(const CheckOptions& options, const char* file, const CStringA& unpak,
                  std::vector<CheckResult>& results) {
-    const CStringA backup = BackupPathOf(file);
-    const CStringA sourcePath = FileExists(backup) ? backup : CStringA(file);
+    const CStringA sourcePath = PackSourceOf(file);
     AssetSource source;
     Failure failure;
     if (!source.Open(sourcePath, "", false, failure, CFile::shareDenyNone)) {
@@ -140,7 +141,7 @@ void CheckAssetFile(const char* file, const CStringA& folder, std::vector<CheckR
 int RunCheckCommand(int argc, char* argv[]) {
     CheckOptions options;
     if (!ParseCheckOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+        std::fputs(kCheckUsage, stderr);
         return kCheckMisused;
     }
     std::vector<CheckResult> results;

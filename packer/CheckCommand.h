@@ -6,6 +6,9 @@
 
 enum : int { kCheckClean = 0, kCheckFoundErrors = 1, kCheckMisused = 2 };
 
+// The check's usage line, which the program's usage repeats.
+extern const char kCheckUsage[];
+
 // args: the arguments after "--check".
 int RunCheckCommand(int argc, char* argv[]);
 

@@ -20,6 +20,10 @@ struct CheckFinding {
     CStringA objectName;
     CStringA reason;   // every problem, "; " between them; empty when ok
     CStringA suggest;  // the name a misnumbered file should have; empty when none
+    // A warning that the patch maker does not build an installer over
+    // unless told to: a file the check could not vouch for, which a
+    // player's game may fail on.
+    bool stopsPatch = false;
 
     // Raises the status to at least status and adds the reason.
     void Add(CheckStatus status, const CStringA& why);

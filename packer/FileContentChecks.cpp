@@ -6,7 +6,7 @@
 #include "DdsHeader.h"
 #include "DecimalText.h"
 #include "FileReadAt.h"
-#include "JsonString.h"
+#include "Utf8.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
 #include "ObjectStrings.h"
@@ -114,10 +114,20 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     ImageView storedView(stored.data(), stored.size());
     const std::vector<StoredString> strings = ScanStrings(storedView, ScanStart(ctx.info, storedView));
     uint64_t first = 0;
-    if (DiffersOnlyInStrings(storedView, strings, ImageView(m_rebuilt.data(), m_rebuilt.size()), first)) return;
+    const ImageView rebuiltView(m_rebuilt.data(), m_rebuilt.size());
+    std::vector<StoredString> placed;
+    if (DiffersOnlyInStrings(storedView, strings, rebuiltView, first, &placed)) {
+        // The strings export and apply read the object it makes by the scan too.
+        if (!ScanFindsJust(rebuiltView, ScanStart(ctx.info, rebuiltView), placed, first))
+            finding.Add(CheckStatus::Warning, "the scan finds other strings in the object it makes than the texts it "
+                                              "changed (from byte " + DecimalText(first) +
+                                              "): the strings export would read it otherwise");
+        return;
+    }
     finding.Add(CheckStatus::Warning, "its structure was not checked (the asset file has no type tree for the class): "
                                       "it first differs from the stored object at byte " + DecimalText(first) +
                                       ", outside the strings that the scan finds there");
+    finding.stopsPatch = true;
 }
 
 // The stored bytes are read only when the sizes agree.

@@ -3,6 +3,7 @@
 // each part of the name can be the one that matches nothing.
 #include "PatchCheck.h"
 
+#include "ExportRecord.h"
 #include "FileManagerFiles.h"
 #include "FileReadAt.h"
 #include "FileSystem.h"
@@ -88,7 +89,7 @@ void PatchCheck::CheckUnusedFiles() {
         for (auto& entry : m_used)
             if (SameIgnoringCase(entry.first, name) && std::find(names.begin(), names.end(), entry.first) == names.end())
                 used = true;
-        if (used || name == kTextBoxFileName) continue;
+        if (used || name == kTextBoxFileName || name == kExportRecordName) continue;
         CheckFinding finding;
         finding.hasFile = true;
         finding.file = name;

@@ -1,5 +1,6 @@
 #include "OriginalComparison.h"
 
+#include "AssetFileInPlace.h"
 #include "AssetSource.h"
 #include "CFile.h"
 #include "FileReadAt.h"
@@ -72,6 +73,13 @@ bool SameBytes(CFile& a, CFile& b, uint64_t size) {
     return true;
 }
 
+OriginalComparison Unreadable(OriginalComparison::Verdict verdict, const CStringA& cause) {
+    OriginalComparison result;
+    result.verdict = verdict;
+    result.reason = cause;
+    return result;
+}
+
 OriginalComparison Newer(const CStringA& reason) {
     OriginalComparison result;
     result.verdict = OriginalComparison::AssetFileNewer;
@@ -110,13 +118,21 @@ OriginalComparison CompareBundles(const char* assetPath, const char* backupPath)
     OriginalComparison result;
     AssetSource backup, asset;
     Failure failure;
-    if (!backup.Open(backupPath, "", false, failure, CFile::shareDenyWrite)) {
-        result.verdict = OriginalComparison::BackupUnreadable;
-        result.reason = failure.Cause();
+    if (!backup.Open(backupPath, "", false, failure, CFile::shareDenyWrite))
+        return Unreadable(OriginalComparison::BackupUnreadable, failure.Cause());
+    // A half-written or missing asset file tells nothing: the backup stands.
+    // One that is there but cannot be opened fails the pack.
+    CFile probe;
+    CStringA cause;
+    InPlace inPlace = OpenAssetFileInPlace(assetPath, probe, cause);
+    probe.Abort();
+    if (inPlace == InPlace::Unreadable) return AssetFileUnreadable(cause);
+    if (inPlace == InPlace::Missing) return result;
+    if (!asset.Open(assetPath, "", false, failure, CFile::shareDenyWrite)) {
+        if (asset.Unopened()) return AssetFileUnreadable("it could not be opened: " + asset.OpenError());
         return result;
     }
-    // A half-written or missing asset file tells nothing: the backup stands.
-    if (!asset.Open(assetPath, "", false, failure, CFile::shareDenyWrite) || !asset.IsBundle()) return result;
+    if (!asset.IsBundle()) return result;
     const BundleHeader &a = asset.Header(), &b = backup.Header();
     bool sameContainer = a.kind == b.kind && a.format == b.format && a.playerVersion == b.playerVersion &&
                          a.engineVersion == b.engineVersion && asset.Entries().size() == backup.Entries().size();
@@ -139,6 +155,10 @@ bool IsBundlePath(const char* path) {
 }
 }  // namespace
 
+OriginalComparison AssetFileUnreadable(const CStringA& cause) {
+    return Unreadable(OriginalComparison::AssetFileUnreadable, cause);
+}
+
 OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPath) {
     if (IsBundlePath(backupPath)) return CompareBundles(assetPath, backupPath);
     OriginalComparison result;
@@ -147,8 +167,16 @@ OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPa
         result.verdict = OriginalComparison::BackupUnreadable;
         return result;
     }
-    // A half-written or missing asset file tells nothing: the backup stands.
-    CStringA unused;
-    if (!LoadMetadata(assetPath, asset, unused)) return result;
+    // A half-written or missing asset file tells nothing: the backup stands;
+    // one that is there but cannot be read fails the pack.
+    ReadWatchedFile file;
+    CStringA cause;
+    InPlace inPlace = OpenAssetFileInPlace(assetPath, file, cause);
+    if (inPlace == InPlace::Unreadable) return AssetFileUnreadable(cause);
+    if (inPlace == InPlace::Missing) return result;
+    bool loaded = asset.Load(file, cause);
+    file.Abort();
+    if (file.ReadFailed()) return AssetFileUnreadable(file.ReadError());
+    if (!loaded) return result;
     return CompareLoaded(asset, backup);
 }

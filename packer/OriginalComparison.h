@@ -10,12 +10,15 @@
 
 struct OriginalComparison {
     enum Verdict {
-        BackupStands,     // the asset file is the backup, a rebuild of it, or unreadable
-        AssetFileNewer,   // the asset file is the newer original
-        BackupUnreadable  // the backup cannot be read or parsed: nothing is to be built from it
+        BackupStands,        // the asset file is the backup, a rebuild of it, missing or no asset file
+        AssetFileNewer,      // the asset file is the newer original
+        BackupUnreadable,    // the backup cannot be read or parsed: nothing is to be built from it
+        AssetFileUnreadable  // the asset file is there but cannot be read now: nothing can be judged
     };
     Verdict verdict = BackupStands;
     CStringA reason;  // what differs, or why a file could not be read
 };
+
+OriginalComparison AssetFileUnreadable(const CStringA& cause);
 
 OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPath);

@@ -1,5 +1,6 @@
 #include "PatchCheck.h"
 
+#include "AssetFileOrigin.h"
 #include "AssetPaths.h"
 #include "FileSystem.h"
 #include "ObjectFields.h"
@@ -60,6 +61,13 @@ void PatchCheck::WalkDry() {
     ListedFolderLookup listed;
     if (!listed.List(m_result.folder)) return Fail(m_result.folder + ": it could not be listed");
     ReadTypeTreesOf(m_metadata.File());
+    // A damaged record vouches for nothing, and is said so.
+    if (!ReadExportRecord(m_result.folder, m_exported, cause)) {
+        CheckFinding finding;
+        finding.Add(CheckStatus::Warning, cause + ": the files' objects cannot be compared with those they were "
+                                                  "exported from");
+        m_result.findings.push_back(finding);
+    }
     m_objects.resize(m_metadata.File().ObjectCount());
     NoProgress progress;
     CFile neverWritten, replacement;
@@ -71,8 +79,7 @@ void PatchCheck::WalkDry() {
 
 // Read with every sharing allowed: the check may run while the game runs.
 bool PatchCheck::OpenSource() {
-    const CStringA backup = BackupPathOf(m_assetFile);
-    m_sourcePath = FileExists(backup) ? backup : m_assetFile;
+    m_sourcePath = PackSourceOf(m_assetFile);
     CFileException error;
     if (m_source.Open(m_sourcePath, CFile::modeRead | CFile::shareDenyNone, &error)) return true;
     Fail(m_sourcePath + ": it could not be opened: " + FileErrorText(error));
@@ -137,9 +144,24 @@ void PatchCheck::ObjectDone(const ObjectContext& ctx, bool replaced) {
         if (kind == ObjectKind::Other && !FindTypeTree(m_trees, ctx.info.typeId)) CheckByStrings(finding, ctx);
         CheckAgainstStored(finding, ctx);
         CheckRoundTrip(finding, ctx);
+        CheckAgainstExport(finding, ctx);
     }
     m_current = -1;
     m_rebuilt.clear();
+}
+
+// A file made from an object that the game has changed since would put the
+// old object's other fields over the update: it is exported again and the
+// edit redone, which only the translator can do.
+void PatchCheck::CheckAgainstExport(CheckFinding& finding, const ObjectContext& ctx) {
+    auto recorded = m_exported.find(finding.file.GetString());
+    if (recorded == m_exported.end()) return;
+    ExportedObject now;
+    CStringA cause, difference;
+    if (!DescribeStoredObject(m_source, m_metadata.File(), ctx.index, now, cause)) return;
+    if (SameObject(recorded->second, now, difference)) return;
+    finding.Add(CheckStatus::Warning, difference + " (a game update?): export it again, compare, and redo the edit");
+    finding.stopsPatch = true;
 }
 
 void PatchCheck::TextBoxesDone(const TextBoxSource& source) {

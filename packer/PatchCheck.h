@@ -8,6 +8,7 @@
 #include "Bytes.h"
 #include "CFile.h"
 #include "CheckFinding.h"
+#include "ExportRecord.h"
 #include "MetadataImage.h"
 #include "TypeTree.h"
 #include "WalkRecorder.h"
@@ -55,6 +56,7 @@ private:
     void CheckAgainstStored(CheckFinding& finding, const ObjectContext& ctx);
     void CheckRoundTrip(CheckFinding& finding, const ObjectContext& ctx);
     void CheckTextBoxes(CheckFinding& finding, const TextBoxSource& source) const;
+    void CheckAgainstExport(CheckFinding& finding, const ObjectContext& ctx);
 
     // The files no rule used (NameMatch.cpp).
     void CheckUnusedFiles();
@@ -74,6 +76,7 @@ private:
     bool m_sourceGiven = false;
     MetadataImage m_metadata;
     std::vector<ClassTypeTree> m_trees;
+    ExportRecord m_exported;  // the folder's record of the objects its files were made from
     CheckResult m_result;
     std::map<CStringA, size_t> m_used;  // file name -> its finding
     std::vector<SeenObject> m_objects;  // by index

@@ -124,6 +124,7 @@ bool RepackWalk::WalkObjects() {
         m_state.index = index;
         bool done = ctx.objectClass ? (this->*RuleFor(ctx.objectClass->kind))(ctx) : CopyObjectUnchanged(ctx);
         if (!done || !PadObjectTo8(ctx.newSize)) return false;
+        if (!ctx.unchanged) m_replacedAny = true;
         StartWriteBackAsItGrows();
         if (m_recorder) m_recorder->ObjectDone(ctx, !ctx.unchanged);
         m_progress.ObjectDone(index + 1, count);

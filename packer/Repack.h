@@ -101,6 +101,9 @@ public:
     const Failure& Failed() const { return m_failure; }
     // After a run that rebuilt the file: its size and checksum.
     const FileChecksum& Written() const { return m_written; }
+    // After a run: whether any object took a replacement; a walk that
+    // replaced nothing wrote the backup's objects again, only laid out anew.
+    bool ReplacedAny() const { return m_replacedAny; }
 
 private:
     typedef bool (RepackWalk::*Rule)(ObjectContext& ctx);
@@ -197,4 +200,5 @@ private:
     WriteBack m_writeBack;
     uint64_t m_writeBackStartedAt = 0;  // the output offset at the last start
     FileChecksum m_written;
+    bool m_replacedAny = false;
 };

@@ -4,13 +4,14 @@ namespace fs = std::filesystem;
 
 const char kPackUsage[] =
     "usage: qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]\n"
-    "                   [--check-against <game folder>]\n"
+    "                   [--check-against <game folder> [--accept-warnings]]\n"
     "       qimbal-pack --list <Qimbal.exe>\n"
     "       qimbal-pack --extract <Qimbal.exe> <folder>\n"
     "The installer and the repacker default to Qimbal.exe and Ostrak.exe beside qimbal-pack.\n"
     "--check-against checks each replacement folder of the patch against its asset file in the game folder\n"
-    "as ostrak --check does, and refuses to pack when it finds an error; for a patch without patch.ini it\n"
-    "may name the asset file itself.\n";
+    "as ostrak --check does, and refuses to pack when it finds an error, or a warning about a file it could\n"
+    "not vouch for (a whole object of a class without a type tree, an object the game has changed since its\n"
+    "export) unless --accept-warnings is given; for a patch without patch.ini it may name the asset file itself.\n";
 
 namespace {
 bool IsOption(const fs::path& arg, const char* name) { return arg.u8string() == name; }
@@ -23,6 +24,10 @@ bool ParsePack(const std::vector<fs::path>& args, PackCommandLine& line, std::st
         else if (IsOption(args[i], "--installer")) value = &line.installer;
         else if (IsOption(args[i], "--repacker")) value = &line.repacker;
         else if (IsOption(args[i], "--check-against")) value = &line.checkAgainst;
+        if (IsOption(args[i], "--accept-warnings")) {
+            line.acceptWarnings = true;
+            continue;
+        }
         if (value) {
             if (i + 1 >= args.size() || !value->empty()) {
                 error = args[i].u8string() + " needs one value, given once";
@@ -41,6 +46,10 @@ bool ParsePack(const std::vector<fs::path>& args, PackCommandLine& line, std::st
     }
     if (line.patchFolder.empty() || line.output.empty()) {
         error = "a patch folder and -o <new Qimbal.exe> are needed";
+        return false;
+    }
+    if (line.acceptWarnings && line.checkAgainst.empty()) {
+        error = "--accept-warnings goes with --check-against";
         return false;
     }
     return true;

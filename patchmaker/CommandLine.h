@@ -1,7 +1,7 @@
 #pragma once
 // qimbal-pack's command line:
 //   qimbal-pack <patch folder> -o <new Qimbal.exe> [--installer <Qimbal.exe>] [--repacker <Ostrak.exe>]
-//               [--check-against <game folder>]
+//               [--check-against <game folder> [--accept-warnings]]
 //   qimbal-pack --list <Qimbal.exe>
 //   qimbal-pack --extract <Qimbal.exe> <folder>
 #include <filesystem>
@@ -17,6 +17,7 @@ struct PackCommandLine {
     std::filesystem::path installer;    // empty: the Qimbal.exe beside the tool
     std::filesystem::path repacker;     // empty: the Ostrak.exe beside the tool
     std::filesystem::path checkAgainst; // Pack: the game folder (or, built-in patch, the asset file) to check against
+    bool acceptWarnings = false;        // Pack: build over the check's warnings that otherwise stop it
 };
 
 // False and what is wrong with args (the arguments after the program's name).

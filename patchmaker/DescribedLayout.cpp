@@ -2,11 +2,13 @@
 
 #include "EntryName.h"
 #include "FileManagerFiles.h"
+#include "KeptNames.h"
 #include "WholeFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,6 +35,7 @@ public:
             replacement.pop_back();
             m_replacementFolders[Folded(replacement)] = &file;
             m_assetFiles[Folded(file.value)] = &file;
+            m_assetFileNames.push_back(file.value);
         }
     }
 
@@ -52,7 +55,9 @@ private:
     std::vector<std::string>* m_notes;
     std::map<std::string, const PatchDescription::Line*> m_replacementFolders;  // folded, without '/'
     std::map<std::string, const PatchDescription::Line*> m_assetFiles;          // folded
+    std::vector<std::string> m_assetFileNames;                                   // as the lines give them
     std::map<std::string, bool> m_foundFolders;                                  // folded replacement folders seen
+    std::set<std::string> m_innerFolders;  // folded: the folders of a bundle's inner files, in a replacement folder
     bool m_backgroundFound = false;
 };
 
@@ -61,10 +66,23 @@ bool DescribedListing::Take(const fs::path& path, const std::string& relative, b
     std::string folded = Folded(relative);
     size_t slash = relative.rfind('/');
     std::string parent = slash == std::string::npos ? std::string() : Folded(relative.substr(0, slash));
+    // A bundle of several serialized files has a folder for each inside its
+    // replacement folder, named after the inner file; the repacker reads only
+    // the files directly in either.
+    if (m_innerFolders.count(parent)) {
+        if (isFolder) {
+            error = Shown(path) + ": a folder inside the folder of a bundle's inner file; the repacker reads only "
+                                  "the files directly in it";
+            return false;
+        }
+        entries.push_back({relative, EntrySource::PatchData, kDosArchive | kDosHidden, std::string()});
+        return true;
+    }
     if (m_replacementFolders.count(parent)) {
         if (isFolder) {
-            error = Shown(path) + ": a folder inside a replacement folder; the repacker reads only the files directly in it";
-            return false;
+            m_innerFolders.insert(folded);
+            entries.push_back({relative + "/", EntrySource::Folder, kDosDirectory | kDosHidden, std::string()});
+            return true;
         }
         entries.push_back({relative, EntrySource::PatchData, kDosArchive | kDosHidden, std::string()});
         return true;
@@ -118,6 +136,11 @@ bool DescribedListing::List(std::vector<PayloadEntry>& entries, std::string& err
         }
         std::string reason;
         if (!CheckEntryName(relative + (isFolder ? "/" : ""), reason)) {
+            error = Shown(it->path()) + ": " + reason;
+            return false;
+        }
+        reason = KeptNameFault(relative, m_assetFileNames);
+        if (!reason.empty()) {
             error = Shown(it->path()) + ": " + reason;
             return false;
         }

@@ -20,8 +20,11 @@ bool IsDescribedPatchFolder(const std::filesystem::path& patchFolder);
 // Plans the payload of a described patch folder. Refuses, besides what
 // ReadPatchFolderDescription refuses: a [rebuild] file without its
 // replacement folder, a "_unpak" folder that no [rebuild] line names, a
-// folder inside a replacement folder, an asset file or the repacker among the
-// plain files, a missing background, and what the built-in layout refuses of
+// folder inside the folder of a bundle's inner file (the one level of folders
+// inside a replacement folder that a bundle of several serialized files has),
+// an asset file or the repacker among the plain files, a name that the
+// repacker or the installer keeps for a file of its own (KeptNames.h), a
+// missing background, and what the built-in layout refuses of
 // any file (names, twins, sizes).
 bool PlanDescribedPayload(const PayloadSources& sources, std::vector<PayloadEntry>& entries, std::string& error,
                           std::vector<std::string>* notes);

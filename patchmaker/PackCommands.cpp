@@ -161,7 +161,7 @@ int Refuse(const std::string& error, std::ostream& err) {
 // The check that ostrak --check makes, on the files the installer will carry.
 bool CheckReplacementFiles(const PackCommandLine& line, std::ostream& out, std::string& error) {
     if (line.checkAgainst.empty()) return true;
-    return CheckReplacementFolders(line.patchFolder, line.checkAgainst, out, error);
+    return CheckReplacementFolders(line.patchFolder, line.checkAgainst, line.acceptWarnings, out, error);
 }
 
 int Pack(const PackCommandLine& line, std::ostream& out, std::ostream& err) {

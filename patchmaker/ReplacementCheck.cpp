@@ -56,7 +56,13 @@ bool AnsiAssetPath(const fs::path& asset, std::string& ansi, std::string& error)
     return true;
 }
 
-bool CheckOne(const fs::path& asset, const fs::path& folder, std::ostream& out, int& errors, std::string& error) {
+// What stops the installer: errors, and the warnings that stop a patch, by file.
+struct Stops {
+    int errors = 0;
+    std::vector<std::string> warned;  // "<replacement folder>/<file>"
+};
+
+bool CheckOne(const fs::path& asset, const fs::path& folder, std::ostream& out, Stops& stops, std::string& error) {
     fs::path backup = asset;
     backup += "_bak";
     if (!Exists(asset) && !Exists(backup)) {
@@ -74,7 +80,10 @@ bool CheckOne(const fs::path& asset, const fs::path& folder, std::ostream& out, 
     for (const CheckResult& result : results) {
         out << FormatCheckText(result);
         checked = checked || ReplacementFileChecked(result);
-        errors += result.Count(CheckStatus::Error);
+        stops.errors += result.Count(CheckStatus::Error);
+        for (const CheckFinding& finding : result.findings)
+            if (finding.status == CheckStatus::Warning && finding.stopsPatch)
+                stops.warned.push_back(std::string(result.folder.GetString()) + finding.file.GetString());
     }
     if (checked) return true;
     error = "the check against " + Shown(asset) + " found no replacement file to check in " + Shown(folder) +
@@ -83,8 +92,8 @@ bool CheckOne(const fs::path& asset, const fs::path& folder, std::ostream& out, 
 }
 }  // namespace
 
-bool CheckReplacementFolders(const fs::path& patchFolder, const fs::path& against, std::ostream& out,
-                             std::string& error) {
+bool CheckReplacementFolders(const fs::path& patchFolder, const fs::path& against, bool acceptWarnings,
+                             std::ostream& out, std::string& error) {
     std::vector<std::string> files;
     bool described = false;
     if (!RebuiltFiles(patchFolder, files, described, error)) return false;
@@ -95,13 +104,21 @@ bool CheckReplacementFolders(const fs::path& patchFolder, const fs::path& agains
                 "; --check-against names the game folder";
         return false;
     }
-    int errors = 0;
+    Stops stops;
     for (const std::string& file : files) {
         fs::path asset = gameFolder ? against / fs::u8path(file) : against;
-        if (!CheckOne(asset, patchFolder / fs::u8path(ReplacementFolderOf(file)), out, errors, error)) return false;
+        if (!CheckOne(asset, patchFolder / fs::u8path(ReplacementFolderOf(file)), out, stops, error)) return false;
     }
-    if (errors == 0) return true;
-    error = "the check against " + Shown(against) + " found " + std::to_string(errors) +
-            " error(s) in the patch's replacement files; nothing was written";
+    if (stops.errors > 0) {
+        error = "the check against " + Shown(against) + " found " + std::to_string(stops.errors) +
+                " error(s) in the patch's replacement files; nothing was written";
+        return false;
+    }
+    if (stops.warned.empty() || acceptWarnings) return true;
+    error = "the check against " + Shown(against) + " could not vouch for " + std::to_string(stops.warned.size()) +
+            " replacement file(s), which a player's game may fail on:";
+    for (const std::string& file : stops.warned) error += "\n  " + file;
+    error += "\nlook at each (the warnings above say why); --accept-warnings builds the installer anyway; "
+             "nothing was written";
     return false;
 }

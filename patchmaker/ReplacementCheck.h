@@ -8,7 +8,8 @@
 
 // against names the game folder; for a patch without a description it may
 // also name the one asset file, as it always could. Prints each check's
-// report to out. False, with the reason, when an asset file is missing or a
-// check finds an error.
+// report to out. False, with the reason, when an asset file is missing, a
+// check finds an error, or (unless acceptWarnings) a warning that stops a
+// patch, which the reason names by file.
 bool CheckReplacementFolders(const std::filesystem::path& patchFolder, const std::filesystem::path& against,
-                             std::ostream& out, std::string& error);
+                             bool acceptWarnings, std::ostream& out, std::string& error);

@@ -8,8 +8,8 @@
 # ostrak -in makes natively of each file; installs again the same; takes in a
 # game update of one file; fails, leaving every game file and backup as it
 # was, when the first, a middle or the last asset file fails, on a first
-# installation and over an earlier one; and refuses a second start under its
-# own title. Expects run_scenario, make-up of WORK, NATIVE_BIN, WIN_BIN, REPORT.
+# installation and over an earlier one; refuses a second start under its
+# own title; and tells a disk full during the bundle's rebuild as such. Expects run_scenario, make-up of WORK, NATIVE_BIN, WIN_BIN, REPORT.
 
 OWN=$WORK/own
 OWN_FILES=(Ld30_Data/mainData Ld30_Data/sharedassets0.assets Ld30_Data/level1 Ld30_Data/Fonts/dialogue.assetbundle)
@@ -83,4 +83,16 @@ run_own_game_scenarios() {
     QIMBAL_EXE=$qimbal run_scenario "own-game-reinstall-fails-${file##*/}" own-game-failed "$game" "$OWN/expect"
     cp -p "$OWN/backup" "$game/${file}_bak"
   done
+  # Over an installation, a disk full during the bundle's rebuild alone, on a
+  # small file system of its own (a tmpfs, which needs root; the test script
+  # unmounts it on its way out).
+  local small=$WORK/tmpfs
+  if [ "$(id -u)" -ne 0 ] || ! { mkdir -p "$small" && mount -t tmpfs -o size=16m tmpfs "$small"; }; then
+    echo "SKIPPED own-game-bundle-disk-full: cannot mount a tmpfs" | tee -a "$REPORT"
+    return
+  fi
+  make_own_game "$small/game"; make_own_expected "$small/game" "$OWN/expect-small"
+  QIMBAL_EXE=$qimbal run_scenario own-game-before-disk-full own-game-install "$small/game" "$OWN/expect-small"
+  QIMBAL_EXE=$qimbal run_scenario own-game-bundle-disk-full own-game-bundle-disk-full "$small/game" "$OWN/expect-small"
+  umount "$small"
 }

@@ -20,7 +20,11 @@
 # the repack, an installer that qimbal-pack made from another patch,
 # qimbal-pack --check-against on a patch folder with a Chinese name, and an
 # installer made for another game from a patch.ini by the walkthrough
-# of docs/translators.md. Every failure box must say why and what to do.
+# of docs/translators.md, and one of a web bundle of two serialized files
+# translated through --apply-strings; the game holding its marker file, a
+# read-only game folder, a game folder path of 239 characters, a payload
+# carrying the repacker's backup name, and that other game's disk full during
+# its bundle's rebuild alone. Every failure box must say why and what to do, once.
 # After every failure each game file must be as it was. Checks the message
 # boxes, the game folder and
 # the opened web page, and saves screenshots of the main window and the
@@ -40,7 +44,7 @@ SCENARIO_SECONDS=${QIMBAL_SCENARIO_SECONDS:-1800}
 
 for needed in "$WIN_BIN/Qimbal.exe" "$WIN_BIN/qimbal-driver.exe" "$WIN_BIN/qimbal-pack.exe" \
               "$WIN_BIN/held-repacker.exe" "$WIN_BIN/waiting-repacker.exe" "$NATIVE_BIN/ostrak" "$NATIVE_BIN/qimbal-pack" \
-              "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload"; do
+              "$NATIVE_BIN/ostrak-installer-fixture" "$NATIVE_BIN/ostrak-payload" "$NATIVE_BIN/ostrak-scene-bundle"; do
   if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
     echo "installer tests: $needed is missing; run scripts/build.sh first" >&2
     exit 1
@@ -166,9 +170,10 @@ PAGES=2 run_scenario stale-aside stale-aside "$GAME" "$EXPECT"
 # repacker right after its folder and a large filler after it, so that the
 # repacker's file stands in the folder for a while before it starts.
 "$NATIVE_BIN/ostrak-payload" "$PAYLOAD" "$WIN_BIN/Ostrak.exe" "$WORK/shipped.zip"
-python3 - "$WORK/shipped.zip" "$WORK/climbing.zip" "$WORK/swap.zip" "$WORK/large-fonts.zip" "$WORK/large-fonts.bin" <<'PY'
+python3 - "$WORK/shipped.zip" "$WORK/climbing.zip" "$WORK/swap.zip" "$WORK/large-fonts.zip" "$WORK/large-fonts.bin" \
+  "$WORK/kept-name.zip" <<'PY'
 import os, sys, zipfile
-shipped, climbing, swap, large, large_fonts = sys.argv[1:]
+shipped, climbing, swap, large, large_fonts, kept = sys.argv[1:]
 with zipfile.ZipFile(shipped) as source:
     entries = [(info, source.read(info)) for info in source.infolist()]
 def write(path, items):
@@ -182,6 +187,8 @@ def file_info(name):
     info.compress_type = zipfile.ZIP_DEFLATED
     return info
 write(climbing, entries + [(file_info("Brinefall_Data/../../escaped.txt"), b"written outside the game folder\r\n")])
+# A copy of a game's backup among the patch's files, as a copied data folder brings it.
+write(kept, entries + [(file_info("Brinefall_Data/resources.assets_bak"), b"a backup from another player's game\r\n")])
 repacker = [e for e in entries if e[0].filename == "Brinefall_Data/Ostrak.exe"]
 rest = [e for e in entries if e[0].filename != "Brinefall_Data/Ostrak.exe"]
 at = [e[0].filename for e in rest].index("Brinefall_Data/") + 1
@@ -196,6 +203,19 @@ PY
 make_game "$GAME"; make_expected "$GAME" "$EXPECT"
 run_scenario climbing-entry climbing-entry "$GAME" "$EXPECT" --payload "$(winpath "$WORK/climbing.zip")"
 run_scenario swapped-repacker swapped-repacker "$GAME" "$EXPECT" --payload "$(winpath "$WORK/swap.zip")"
+# Over an installation, whose backup is the player's only original.
+run_scenario install-before-kept-name install "$GAME" "$EXPECT"
+run_scenario kept-name kept-name "$GAME" "$EXPECT" --payload "$(winpath "$WORK/kept-name.zip")"
+# The running game holds its marker file open without sharing.
+make_game "$GAME"
+run_scenario marker-held marker-held "$GAME" "$EXPECT"
+# A game folder path of 239 characters ("Z:" and the path), which leaves the
+# repacker's paths at 260 characters or more.
+LONG=$WORK/long; pad=$((239 - 2 - ${#WORK} - 6 - 5))
+LONG_GAME=$LONG/$(head -c "$pad" /dev/zero | tr '\0' d)/game
+mkdir -p "$(dirname "$LONG_GAME")"; make_game "$LONG_GAME"
+run_scenario path-too-long path-too-long "$LONG_GAME" "$EXPECT"
+rm -rf "$LONG"
 # The installer ended while it writes a large font bundle, then run again.
 make_game "$GAME"; rm -rf "$WORK/expect-large"; cp -r "$EXPECT" "$WORK/expect-large"
 cp "$WORK/large-fonts.bin" "$WORK/expect-large/Fonts.assetbundle.patched"
@@ -222,12 +242,20 @@ elif ! { mkdir -p "$WORK/tmpfs" && mount -t tmpfs -o size=16m tmpfs "$WORK/tmpfs
   echo "SKIPPED disk-full: cannot mount a tmpfs" | tee -a "$REPORT"
 else
   make_game "$WORK/tmpfs/game"; make_expected "$WORK/tmpfs/game" "$EXPECT"
-  PAGES=2 run_scenario disk-full disk-full "$WORK/tmpfs/game" "$EXPECT"
+  PAGES=3 run_scenario disk-full disk-full "$WORK/tmpfs/game" "$EXPECT"
   # Over an installation, room for the payload but not for a third copy of
   # an asset file of some megabytes.
   make_game "$WORK/tmpfs/game" --large-assets; make_expected "$WORK/tmpfs/game" "$EXPECT"
   run_scenario install-large install "$WORK/tmpfs/game" "$EXPECT"
   run_scenario reinstall-disk-full reinstall-disk-full "$WORK/tmpfs/game" "$EXPECT"
+  # A game folder that cannot be written: the file system mounted read-only.
+  make_game "$WORK/tmpfs/game"
+  if mount -o remount,ro "$WORK/tmpfs"; then
+    run_scenario folder-not-writable folder-not-writable "$WORK/tmpfs/game" "$EXPECT"
+    mount -o remount,rw "$WORK/tmpfs"
+  else
+    echo "SKIPPED folder-not-writable: cannot mount the tmpfs read-only" | tee -a "$REPORT"
+  fi
   umount "$WORK/tmpfs"
 fi
 
@@ -279,6 +307,9 @@ QIMBAL_EXE=$WORK/Qimbal-other.exe run_scenario packed-patch install "$GAME" "$EX
 # An installer for another game, made from a patch.ini (scripts/qimbal-own-game.sh).
 source scripts/qimbal-own-game.sh
 run_own_game_scenarios
+# A web bundle of two serialized files, translated and installed (scripts/qimbal-scene-bundle.sh).
+source scripts/qimbal-scene-bundle.sh
+run_scene_bundle_scenario
 
 cp "$WORK"/shots/*.png "$ARTIFACTS/" 2>/dev/null || true
 remove_recording_browser

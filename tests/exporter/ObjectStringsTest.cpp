@@ -23,6 +23,9 @@ std::ostream& operator<<(std::ostream& out, const ScanCase& c) { return out << c
 
 Bytes Raw(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
+const std::string kLongText =
+    "A text of one hundred and eleven bytes, whose length field reads as the letter o followed by three zero bytes..";
+
 std::vector<ScanCase> ScanCases() {
     return {
         {"AtTheStart", Concat({AlignedString("Hi"), U32(7)}), {{0, "Hi"}}},
@@ -37,6 +40,12 @@ std::vector<ScanCase> ScanCases() {
         {"FloatArray", Concat({U32(3), U32(0x3F800000), U32(0x40000000), U32(0x40400000)}), {}},
         {"LengthPastTheEnd", Concat({U32(9), Text("abcd")}), {}},
         {"InvalidUtf8", Concat({U32(2), Raw({0xC3, 0x28, 0, 0})}), {}},
+        // Bytes that follow UTF-8's pattern but that no valid text holds (gettext refuses them).
+        {"OverlongSequence", Concat({U32(2), Raw({0xC0, 0xAF, 0, 0})}), {}},
+        {"Surrogate", Concat({U32(3), Raw({0xED, 0xA0, 0x80, 0})}), {}},
+        {"AboveU10FFFF", Concat({U32(4), Raw({0xF4, 0x90, 0x80, 0x80})}), {}},
+        // A count of 1 before a string's length 111, whose bytes read as "o": the long string is the text.
+        {"LengthIsNoLetter", Concat({U32(1), AlignedString(kLongText)}), {{4, kLongText}}},
         {"CutUtf8Sequence", Concat({U32(2), Raw({'a', 0xE5, 0, 0})}), {}},
         {"MissingPadding", Concat({U32(3), Text("abc"), Raw({7}), U32(1)}), {}},
         {"PaddingCutByTheEnd", Concat({U32(3), Text("abc")}), {}},
@@ -87,6 +96,11 @@ TEST(Strings, ScanSkipsTheScriptHeader) {
     EXPECT_EQ(FindObjectStrings({}, Info(102, uint32_t(object.size())), view).strings.size(), 2u);
 }
 
+std::vector<TypeNode> Concat2(std::vector<TypeNode> a, const std::vector<TypeNode>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 std::vector<ClassTypeTree> TreesOf(int32_t classId, const std::vector<TypeNode>& nodes, const Bytes& object) {
     SerializedFileBuilder builder;
     builder.AddType(classId, nodes).AddObject(classId, object);
@@ -122,6 +136,97 @@ TEST(Strings, TypeTreeThatDoesNotReadFallsBackToTheScan) {
     EXPECT_NE(std::string(found.note.GetString()).find("m_PixelCorrect"), std::string::npos) << found.note.GetString();
     ASSERT_EQ(found.strings.size(), 1u);
     EXPECT_EQ(found.strings[0].where, "+12");
+}
+
+TypeNode Node(const char* type, const char* name, int32_t size, uint32_t children, int32_t flags = 0, int32_t isArray = 0) {
+    return TypeNode{type, name, size, isArray, 1, flags, children};
+}
+
+// A "string" node over an array of elements of the given type and size.
+std::vector<TypeNode> StringOf(const char* element, int32_t size, int32_t flags = 0x4000) {
+    return {Node("string", "m_Text", -1, 1, flags), Node("Array", "Array", -1, 2, 0, 1), Node("int", "size", 4, 0),
+            Node(element, "data", size, 0)};
+}
+
+std::vector<TypeNode> Root(std::vector<TypeNode> fields, uint32_t children) {
+    fields.insert(fields.begin(), Node("Thing", "Base", -1, children));
+    return fields;
+}
+
+struct TreeCase {
+    const char* name;
+    std::vector<TypeNode> tree;
+    Bytes object;
+    std::vector<std::string> texts;  // the strings the tree finds
+};
+
+std::vector<TreeCase> TreeCases() {
+    const std::vector<TypeNode> empty = {Node("vector", "m_Empty", -1, 1), Node("Array", "Array", -1, 2, 0, 1),
+                                         Node("int", "size", 4, 0), Node("Nothing", "data", 0, 0, 0x4000)};
+    std::vector<TypeNode> padded = {Node("UInt8", "m_Flag", 1, 0)};
+    padded.insert(padded.end(), empty.begin(), empty.end());
+    padded.push_back(Node("UInt8", "m_Last", 1, 0));
+    return {
+        {"OneByteCharacters", Root(StringOf("char", 1), 1), AlignedString("Hello"), {"Hello"}},
+        // Only a string of one-byte characters is a text; other "strings" are read as their fields.
+        {"ZeroByteElements", Root(StringOf("char", 0), 1), U32(1000000), {}},
+        {"TwoByteElements", Root(StringOf("UInt16", 2), 1), Concat({U32(2), Raw({'a', 0, 'b', 0})}), {}},
+        {"FourByteElements", Root(StringOf("int", 4), 1), Concat({U32(1), Text("abcd")}), {}},
+        {"ElementWithFields", Root({Node("string", "m_Text", -1, 1), Node("Array", "Array", -1, 2, 0, 1),
+                                    Node("int", "size", 4, 0), Node("Pair", "data", 1, 1), Node("char", "c", 1, 0)},
+                                   1),
+         Concat({U32(2), Text("ab")}), {}},
+        // Elements that read nothing: the first pads to a multiple of 4, the others add nothing.
+        {"ElementsOfNoBytesAfterPadding", Root(padded, 3), Concat({Raw({7}), U32(3), Raw({0, 0, 0, 9})}), {}},
+    };
+}
+
+TEST(Strings, TypeTreeTakesOnlyStringsOfOneByteCharacters) {
+    for (const TreeCase& c : TreeCases()) {
+        std::vector<ClassTypeTree> trees = TreesOf(21, c.tree, c.object);
+        ObjectStrings found = FindObjectStrings(trees, Info(21, uint32_t(c.object.size())),
+                                                ImageView(const_cast<uint8_t*>(c.object.data()), c.object.size()));
+        EXPECT_TRUE(found.byTypeTree) << c.name << ": " << found.note.GetString();
+        std::vector<std::string> texts;
+        for (const StoredString& s : found.strings) {
+            EXPECT_LE(s.offset + 4ull + s.length, s.end) << c.name;
+            EXPECT_LE(s.end, c.object.size()) << c.name;
+            texts.push_back(std::string(reinterpret_cast<const char*>(c.object.data() + s.offset + 4), s.length));
+        }
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+}
+
+// Padding that is not zero stays as stored while the length does: the same
+// texts give the same bytes, and the check's comparison takes it.
+TEST(Strings, RewriteKeepsStoredPaddingOfAnUnchangedLength) {
+    Bytes object = Concat({U32(2), Text("ab"), Raw({0x55, 0x66}), U32(9)});
+    std::vector<ClassTypeTree> trees = TreesOf(21, Root(Concat2(StringOf("char", 1), {Node("int", "m_Next", 4, 0)}), 2), object);
+    ImageView view(object.data(), object.size());
+    ObjectStrings found = FindObjectStrings(trees, Info(21, uint32_t(object.size())), view);
+    ASSERT_TRUE(found.byTypeTree) << found.note.GetString();
+    ASSERT_EQ(found.strings.size(), 1u);
+    struct Case {
+        std::string text;
+        Bytes expected;
+    } cases[] = {
+        {"ab", object},
+        {"cd", Concat({U32(2), Text("cd"), Raw({0x55, 0x66}), U32(9)})},
+        {"abc", Concat({U32(3), Text("abc"), Raw({0}), U32(9)})},
+    };
+    for (const Case& c : cases) {
+        Bytes out;
+        CStringA cause;
+        ASSERT_TRUE(RewriteStrings(view, found.strings, {&c.text}, out, cause)) << cause.GetString();
+        EXPECT_EQ(out, c.expected) << c.text;
+        uint64_t at = 0;
+        EXPECT_TRUE(DiffersOnlyInStrings(view, found.strings, ImageView(out.data(), out.size()), at)) << c.text << " at " << at;
+    }
+    // Padding of a new length is zeros, as the engine writes it.
+    Bytes other = Concat({U32(3), Text("abc"), Raw({0x55}), U32(9)});
+    uint64_t at = 0;
+    EXPECT_FALSE(DiffersOnlyInStrings(view, found.strings, ImageView(other.data(), other.size()), at));
+    EXPECT_EQ(at, 7u);
 }
 
 TEST(Strings, RewriteRedoesLengthsAndPaddingAndKeepsTheRest) {

@@ -89,25 +89,75 @@ TEST(PoFile, ReadsWhatTranslationToolsWrite) {
     EXPECT_FALSE(entries[1].fuzzy);
 }
 
+// An entry right after obsolete lines, and one whose project (an asset
+// file's name) holds "charset=", are read as gettext reads them.
+TEST(PoFile, ReadsEntriesAsGettextDoes) {
+    const std::string header = PoHeader("level0.assets");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"KeywordAfterObsoleteLines",
+         header + "#~ msgid \"gone\"\n#~ msgstr \"weg\"\nmsgctxt \"1:2:+0\"\nmsgid \"kept\"\nmsgstr \"x\"\n", {"kept"}},
+        {"CommentAfterObsoleteLines",
+         header + "#~ msgid \"gone\"\n#~ msgstr \"weg\"\n#. TextMesh\nmsgid \"kept\"\nmsgstr \"x\"\n", {"kept"}},
+        {"CharsetInTheProjectName", PoHeader("charset=GBK.assets") + "msgid \"kept\"\nmsgstr \"x\"\n", {"kept"}},
+    };
+    TempFolder temp("po");
+    for (const Case& c : cases) {
+        const std::string path = temp.File(std::string(c.name) + ".po");
+        WriteFileBytes(path, Bytes(c.text.begin(), c.text.end()));
+        EXPECT_EQ(MsgfmtCheck(path), "") << c.name;
+        std::vector<std::string> ids;
+        for (const PoEntry& entry : Parsed(c.text)) ids.push_back(entry.id);
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+    // A header written elsewhere: only its Content-Type line names the charset.
+    std::vector<std::string> ids;
+    for (const PoEntry& entry : Parsed("msgid \"\"\nmsgstr \"Project-Id-Version: charset=GBK.assets\\n\"\n"
+                                       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\nmsgid \"kept\"\nmsgstr \"\"\n"))
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, std::vector<std::string>{"kept"});
+}
+
 TEST(PoFile, RefusesWhatItCannotApplyWithTheLine) {
     struct Case {
         const char* name;
         std::string text;
         const char* error;
+        bool gettextRefuses;  // msgfmt refuses it too
     } cases[] = {
-        {"Plural", "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n", "line 2: plural forms"},
-        {"NoClosingQuote", "msgid \"a\nmsgstr \"\"\n", "line 1: the string has no closing quote"},
-        {"UnknownEscape", "msgid \"a\\q\"\nmsgstr \"\"\n", "line 1: an unknown escape"},
-        {"StrayText", "msgid \"a\"\nmsgstr \"\"\nhello\n", "line 3: not a PO keyword"},
-        {"NoTranslation", "msgid \"a\"\n", "the entry has no msgstr"},
-        {"OtherCharset", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=GBK\\n\"\n", "charset GBK"},
-        {"NotUtf8", "msgid \"a\"\nmsgstr \"\xC3(\"\n", "line 1: the entry is not valid UTF-8"},
+        {"Plural", "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n", "line 2: plural forms", false},
+        {"NoClosingQuote", "msgid \"a\nmsgstr \"\"\n", "line 1: the string has no closing quote", true},
+        {"UnknownEscape", "msgid \"a\\q\"\nmsgstr \"\"\n", "line 1: an unknown escape", false},
+        {"StrayText", "msgid \"a\"\nmsgstr \"\"\nhello\n", "line 3: not a PO keyword", true},
+        {"NoTranslation", "msgid \"a\"\n", "the entry has no msgstr", true},
+        {"NoTranslationBeforeABlankLine", "msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"\"\n", "line 1: the entry has no msgstr", true},
+        {"SecondMsgstr", "msgid \"a\"\nmsgstr \"x\"\nmsgstr \"y\"\n", "line 3: a second msgstr", true},
+        {"SecondMsgctxt", "msgctxt \"a\"\nmsgctxt \"b\"\nmsgid \"c\"\nmsgstr \"\"\n", "line 2: a second msgctxt", true},
+        {"MsgctxtAfterMsgid", "msgid \"a\"\nmsgctxt \"b\"\nmsgstr \"\"\n", "line 2: msgctxt after msgid", true},
+        {"CommentInsideAnEntry", "msgid \"a\"\n#. note\nmsgstr \"\"\n", "line 2: a comment inside an entry", true},
+        {"OtherCharset", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=GBK\\n\"\n", "charset GBK", false},
+        {"NotUtf8", "msgid \"a\"\nmsgstr \"\xC3(\"\n", "line 1: the entry is not valid UTF-8", true},
+        {"Surrogate", "msgid \"a\"\nmsgstr \"\xED\xA0\x80\"\n", "line 1: the entry is not valid UTF-8", true},
+        {"AboveU10FFFF", "msgid \"a\"\nmsgstr \"\xF4\x90\x80\x80\"\n", "line 1: the entry is not valid UTF-8", true},
+        {"Overlong", "msgid \"a\"\nmsgstr \"\xC0\xAF\"\n", "line 1: the entry is not valid UTF-8", true},
+        // The digits of \x run on as in C; their value must fit a byte.
+        {"HexEscapeAboveFF", "msgid \"a\"\nmsgstr \"\\x100\"\n", "line 2: a \\x escape names a value above 0xFF", false},
+        {"LongHexEscape", "msgid \"a\"\nmsgstr \"\\x" + std::string(40, 'f') + "\"\n", "line 2: a \\x escape", false},
+        {"OctalEscapeAboveFF", "msgid \"a\"\nmsgstr \"\\777\"\n", "line 2: an octal escape names a value above", false},
     };
+    TempFolder temp("po");
     for (const Case& c : cases) {
         std::vector<PoEntry> entries;
         CStringA error;
         EXPECT_FALSE(ParsePo(c.text, entries, error)) << c.name;
         EXPECT_NE(std::string(error.GetString()).find(c.error), std::string::npos) << c.name << ": " << error.GetString();
+        if (!c.gettextRefuses) continue;
+        const std::string path = temp.File(std::string(c.name) + ".po");
+        WriteFileBytes(path, Bytes(c.text.begin(), c.text.end()));
+        EXPECT_NE(MsgfmtCheck(path), "") << c.name << ": msgfmt takes it";
     }
 }
 }  // namespace

@@ -20,16 +20,7 @@ namespace {
 const std::string kScanned = "found by the scan, not by a type tree: check that it is a text before translating it";
 
 // The external-file list of a file that names sharedassets0.assets.
-Bytes ExternalList() {
-    Bytes out = U32(1);
-    out.push_back(0);
-    out.resize(out.size() + 16, 0xAB);
-    AppendU32(out, 0);
-    const std::string name = "sharedassets0.assets";
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    return out;
-}
+Bytes ExternalList() { return ExternalFiles({"sharedassets0.assets"}); }
 
 // A standalone player's file: no type trees, so every string is scanned for.
 Bytes StandaloneFile(const std::string& textMesh = "Press start", bool extraText = false) {
@@ -106,7 +97,7 @@ TEST(StringsExport, WithoutTypeTreesEveryStringIsScannedForAndSaysSo) {
     Game game(StandaloneFile());
     const std::string sign = "GameObject \"Sign\"";
     ExpectEntries(game.Export(), {
-        {"0:1:+20", "Sign", {sign, kScanned}},
+        {"0:1:+20", "Sign", {sign, kScanned, kIdentifierComment}},
         {"2:3:+8", "Press start", {"TextMesh \"Sign\"", kScanned}},
         {"3:4:+12", "Title\nsecond line", {"GUIText \"Sign\"", kScanned}},
         {"4:5:+32", "Start game", {"MonoBehaviour \"Label\", script Game.MenuLabel", kScanned}},
@@ -123,12 +114,12 @@ TEST(StringsExport, WithTypeTreesEveryStringFieldByItsPath) {
     const std::string menu = "MonoBehaviour \"Menu\", script not found";
     ExpectEntries(game.Export(), {
         {"0:1:m_Text", "Options", {"GUIText \"Panel\""}},
-        {"1:2:m_Name", "Menu", {menu}},
+        {"1:2:m_Name", "Menu", {menu, kIdentifierComment}},
         {"1:2:m_Text", "Back", {menu}},
-        {"1:2:m_Items[0].label", "a", {menu}},
+        {"1:2:m_Items[0].label", "a", {menu, kIdentifierComment}},
         {"1:2:m_Items[2].label", "Volume \"max\"", {menu}},
         // The file has no tree for these classes: the scan serves.
-        {"2:3:+20", "Panel", {"GameObject \"Panel\"", kScanned}},
+        {"2:3:+20", "Panel", {"GameObject \"Panel\"", kScanned, kIdentifierComment}},
         {"3:4:+8", "Credits", {"TextMesh \"Panel\"", kScanned}},
     });
 }
@@ -253,6 +244,26 @@ TEST(StringsApply, RefusesWhatNoLongerMatchesAndWritesNothingForIt) {
     EXPECT_EQ(written, (std::vector<std::string>{"0_type_1", "7_type_-3"}));
 }
 
+// A translation that the scan would not find again in the rebuilt object (no
+// letter in it) would lose the entry and move the others: nothing is written.
+TEST(StringsApply, RefusesAnObjectWhoseStringsReadOtherwiseAfterTheRewrite) {
+    Game game(StandaloneFile());
+    game.Export();
+    Translate(game.po, Chinese);
+    std::vector<PoEntry> entries = EntriesOf(game.po);
+    for (PoEntry& entry : entries)
+        if (entry.context == "4:5:+52") entry.translation = "2024";
+    const Bytes stored = StandaloneFile();
+    MemoryAssetFile assetFile(stored);
+    MemorySink sink;
+    ApplyReport report;
+    ASSERT_EQ(ApplyStrings(assetFile, game.asset.c_str(), entries, sink, report), 0) << report.error.Text().GetString();
+    ASSERT_EQ(report.refused.size(), 1u);
+    EXPECT_TRUE(Mentions(report.refused, "4:5:+52", "the scan finds other strings there")) << report.refused[0].GetString();
+    EXPECT_EQ(sink.files.count("4_type_-2"), 0u);
+    EXPECT_EQ(sink.files.count("2_type_102"), 1u);
+}
+
 TEST(StringsApply, KeepsAnExistingReplacementUnlessTold) {
     Game game(StandaloneFile());
     game.Export();
@@ -266,6 +277,48 @@ TEST(StringsApply, KeepsAnExistingReplacementUnlessTold) {
     // After a pack the objects are read from the backup, as the next pack reads them.
     ASSERT_EQ(PackWithRepacker(game.asset), 0);
     EXPECT_EQ(RunExporterProgram({"--apply-strings", "--overwrite", game.po, game.asset}), 0);
+}
+
+// The game updated after a pack: the sign's game object turned inactive, its
+// text as it was. The check reads the update, as the next pack rebuilds from
+// it, and names the file made from the old object, which stops the patch
+// maker; the apply makes the file again from the update and says so; then
+// the check is clean and the pack keeps the update's change.
+TEST(StringsApply, NamesAFileWhoseObjectTheGameChangedSinceItsExport) {
+    Game game(StandaloneFile());
+    game.Export();
+    Translate(game.po, Chinese);
+    ASSERT_EQ(RunExporterProgram({"--apply-strings", game.po, game.asset}), 0);
+    ASSERT_EQ(PackWithRepacker(game.asset), 0);
+    Bytes update = StandaloneFile();
+    const Bytes sign = Concat({U32(4), Text("Sign"), Bytes{0, 0, 1, 0}});
+    auto at = std::search(update.begin(), update.end(), sign.begin(), sign.end());
+    ASSERT_NE(at, update.end());
+    at[sign.size() - 2] = 0;
+    WriteFileBytes(game.asset, update);
+    const CStringA folder = DeriveAssetPaths(game.asset.c_str()).unpakFolder;
+
+    auto stopping = [&] {
+        std::vector<std::string> files;
+        for (const CheckFinding& finding : PatchCheck(game.asset.c_str(), folder).Run().findings)
+            if (finding.stopsPatch) files.push_back(std::string(finding.file.GetString()) + ": " + finding.reason.GetString());
+        return files;
+    };
+    std::vector<std::string> stopped = stopping();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].rfind("0_type_1: ", 0), 0u) << stopped[0];
+    EXPECT_NE(stopped[0].find("object 0 (path id 1) has changed since the file was exported from it"), std::string::npos)
+        << stopped[0];
+    EXPECT_NE(stopped[0].find("export it again, compare, and redo the edit"), std::string::npos) << stopped[0];
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunExporterProgram({"--apply-strings", "--overwrite", game.po, game.asset}), 0);
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warned.find("0_type_1: object 0 (path id 1) has changed since"), std::string::npos) << warned;
+    EXPECT_EQ(warned.find("1_type_102"), std::string::npos) << warned;
+    EXPECT_TRUE(stopping().empty());
+    ASSERT_EQ(PackWithRepacker(game.asset), 0);
+    EXPECT_EQ(ReadFileBytes(game.asset + "_bak"), update);
 }
 
 // A game update: msgmerge carries the translations over to the newer export,

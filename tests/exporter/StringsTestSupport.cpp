@@ -29,28 +29,9 @@ void AddPPtr(std::vector<TypeNode>& nodes, const char* name) {
 }
 }  // namespace
 
-Bytes PPtr(int32_t fileId, int32_t pathId) { return Concat({U32(uint32_t(fileId)), U32(uint32_t(pathId))}); }
-
-Bytes ScriptObject(int32_t scriptPathId, const std::string& name, const Bytes& fields, int32_t scriptFileId) {
-    return Concat({PPtr(0, 1), Bytes{1, 0, 0, 0}, PPtr(scriptFileId, scriptPathId), AlignedString(name), fields});
-}
-
-Bytes MonoScript(const std::string& className, const std::string& nameSpace) {
-    return Concat({AlignedString(className), U32(0), U32(0x1234), AlignedString(className), AlignedString(nameSpace),
-                   AlignedString("Assembly-CSharp.dll"), Bytes{0, 0, 0, 0}});
-}
-
-Bytes GameObject(const std::string& name) {
-    return Concat({U32(1), U32(4), PPtr(0, 2), U32(0), AlignedString(name), Bytes{0, 0, 1, 0}});
-}
-
 Bytes GuiText(const std::string& text, int32_t gameObjectPathId) {
     return Concat({PPtr(0, gameObjectPathId), Bytes{1, 0, 0, 0}, AlignedString(text), Bytes{0, 0, 1, 0}, Floats(4),
                    PPtr(0, 0), PPtr(0, 0), U32(16), U32(0), Bytes{1, 0, 0, 0}});
-}
-
-Bytes TextMesh(const std::string& text, int32_t gameObjectPathId) {
-    return Concat({PPtr(0, gameObjectPathId), AlignedString(text), Floats(3), U32(2), U32(0), PPtr(0, 0)});
 }
 
 std::vector<TypeNode> GuiTextTree() {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,11 @@ TEST(PatchDescription, RefusesWithTheLineAndTheReason) {
          "line 6: \"D/\xE4\xB8\x80.assets\": the name holds a byte outside printable ASCII"},
         {"a control character", head + "credits = a\tb\x01\n" + tail, "line 5: the value of credits holds a control"},
         {"text that is not UTF-8", head + "title2 = \xFF\n" + tail, "the text is not UTF-8"},
+        {"a surrogate", head + "title2 = \xED\xA0\x80\n" + tail, "the text is not UTF-8"},
+        // The payload adds to an asset file's path: "_unpak/", and the repacker beside the first.
+        {"a replacement folder past the limit", head + "[rebuild]\nD/" + std::string(251, 'a') + "\n",
+         "line 6: \"D/aaaa"},
+        {"a repacker past the limit", head + "[rebuild]\n" + std::string(249, 'd') + "/a\n", "line 6: \"dddd"},
     };
     for (const auto& c : cases) {
         PatchDescription d;
@@ -96,6 +102,34 @@ TEST(PatchDescription, RefusesWithTheLineAndTheReason) {
         EXPECT_FALSE(ReadPatchDescription(c.text, d, error)) << c.what;
         EXPECT_EQ(error.compare(0, std::strlen(c.refusal), c.refusal), 0) << c.what << ": " << error;
     }
+    PatchDescription d;
+    std::string error;
+    EXPECT_FALSE(ReadPatchDescription(head + "[rebuild]\nD/" + std::string(251, 'a') + "\n", d, error));
+    EXPECT_NE(error.find("its replacement folder \"D/" + std::string(251, 'a') + "_unpak/\""), std::string::npos) << error;
+    EXPECT_NE(error.find("260 bytes long; the installer reads at most 259"), std::string::npos) << error;
+    EXPECT_FALSE(ReadPatchDescription(head + "[rebuild]\n" + std::string(249, 'd') + "/a\n", d, error));
+    EXPECT_NE(error.find("the repacker beside it \"" + std::string(249, 'd') + "/Ostrak.exe\""), std::string::npos) << error;
+    // The longest paths that fit are taken.
+    EXPECT_TRUE(ReadPatchDescription(head + "[rebuild]\nD/" + std::string(250, 'a') + "\n" + std::string(248, 'd') + "/a\n",
+                                     d, error))
+        << error;
+}
+
+// Values that start with a comment's sign, given right after the '=', are
+// written so that they read back the same.
+TEST(PatchDescription, ValuesThatStartWithACommentSignReadBack) {
+    PatchDescription d;
+    std::string error;
+    ASSERT_TRUE(ReadPatchDescription("[patch]\ntitle =#1 Fan Translation\nversion =;2\nmarker = D/m\n"
+                                     "credits =# a\n[rebuild]\nD/a.assets\n",
+                                     d, error))
+        << error;
+    EXPECT_EQ(d.title.value, "#1 Fan Translation");
+    PatchDescription again;
+    ASSERT_TRUE(ReadPatchDescription(WritePatchDescription(d), again, error)) << error;
+    EXPECT_EQ(again.title.value, "#1 Fan Translation");
+    EXPECT_EQ(again.version.value, ";2");
+    EXPECT_EQ(again.credits.value, "# a");
 }
 
 // A fixed stand-in for the repacker, so that the payload's bytes are fixed too.
@@ -191,10 +225,26 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
          "which no [rebuild] line names"},
         {"the asset file itself", [&] { Put("Ld30_Data/mainData", "x"); },
          "patch.ini: line 6: Ld30_Data/mainData is rebuilt by the repacker"},
-        {"a folder inside a replacement folder", [&] { Put("Ld30_Data/mainData_unpak/more/1_x.xml", "x"); },
-         "mainData_unpak/more: a folder inside a replacement folder"},
+        {"a folder inside a bundle's inner-file folder",
+         [&] { Put("Ld30_Data/mainData_unpak/CAB-a/more/1_x.xml", "x"); },
+         "mainData_unpak/CAB-a/more: a folder inside the folder of a bundle's inner file"},
         {"a file at the repacker's place", [&] { Put("Ld30_Data/Ostrak.exe", "x"); },
          "Ostrak.exe: the payload puts the repacker there"},
+        // Copied along with the game's data folder, where Windows hides them: the
+        // installer would write them over the player's backup, the only original.
+        {"the repacker's backup of an asset file", [&] { Put("Ld30_Data/level1_bak", "x"); },
+         "level1_bak: the repacker keeps its own file beside Ld30_Data/level1 under this name (\"_bak\""},
+        {"the repacker's record, in another case", [&] { Put("Ld30_Data/MainData_Packed", "x"); },
+         "MainData_Packed: the repacker keeps its own file beside Ld30_Data/mainData"},
+        {"a rebuild in the making", [&] { Put("Ld30_Data/sharedassets0.assets_bak_new", "x"); }, "(\"_bak_new\""},
+        {"a bundle's scratch file", [&] { Put("Ld30_Data/level1_3", "x"); }, "(\"_3\""},
+        {"an installer's aside", [&] { Put("Ld30_Data/StreamingAssets/intro.txt.qimbal-kept2", "x"); },
+         "intro.txt.qimbal-kept2: the installer keeps a game file's original under such a name"},
+        // The installer reads names in the player's code page: the refusal says how to name the file instead.
+        {"a plain file with a Chinese name", [&] { Put("\xE6\xB1\x89\xE5\x8C\x96\xE8\xAF\xB4\xE6\x98\x8E.txt", "x"); },
+         "name the file with ASCII letters, digits and punctuation, such as \"readme.txt\""},
+        {"an installer's second name", [&] { Put("Ld30_Data/level1_bak.qimbal-link", "x"); },
+         "the installer keeps a game file's original under such a name"},
         {"a missing background",
          [&] { Put("patch.ini", "[patch]\ntitle = T\nversion = 1\nmarker = m\nbackground = art.bmp\n"
                                 "[rebuild]\nLd30_Data/mainData\nLd30_Data/sharedassets0.assets\nLd30_Data/level1\n"); },
@@ -209,6 +259,27 @@ TEST_F(DescribedPackTest, RefusesWithTheLineAndTheReasonWritingNothing) {
         EXPECT_FALSE(fs::exists(output)) << c.what;
         TearDown();
     }
+}
+
+// A bundle of several serialized files has a folder for each inside its
+// replacement folder, which the repacker reads as that inner file's: carried
+// hidden, as the replacement folder and its files are, and extracted back.
+TEST_F(DescribedPackTest, CarriesTheFoldersOfABundlesInnerFiles) {
+    Put("Ld30_Data/level1_unpak/CAB-level/2_type_-2", "script");
+    Put("Ld30_Data/level1_unpak/CAB-shared/1_common.xml", "text");
+    ASSERT_EQ(PackDescribed(described, output), 0) << err;
+    std::vector<ArchiveEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadArchiveEntries(PayloadOf(output), entries, error)) << error;
+    std::map<std::string, unsigned> attributes;
+    for (const ArchiveEntry& entry : entries) attributes[entry.name] = entry.attributes;
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-level/"], 0x12u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-level/2_type_-2"], 0x22u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-shared/"], 0x12u);
+    EXPECT_EQ(attributes["Ld30_Data/level1_unpak/CAB-shared/1_common.xml"], 0x22u);
+    std::string extracted = work + "/extracted";
+    ASSERT_EQ(Run({"--extract", output, extracted}), 0) << err;
+    EXPECT_TRUE(ReadFileBytes(extracted + "/Ld30_Data/level1_unpak/CAB-level/2_type_-2") == Bytes({'s', 'c', 'r', 'i', 'p', 't'}));
 }
 
 // A BMP file: 14 + 40 bytes of headers, then rows of 3 bytes a pixel padded to 4.

@@ -1,6 +1,7 @@
 // The driver: path derivation, the backup made once and kept hidden, the
 // rebuild that replaces the asset file only once complete, a game update
 // taken as the new original, batches, and the unpack placeholder.
+#include "FileNameLock.h"
 #include "FileStamp.h"
 #include "PackRecord.h"
 #include "PackerRun.h"
@@ -547,6 +548,213 @@ TEST(LaterPack, KnowsItsOwnRebuildByItsStampWithoutReadingIt) {
     EXPECT_TRUE(ReadFileBytes(game.Backup()) == source) << (rebuilt.known ? "the stamp was not gone by" : "no stamp, and the content was not read");
     EXPECT_TRUE(ReadFileBytes(game.Asset()) == Rebuild(source, PatchKeepingEverySize()).output);
     EXPECT_EQ(errors.find(kNotOurs) != std::string::npos, !rebuilt.known) << errors;
+}
+
+// ---- An asset file that cannot be read for a moment ----
+
+// The seam fails the given open of the held file (the asset file, or its
+// backup), counting from 1; 0 fails none and only counts.
+int g_failOpenNumber = 0;
+int g_assetOpens = 0;
+std::string g_heldName = "resources.assets";
+bool IsHeldFileName(const char* name) {
+    const std::string path(name);
+    return path.size() >= g_heldName.size() &&
+           path.compare(path.size() - g_heldName.size(), g_heldName.size(), g_heldName) == 0;
+}
+bool FailOneAssetFileOpen(const char* name, UINT, CFileException& error) {
+    if (!IsHeldFileName(name) || ++g_assetOpens != g_failOpenNumber) return false;
+    error = CFileException(CFileException::sharingViolation);
+    return true;
+}
+struct OpenFaultGuard {
+    explicit OpenFaultGuard(int number) {
+        g_failOpenNumber = number;
+        g_assetOpens = 0;
+        SetOpenFaultForTests(FailOneAssetFileOpen);
+    }
+    ~OpenFaultGuard() { SetOpenFaultForTests(nullptr); }
+};
+
+struct HeldUpdateCase {
+    std::string name;
+    Replacements (*patch)();
+    Bytes (*update)();
+    RecordLeft record;
+    const char* held;  // the file whose opens fail in turn
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldUpdateCase& c) { return out << c.name; }
+
+class HeldUpdate : public testing::TestWithParam<HeldUpdateCase> {};
+
+// A game update lies in the asset file's place, and a scanner holds it (or
+// the backup) at one of the opens by which the pack judges or reads it:
+// every one in turn. The pack never rebuilds the update away from the old
+// backup: it fails with the cause, the update left in place (and, where it
+// fails after the update became the backup, as the backup too), or it takes
+// the update for the backup. A pack after the scanner let go takes the update.
+TEST_P(HeldUpdate, FailsThePackOrTakesTheUpdateAtEveryOpen) {
+    const HeldUpdateCase& c = GetParam();
+    const Bytes update = c.update();
+    g_heldName = c.held;
+    int opens = 0;
+    for (int number = 1; number == 1 || number <= opens; ++number) {
+        SCOPED_TRACE("the open of the asset file that fails: " + std::to_string(number));
+        GameFolder game(Original(), c.patch());
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        WriteFileBytes(game.Asset(), update);
+        LeaveRecord(game.Record(), c.record);
+        const Bytes backupBefore = ReadFileBytes(game.Backup());
+        if (number == 1) {
+            // The opens of a pack that meets no fault, counted in a copy of the game.
+            GameFolder counted(Original(), c.patch());
+            ASSERT_EQ(RunPacker({"-in", counted.Argument()}).exitCode, 0);
+            WriteFileBytes(counted.Asset(), update);
+            LeaveRecord(counted.Record(), c.record);
+            OpenFaultGuard count(0);
+            ASSERT_EQ(RunPacker({"-in", counted.Argument()}).exitCode, 0);
+            opens = g_assetOpens;
+            ASSERT_GT(opens, 0);
+        }
+
+        testing::internal::CaptureStderr();
+        int exitCode;
+        {
+            OpenFaultGuard fault(number);
+            exitCode = RunPacker({"-in", game.Argument()}).exitCode;
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(PathExists(game.Rebuild()));
+        if (exitCode != 0) {
+            EXPECT_TRUE(ReadFileBytes(game.Asset()) == update) << "a failed pack changed the update";
+            // Failing after the update became the backup, at the record, leaves it both.
+            const Bytes backup = ReadFileBytes(game.Backup());
+            EXPECT_TRUE(backup == backupBefore || backup == update) << "a failed pack left another backup";
+            EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
+        } else {
+            EXPECT_TRUE(ReadFileBytes(game.Backup()) == update) << "the update was rebuilt away: " << errors;
+        }
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == update) << "the pack after the fault lost the update";
+    }
+}
+
+const char kAssetHeld[] = "resources.assets", kBackupHeld[] = "resources.assets_bak";
+
+// name, patch, update, record, held
+const HeldUpdateCase kHeldUpdates[] = {
+    {"an update of another size, told by the record", SampleReplacements, WithUnreplacedObjectLonger, kKept, kAssetHeld},
+    {"an update of the rebuild's size, told by its content", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept,
+     kAssetHeld},
+    {"an update of the backup's size, told by its content", SampleReplacements, WithUnreplacedObjectChanged, kKept,
+     kAssetHeld},
+    {"an update told by the metadata, without a record", SampleReplacements, WithTypeTreeMore, kNone, kAssetHeld},
+    {"an update of the backup's size, the backup held", SampleReplacements, WithUnreplacedObjectChanged, kKept,
+     kBackupHeld},
+    {"an update of the rebuild's size, the backup held", PatchKeepingEverySize, WithUnreplacedObjectChanged, kKept,
+     kBackupHeld},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldUpdate, testing::ValuesIn(kHeldUpdates), [](const auto& info) {
+    std::string name;
+    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+// ---- Two packs of one file at once ----
+
+// At one open of a file by the first pack, counting from 1, a second pack of
+// the same file runs to its end; 0 starts none and only counts.
+int g_secondPackAt = 0;
+int g_firstPackOpens = 0;
+bool g_inSecondPack = false;
+std::string g_secondPackArgument;
+int g_secondPackExitCode = -1;
+std::string g_secondPackErrors;
+// Inside the first pack's run, whose standard output is being captured: the
+// second one's goes there too.
+bool StartSecondPack(const char* name, UINT, CFileException&) {
+    (void)name;
+    if (g_inSecondPack || ++g_firstPackOpens != g_secondPackAt) return false;
+    g_inSecondPack = true;
+    std::string argument = g_secondPackArgument;
+    char program[] = "ostrak", mode[] = "-in";
+    char* argv[] = {program, mode, &argument[0], nullptr};
+    testing::internal::CaptureStderr();
+    g_secondPackExitCode = CAssetPacker(3, argv).ExitCode();
+    g_secondPackErrors = testing::internal::GetCapturedStderr();
+    g_inSecondPack = false;
+    return false;
+}
+
+struct OverlapCase {
+    std::string name;
+    Bytes (*inPlace)();  // after a first pack, or null: its rebuild
+};
+
+std::ostream& operator<<(std::ostream& out, const OverlapCase& c) { return out << c.name; }
+
+class TwoPacksAtOnce : public testing::TestWithParam<OverlapCase> {};
+
+// A second pack that starts at any open of a file by the first refuses, naming the reason, and changes nothing; the first packs as if
+// alone.
+TEST_P(TwoPacksAtOnce, TheSecondRefusesAndTheFirstPacksAsIfAlone) {
+    const OverlapCase& c = GetParam();
+    int opens = 0;
+    for (int at = 0; at == 0 || at <= opens; ++at) {
+        SCOPED_TRACE("the second pack starts at open " + std::to_string(at));
+        GameFolder game(Original(), SampleReplacements());
+        ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+        if (c.inPlace) WriteFileBytes(game.Asset(), c.inPlace());
+        const Bytes source = c.inPlace ? c.inPlace() : Original();
+        g_secondPackArgument = game.Argument();
+        g_secondPackAt = at;
+        g_firstPackOpens = 0;
+        g_secondPackExitCode = -1;
+        SetOpenFaultForTests(StartSecondPack);
+        PackerRun first = RunPacker({"-in", game.Argument()});
+        SetOpenFaultForTests(nullptr);
+        if (at == 0) {
+            opens = g_firstPackOpens;
+            ASSERT_GT(opens, 0);
+        } else {
+            EXPECT_EQ(g_secondPackExitCode, 1) << "no second pack ran, or it did not refuse";
+            EXPECT_NE(g_secondPackErrors.find("another pack of it is running"), std::string::npos)
+                << g_secondPackErrors;
+        }
+        EXPECT_EQ(first.exitCode, 0);
+        EXPECT_FALSE(PathExists(game.Rebuild()));
+        EXPECT_TRUE(ReadFileBytes(game.Backup()) == source);
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == Rebuild(source, SampleReplacements()).output)
+            << "the asset file is not the first pack's rebuild";
+    }
+}
+
+const OverlapCase kOverlaps[] = {
+    {"a reinstallation", nullptr},
+    {"a game update", WithUnreplacedObjectLonger},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TwoPacksAtOnce, testing::ValuesIn(kOverlaps), [](const auto& info) {
+    std::string name;
+    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(TwoPacksAtOnce, TheFirstPackNeverFindsItsFileLocked) {
+    GameFolder game(Original(), SampleReplacements());
+    {
+        FileNameLock held;
+        CStringA cause;
+        ASSERT_EQ(held.Take(game.Asset().c_str(), nullptr, cause), FileNameLock::Taken) << cause.GetString();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ReadFileBytes(game.Asset()) == Original());
+        EXPECT_FALSE(PathExists(game.Backup()));
+    }
+    EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0) << "the lock outlived its holder";
 }
 
 // Where the rebuild cannot even be made (a folder of its name that is not

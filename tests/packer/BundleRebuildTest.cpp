@@ -1,5 +1,5 @@
-// The pack of a bundle: each serialized file inside comes out as its plain
-// rebuild would, every other inner file unchanged, the container's fields
+// The pack of a bundle: each serialized file inside with a replacement comes
+// out as its plain rebuild would, every other inner file byte for byte, the container's fields
 // consistent with what it now holds; a damaged bundle is refused and left as
 // it was.
 #include "BundleBuilder.h"
@@ -67,7 +67,9 @@ struct Case {
 };
 
 TEST(BundleRebuild, GivesEachSerializedFileItsPlainRebuild) {
-    const Bytes a = TableAndFontFile("ID;EN\r\none\r\n"), b = TableAndFontFile("ID;EN\r\ntwo\r\n");
+    // Ending where their last object does, as the engine writes them: a
+    // rebuild would pad them to a multiple of 8.
+    const Bytes a = UnpaddedTableAndFontFile("ID;EN\r\none\r\n"), b = UnpaddedTableAndFontFile("ID;EN\r\ntwo\r\n");
     const Bytes dll(41, 0x4d);
     const Replacements newText = {{"0_table.xml", Text(kBom + "ID;EN\r\na longer translated line\r\n")}};
     const Replacements newFont = {{"1_Sans.font", Bytes(3000, 0x46)}};
@@ -115,7 +117,11 @@ TEST(BundleRebuild, GivesEachSerializedFileItsPlainRebuild) {
                 continue;
             }
             auto given = c.replacements.find(c.files[i].name);
-            RebuildResult plain = Rebuild(c.files[i].bytes, given == c.replacements.end() ? Replacements() : given->second);
+            if (given == c.replacements.end()) {
+                EXPECT_EQ(got, c.files[i].bytes) << "nothing replaced, copied byte for byte";
+                continue;
+            }
+            RebuildResult plain = Rebuild(c.files[i].bytes, given->second);
             ASSERT_EQ(plain.result, 0);
             EXPECT_EQ(got, plain.output);
         }
@@ -211,5 +217,95 @@ TEST(BundleRebuild, PacksASerializedFileThatBeginsLikeABundle) {
     WriteBytes(fs::path(path + "_unpak") / "0_table.xml", files[0].second);
     ASSERT_EQ(RunPacker({"-in", path}).exitCode, 0);
     EXPECT_EQ(ReadBytes(path), plain.output);
+}
+}  // namespace
+
+namespace {
+// The rebuilt inner file goes into the container from its scratch file: one
+// that cannot be opened again fails the pack, never becomes an empty inner
+// file of a bundle reported as packed.
+bool FailReopenOfFirstInnerFile(const char* name, UINT flags, CFileException& error) {
+    const std::string path(name), scratch = "_new_0";
+    if ((flags & (CFile::modeWrite | CFile::modeReadWrite)) != 0 || path.size() < scratch.size() ||
+        path.compare(path.size() - scratch.size(), scratch.size(), scratch) != 0)
+        return false;
+    error = CFileException(CFileException::sharingViolation);
+    return true;
+}
+
+TEST(BundleRebuild, FailsWhereARebuiltInnerFileCannotBeOpenedAgain) {
+    TempFolder temp("ostrak-bundle-rebuild");
+    const std::string bundle = temp.File("Fonts.assetbundle");
+    const Bytes original = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
+    WriteBytes(bundle, original);
+    WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+    testing::internal::CaptureStderr();
+    SetOpenFaultForTests(FailReopenOfFirstInnerFile);
+    const int exitCode = RunPacker({"-in", bundle}).exitCode;
+    SetOpenFaultForTests(nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(errors.find("could not be opened again"), std::string::npos) << errors;
+    EXPECT_EQ(ReadBytes(bundle), original);
+    for (const auto& item : fs::directory_iterator(temp.Path())) {
+        const std::string name = item.path().filename().string();
+        EXPECT_TRUE(name == "Fonts.assetbundle" || name == "Fonts.assetbundle_unpak") << name << " left beside the bundle";
+    }
+}
+}  // namespace
+
+namespace {
+// The seam fails the given open of the bundle's own name, counting from 1; 0 only counts.
+int g_failBundleOpen = 0;
+int g_bundleOpens = 0;
+bool FailOneBundleOpen(const char* name, UINT, CFileException& error) {
+    const std::string path(name), own = "Fonts.assetbundle";
+    if (path.size() < own.size() || path.compare(path.size() - own.size(), own.size(), own) != 0) return false;
+    if (++g_bundleOpens != g_failBundleOpen) return false;
+    error = CFileException(CFileException::sharingViolation);
+    return true;
+}
+
+// A newer bundle (a game update) in place of the rebuild, held by a scanner
+// at one of the opens by which the pack judges it, each in turn, with the
+// record and without: the pack fails with the cause, the update in place, or
+// takes the update for the backup; never is the update rebuilt away.
+TEST(BundleRebuild, AHeldUpdateIsNeverRebuiltAway) {
+    const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
+    const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")},
+                                                            {"Assembly-CSharp.dll", Bytes(30, 1)}}).bytes;
+    for (bool recordKept : {true, false}) {
+        int opens = 0;
+        for (int number = 0; number == 0 || number <= opens; ++number) {
+            SCOPED_TRACE(std::string(recordKept ? "record kept" : "record gone") + ", the open that fails: " +
+                         std::to_string(number));
+            TempFolder temp("ostrak-bundle-rebuild");
+            const std::string bundle = temp.File("Fonts.assetbundle");
+            WriteBytes(bundle, first);
+            WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+            ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+            if (!recordKept) fs::remove(bundle + "_packed");
+            WriteBytes(bundle, update);
+            g_failBundleOpen = number;
+            g_bundleOpens = 0;
+            testing::internal::CaptureStderr();
+            SetOpenFaultForTests(FailOneBundleOpen);
+            const int exitCode = RunPacker({"-in", bundle}).exitCode;
+            SetOpenFaultForTests(nullptr);
+            const std::string errors = testing::internal::GetCapturedStderr();
+            if (number == 0) {
+                ASSERT_EQ(exitCode, 0) << errors;
+                opens = g_bundleOpens;
+                ASSERT_GT(opens, 0);
+            } else if (exitCode != 0) {
+                EXPECT_EQ(ReadBytes(bundle), update) << "a failed pack changed the update";
+                EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
+            }
+            EXPECT_FALSE(fs::exists(bundle + "_new"));
+            EXPECT_TRUE(exitCode != 0 || ReadBytes(bundle + "_bak") == update) << "the update was rebuilt away";
+            ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
+            EXPECT_EQ(ReadBytes(bundle + "_bak"), update) << "the pack after the fault lost the update";
+        }
+    }
 }
 }  // namespace

@@ -193,6 +193,9 @@ TEST(Check, WholeObjectWithoutTypeTreeIsOkOnlyForChangedTexts) {
                                                    Ints({1}), AlignedString("One")}),
          CheckStatus::Warning, "structure was not checked"},
         {"Unchanged", "0_type_132", guiText, CheckStatus::Warning, "already stores what it holds"},
+        // A text without a letter is no string to the scan: the object would read otherwise.
+        {"TextTheScanDoesNotFind", "0_type_132", Concat({Ints({0, 1, 1}), AlignedString("2024"), Ints({0x3F800000, 5})}),
+         CheckStatus::Warning, "the scan finds other strings in the object it makes than the texts it changed (from byte 12)"},
     };
     for (const Case& c : cases) {
         CheckScene scene(asset);

@@ -45,6 +45,23 @@ run "-in with no file" 0 "" -in < /dev/null
 run "-out with no file" 0 "" -out < /dev/null
 same "$ASSET" original.assets || fail "a start without files changed the asset file"
 
+# --help prints the usage instead of opening the menu, even with input waiting;
+# an unknown option is refused with it, on standard error.
+timeout 20 "$OSTRAK" --help < <(printf '2\n') > out.bin 2> err.txt
+rc=$?
+[ "$rc" -eq 0 ] || fail "--help: exit code $rc"
+head -1 out.bin | grep -q '^usage: ostrak -in <asset file>' || fail "--help printed $(head -3 out.bin)"
+grep -q -- '--check \[--json\]' out.bin || fail "--help does not name --check"
+grep -q '请选择' out.bin && fail "--help opened the menu"
+[ -s err.txt ] && fail "--help wrote to standard error: $(cat err.txt)"
+timeout 20 "$OSTRAK" --hlep "$ASSET" < <(printf '2\n') > out.bin 2> err.txt
+rc=$?
+[ "$rc" -eq 2 ] || fail "an unknown option: exit code $rc"
+[ -s out.bin ] && fail "an unknown option printed $(head -3 out.bin)"
+head -1 err.txt | grep -q '^usage: ostrak' || fail "an unknown option: standard error $(head -3 err.txt)"
+same "$ASSET" original.assets || fail "--help or an unknown option changed the asset file"
+[ -e "$ASSET"_bak ] && fail "--help or an unknown option made a backup"
+
 # -in must end by itself while standard input stays open and silent.
 exec 3< <(exec sleep 30 2>/dev/null)
 silent_input=$!
@@ -74,6 +91,20 @@ printf 'damaged' > "$ASSET"_bak
 run "-in with a damaged backup" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
 same "$ASSET" updated-rebuilt.assets || fail "a failed pack changed the asset file"
 reasons "resources.assets: the backup ${ASSET}_bak: nothing can be built from it: file is shorter than its 20-byte header"
+
+# Another process holds the pack's lock on the asset file, as a second pack
+# of it does (flock(1) takes the same lock): the pack refuses and changes nothing.
+fresh_game
+(exec 9<"$ASSET"; flock 9; exec sleep 30) &
+holder=$!
+for _ in $(seq 50); do flock -n "$ASSET" true || break; sleep 0.1; done
+run "-in while another pack runs" 1 $'发生错误: resources.assets\n' -in "$ASSET" < /dev/null
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+same "$ASSET" original.assets || fail "a refused pack changed the asset file"
+[ -e "$ASSET"_bak ] && fail "a refused pack made a backup"
+reasons "resources.assets: the asset file $ASSET: another pack of it is running; nothing was done: pack again once that one has ended"
+run "-in once the other has ended" 0 $'完成: resources.assets\n' -in "$ASSET" < /dev/null
 
 fresh_game
 run "menu, end of input" 0 "$MENU" "$ASSET" < /dev/null

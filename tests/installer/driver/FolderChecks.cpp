@@ -151,3 +151,38 @@ void CheckAttributesAre(Report& report, const std::wstring& path, DWORD wanted) 
     if (!report.Check(attributes != INVALID_FILE_ATTRIBUTES, L"missing: " + path)) return;
     report.Check(attributes == wanted, path + L" has attributes " + Hex(attributes) + L", wanted " + Hex(wanted));
 }
+
+ULONGLONG FreeBytes(const std::wstring& folder) {
+    ULARGE_INTEGER available = {}, total, totalFree;
+    ::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree);
+    return available.QuadPart;
+}
+
+// As the boxes give free room: in tenths of a megabyte, rounded down.
+std::wstring MegabytesDown(ULONGLONG bytes) {
+    const ULONGLONG tenths = bytes / (1024 * 1024 / 10);
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" MB";
+}
+
+bool FillDisk(const std::wstring& folder, const std::wstring& ballast, ULONGLONG free, Report& report) {
+    ULARGE_INTEGER available, total, totalFree;
+    if (!report.Check(::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree) != 0,
+                      L"cannot read the free space"))
+        return false;
+    if (!report.Check(available.QuadPart > free, L"the game's file system is too small for the test")) return false;
+    HANDLE file = ::CreateFileW(ballast.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (!report.Check(file != INVALID_HANDLE_VALUE, L"cannot create " + ballast)) return false;
+    std::vector<char> chunk(1 << 20, 'x');
+    ULONGLONG left = available.QuadPart - free;
+    bool written = true;
+    while (left > 0 && written) {
+        DWORD part = DWORD(left < chunk.size() ? left : chunk.size()), done = 0;
+        written = ::WriteFile(file, chunk.data(), part, &done, nullptr) && done == part;
+        left -= done;
+    }
+    ::CloseHandle(file);
+    ::GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree);
+    report.Note(L"free space left: " + std::to_wstring(available.QuadPart) + L" bytes");
+    return report.Check(written, L"cannot fill the disk");
+}
+

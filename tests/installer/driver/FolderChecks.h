@@ -27,6 +27,13 @@ void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSn
 void CheckSamePaths(Report& report, const FolderSnapshot& before, const FolderSnapshot& after,
                     const std::vector<std::wstring>& exempt);
 
+// The bytes free to the user on the disk of folder.
+ULONGLONG FreeBytes(const std::wstring& folder);
+// As the boxes give free room: in tenths of a megabyte, rounded down ("3.0 MB").
+std::wstring MegabytesDown(ULONGLONG bytes);
+// Fills the disk of folder with the file ballast until free bytes are left.
+bool FillDisk(const std::wstring& folder, const std::wstring& ballast, ULONGLONG free, Report& report);
+
 bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes);
 bool WriteTextFile(const std::wstring& path, const std::string& text);
 bool Exists(const std::wstring& path);

@@ -35,6 +35,8 @@ struct ExpectedBox {
 const ExpectedBox kNotGameFolder{L"Qimbal组出品", L"请将本程序放到游戏主目录下运行!\r\n", true};
 const ExpectedBox kInstalled{L"Qimbal组出品", L"\r\n《Marovia》汉化成功!\r\n", true};
 const ExpectedBox kFailed{L"错误", L"汉化安装失败\r\n", true};
+// After a box that gave the cause and the remedy, the failure message says them no more.
+const ExpectedBox kFailedAlone{L"错误", L"汉化安装失败\r\n", false};
 const ExpectedBox kCannotOpen{L"错误", L"打开文件错误\r\n", true};
 const ExpectedBox kCannotExtract{L"错误", L"解压文件错误\r\n", true};
 const ExpectedBox kAlreadyRunning{L"错误", L"汉化程序已运行!\r\n", true};
@@ -251,7 +253,7 @@ void RunVariant(const ScenarioSetup& setup, Report& report, const Bytes& payload
 
 void ArchiveNotAZip(const ScenarioSetup& setup, Report& report) {
     const char junk[] = "this is not a zip archive";
-    RunVariant(setup, report, Bytes(junk, junk + sizeof junk), L"Qimbal-notzip.exe", {kCannotOpen, kFailed});
+    RunVariant(setup, report, Bytes(junk, junk + sizeof junk), L"Qimbal-notzip.exe", {kCannotOpen, kFailedAlone});
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
 }
@@ -264,7 +266,7 @@ void ChecksumMismatch(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(!payload.empty(), L"cannot read the payload of " + setup.qimbal) ||
         !report.Check(CorruptEntryChecksum(payload, kTextsEntryIndex, error), error))
         return;
-    RunVariant(setup, report, payload, L"Qimbal-badcrc.exe", {kCannotExtract, kFailed});
+    RunVariant(setup, report, payload, L"Qimbal-badcrc.exe", {kCannotExtract, kFailedAlone});
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
     CheckMissing(report, Game(setup, L"Brinefall_Data\\resources.assets_unpak"));
 }
@@ -282,7 +284,7 @@ void FailedEntry(const ScenarioSetup& setup, Report& report) {
         std::wstring error;
         if (!report.Check(BreakCentralHeader(variant, i, error), error)) continue;
         // The first entry's information cannot be read; the move to a later one fails without a message of its own.
-        std::vector<ExpectedBox> boxes = i == 0 ? std::vector<ExpectedBox>{kCannotExtract, kFailed}
+        std::vector<ExpectedBox> boxes = i == 0 ? std::vector<ExpectedBox>{kCannotExtract, kFailedAlone}
                                                 : std::vector<ExpectedBox>{kFailed};
         RunVariant(setup, report, variant, L"Qimbal-entry" + std::to_wstring(i) + L".exe", boxes);
     }
@@ -376,6 +378,72 @@ bool WriteTestVariant(const ScenarioSetup& setup, Report& report, const wchar_t*
     return report.Check(WriteVariant(setup.qimbal, variant, payload, error), error);
 }
 
+// A payload carrying a file under a name the repacker keeps beside the asset
+// file (its backup, which a copied data folder brings along): a damaged
+// patch, refused before anything is written, with the damaged archive's
+// messages; over an earlier installation, the player's backup (the only
+// original) stays as it was.
+void KeptNamePayload(const ScenarioSetup& setup, Report& report) {
+    Bytes payload;
+    if (!ReadTestPayload(setup, report, payload)) return;
+    RunVariant(setup, report, payload, L"Qimbal-kept-name.exe", {kCannotExtract, kFailedAlone});
+    CheckSameBytes(report, Game(setup, kBackup), Expect(setup, L"resources.assets.original"));
+}
+
+// The game holds its marker file open without sharing, as a running game may:
+// the box names the marker as a file in use (not a folder without the game)
+// and says to close the game; the window stays open, and once the game lets
+// go, another click installs.
+void MarkerHeld(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    std::wstring marker = Game(setup, L"External\\Langs.enc");
+    HANDLE held = ::CreateFileW(marker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + marker)) return;
+    QimbalRun run;
+    std::vector<MessageBoxSeen> seen;
+    bool idle = TryUntilIdle(run, setup, report, seen);
+    ::CloseHandle(held);
+    if (!idle) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"External\\Langs.enc", L"正在使用", L"关闭"});
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+
+    report.SetContext(L"the game let go");
+    ClickButton(run.MainWindow(), kInstallButton);
+    AnswerUntilInstalled(run, setup, report, before);
+}
+
+// A game folder where no file can be made (the test script mounts it
+// read-only): the box says so and what to do, not that another installer
+// runs; the window stays open for another try, and nothing changes.
+void FolderNotWritable(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    QimbalRun run;
+    std::vector<MessageBoxSeen> seen;
+    if (!TryUntilIdle(run, setup, report, seen)) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"Qimbal.lock", L"只读", L"以管理员身份运行"});
+    report.Check(seen.empty() || seen[0].text.find(L"正在安装") == std::wstring::npos,
+                 L"the box speaks of another installation");
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    ClickButton(run.MainWindow(), kExitButton);
+    std::vector<MessageBoxSeen> after;
+    report.Check(run.AnswerBoxesUntilExit(after) && after.empty(), L"the program did not end without a box");
+}
+
+// A game folder whose path leaves the paths of the repacker and its files
+// over what Windows programs take: refused before anything is written, and
+// the box says that the path is too long and what to do, not that the
+// repacker cannot start.
+void PathTooLong(const ScenarioSetup& setup, Report& report) {
+    FolderSnapshot before = TakeSnapshot(setup.game);
+    std::vector<MessageBoxSeen> seen;
+    if (!Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) return;
+    CheckBoxes(report, seen, {kFailed});
+    CheckSays(report, seen, 0, {L"路径太长", L"个字符", L"较短的位置"});
+    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+}
+
 // A repacker that cannot start (its file is no program): the installation
 // fails, and every game file is as before; the archive went before the start.
 void RepackerCannotStart(const ScenarioSetup& setup, Report& report) {
@@ -422,7 +490,7 @@ void StaleAside(const ScenarioSetup& setup, Report& report) {
         !report.Check(CorruptEntryChecksum(payload, kTextsEntryIndex, error), error))
         return;
     report.SetContext(L"a failed installation");
-    RunVariant(setup, report, payload, L"Qimbal-stale.exe", {kCannotExtract, kFailed});
+    RunVariant(setup, report, payload, L"Qimbal-stale.exe", {kCannotExtract, kFailedAlone});
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
     ::DeleteFileW(Game(setup, kArchive).c_str());  // kept for inspection; the next installation would delete it
 
@@ -465,7 +533,7 @@ void TwoInstallers(const ScenarioSetup& setup, Report& report) {
             ClickButton(secondMain, kInstallButton);
             std::vector<MessageBoxSeen> seenBySecond;
             report.Check(second.AnswerBoxesUntilExit(seenBySecond), L"the second installer did not end");
-            CheckBoxes(report, seenBySecond, {kAlreadyRunning, kFailed});
+            CheckBoxes(report, seenBySecond, {kAlreadyRunning, kFailedAlone});
             CheckRefusedAtStart(setup, report, L"third");
 
             // The lock itself is held without sharing: there, not readable.
@@ -515,28 +583,6 @@ void TranslatorFolder(const ScenarioSetup& setup, Report& report) {
 }
 
 // Fills the file system of the game folder with a file beside it, leaving free bytes free.
-bool FillDisk(const ScenarioSetup& setup, const std::wstring& ballast, ULONGLONG free, Report& report) {
-    ULARGE_INTEGER available, total, totalFree;
-    if (!report.Check(::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree) != 0,
-                      L"cannot read the free space"))
-        return false;
-    if (!report.Check(available.QuadPart > free, L"the game's file system is too small for the test")) return false;
-    HANDLE file = ::CreateFileW(ballast.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (!report.Check(file != INVALID_HANDLE_VALUE, L"cannot create " + ballast)) return false;
-    std::vector<char> chunk(1 << 20, 'x');
-    ULONGLONG left = available.QuadPart - free;
-    bool written = true;
-    while (left > 0 && written) {
-        DWORD part = DWORD(left < chunk.size() ? left : chunk.size()), done = 0;
-        written = ::WriteFile(file, chunk.data(), part, &done, nullptr) && done == part;
-        left -= done;
-    }
-    ::CloseHandle(file);
-    ::GetDiskFreeSpaceExW(setup.game.c_str(), &available, &total, &totalFree);
-    report.Note(L"free space left: " + std::to_wstring(available.QuadPart) + L" bytes");
-    return report.Check(written, L"cannot fill the disk");
-}
-
 // A full disk makes a write fail with a file error, which the window reports
 // and survives. The game files are as before, and once there is room again a
 // second click in the same window installs: nothing of the failed attempt
@@ -549,18 +595,23 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(ReadWholeFile(Expect(setup, L"Fonts.assetbundle.patched"), fonts), L"cannot read the patch's fonts"))
         return;
     const ULONGLONG page = 4096, fontsOnDisk = (fonts.size() + page - 1) / page * page;
+    const ULONGLONG unpacked = UncompressedTotal(ReadPayload(setup.qimbal));
     struct Case {
         const wchar_t* what;
         ULONGLONG free;
     } cases[] = {
         {L"writing the first extracted file", fontsOnDisk / 2},
         {L"writing the first text table", fontsOnDisk + 2 * page},
+        // Megabytes free before, which the extraction's own files have taken when it stops.
+        {L"writing the repacker, the last entry", unpacked - 16 * page},
     };
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     for (const Case& c : cases) {
         report.SetContext(c.what);
         FolderSnapshot before = TakeSnapshot(setup.game);
-        if (!FillDisk(setup, ballast, c.free, report)) return;
+        if (!FillDisk(setup.game, ballast, c.free, report)) return;
+        // The box tells the room there was before the installation, not what its own files left.
+        const std::wstring freeBefore = L"安装前只有 " + MegabytesDown(FreeBytes(setup.game));
         QimbalRun run;
         HWND main = run.StartWithWindow(setup.qimbal, setup.game, kTitle);
         std::vector<MessageBoxSeen> seen;
@@ -574,7 +625,7 @@ void DiskFull(const ScenarioSetup& setup, Report& report) {
             !report.Check(idle, L"the window did not come back after the file error"))
             return;
         CheckBoxes(report, seen, {kDiskFull});
-        CheckSays(report, seen, 0, {L"磁盘空间不足", L" MB", L"腾出空间"});
+        CheckSays(report, seen, 0, {L"磁盘空间不足", freeBefore.c_str(), L"腾出空间"});
         std::wstring status = WindowText(::GetDlgItem(main, kStatusLabel));
         report.Check(status == kStatusAtStart, L"the status line reads " + status + L" after the failure");
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
@@ -602,7 +653,7 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     const std::wstring ballast = setup.game + L"\\..\\ballast.bin";
     report.SetContext(L"no room for the third copy");
     FolderSnapshot before = TakeSnapshot(setup.game);
-    if (!FillDisk(setup, ballast, free, report)) return;
+    if (!FillDisk(setup.game, ballast, free, report)) return;
     QimbalRun run;
     std::vector<MessageBoxSeen> seen;
     bool idle = TryUntilIdle(run, setup, report, seen);
@@ -625,7 +676,7 @@ void ClimbingEntry(const ScenarioSetup& setup, Report& report) {
     if (!ReadTestPayload(setup, report, payload)) return;
     std::wstring outside = setup.game + L"\\..\\escaped.txt";
     ::DeleteFileW(outside.c_str());
-    RunVariant(setup, report, payload, L"Qimbal-climbing.exe", {kCannotExtract, kFailed});
+    RunVariant(setup, report, payload, L"Qimbal-climbing.exe", {kCannotExtract, kFailedAlone});
     CheckMissing(report, outside);
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
 }
@@ -871,7 +922,7 @@ void KilledWhileWriting(const ScenarioSetup& setup, Report& report) {
     report.SetContext(L"then a failed installation");
     std::vector<MessageBoxSeen> seen;
     if (Operate(setup, failing, Action::InstallButton, report, seen)) {
-        CheckBoxes(report, seen, {kCannotExtract, kFailed});
+        CheckBoxes(report, seen, {kCannotExtract, kFailedAlone});
         CheckSays(report, seen, 0, {L"重新下载"});
         CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
         CheckUnchanged(report, before, TakeSnapshot(setup.game));
@@ -946,14 +997,15 @@ const wchar_t* ScenarioNames() {
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
            L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
            L" killed-while-writing (--payload), orphaned-repacker (--payload),"
-           L" own-game-install, own-game-failed, own-game-second-instance";
+           L" kept-name (--payload), marker-held, folder-not-writable, path-too-long,"
+           L" own-game-install, own-game-failed, own-game-second-instance, own-game-bundle-disk-full";
 }
 
 bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& report) {
     if (name == L"install") Install(setup, report, Action::InstallButton);
     else if (name == L"install-enter") Install(setup, report, Action::EnterKey);
     else if (name == L"ok-command") Install(setup, report, Action::OkCommand);
-    else if (name == L"outside") LeaveUntouched(setup, report, Action::InstallButton, {kNotGameFolder, kFailed});
+    else if (name == L"outside") LeaveUntouched(setup, report, Action::InstallButton, {kNotGameFolder, kFailedAlone});
     else if (name == L"exit") LeaveUntouched(setup, report, Action::ExitButton, {});
     else if (name == L"escape") LeaveUntouched(setup, report, Action::EscapeKey, {});
     else if (name == L"second-instance") SecondInstance(setup, report);
@@ -979,6 +1031,10 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"assets-in-use") AssetsInUse(setup, report);
     else if (name == L"killed-while-writing") KilledWhileWriting(setup, report);
     else if (name == L"orphaned-repacker") OrphanedRepacker(setup, report);
+    else if (name == L"kept-name") KeptNamePayload(setup, report);
+    else if (name == L"marker-held") MarkerHeld(setup, report);
+    else if (name == L"folder-not-writable") FolderNotWritable(setup, report);
+    else if (name == L"path-too-long") PathTooLong(setup, report);
     else if (!RunOwnGameScenario(name, setup, report)) return false;
     return true;
 }

@@ -2,6 +2,7 @@
 // them: every way they can stop, each with its result, the progress it
 // reported and every game file as it was before; and the success.
 #include "CFile.h"
+#include "FailureText.h"
 #include "Installation.h"
 #include "KeptOriginals.h"
 #include "Noise.h"
@@ -28,7 +29,7 @@ void PrintTo(InstallResult result, std::ostream* out) {
                                          "ReplacementFolderInTheWay", "ArchiveUnreadable", "EntryNameRefused",
                                          "EntryNotExtracted",  "FileInUse",          "NoRoom",
                                          "NextEntryUnreachable", "RepackerChanged", "RepackerNotStarted",
-                                         "RepackFailed", "DescriptionDamaged"};
+                                         "RepackFailed", "DescriptionDamaged", "FolderNotWritable", "PathTooLong"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -292,6 +293,10 @@ void RemoveMarker(const GameFolder& game) { ::DeleteFileW(game.Path(L"External\\
 void PutFolderWhereTheRepackerGoes(const GameFolder& game) {
     ::CreateDirectoryW(game.Path(L"Brinefall_Data\\Ostrak.exe"), nullptr);
 }
+void PutPlayersProgramWhereTheRepackerGoes(const GameFolder& game) {
+    WriteTextFile(game.Path(L"Brinefall_Data\\Ostrak.exe"), "the player's own program");
+    ::SetFileAttributesW(game.Path(L"Brinefall_Data\\Ostrak.exe"), FILE_ATTRIBUTE_READONLY);
+}
 // The game's folders carry attributes of their own, which the folder entries of the archive must not reset.
 void MarkGameFoldersHidden(const GameFolder& game) {
     for (const wchar_t* folder : {L"External", L"Brinefall_Data"})
@@ -405,6 +410,8 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
         {"an earlier replacement folder, back as it was afterwards", PutEarlierReplacementFolder, Payload::Shipped},
         {"game folders with attributes of their own, kept", MarkGameFoldersHidden, Payload::Shipped},
         {"fonts of several extraction pieces, byte for byte", nullptr, Payload::LargeFonts},
+        {"a program of the player's where the repacker goes, back afterwards", PutPlayersProgramWhereTheRepackerGoes,
+         Payload::Shipped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,6 +428,140 @@ TEST(InstallationTest, ASuccessReplacesTheFontsHasTheAssetsRebuiltAndLeavesNothi
         EXPECT_EQ(run.result, InstallResult::Succeeded);
         EXPECT_EQ(run.progress, ProgressUpTo(kShippedEntries, kShippedEntries));
         EXPECT_EQ(game.Files(), expected);
+    }
+}
+
+// What stops an installation before it writes anything, told apart: a marker
+// that the game holds (sharing reading, which is no obstacle; sharing
+// nothing, which is a file in use the player can close), and a game folder
+// where the lock cannot be made (a folder in its place refuses it as a
+// read-only or protected folder does), which is no other installation.
+TEST(InstallationTest, TheCauseOfARefusalBeforeTheExtractionIsTold) {
+    struct Case {
+        const char* what;
+        DWORD markerSharing;  // the game holds the marker open, sharing this; or not at all
+        bool held;
+        bool folderAtTheLock;
+        InstallResult result;
+        const wchar_t* file;  // the detail's
+    } cases[] = {
+        {"the marker held, sharing reading", FILE_SHARE_READ, true, false, InstallResult::Succeeded, L""},
+        {"the marker held, sharing nothing", 0, true, false, InstallResult::FileInUse, L".\\External\\Langs.enc"},
+        {"no lock can be made in the folder", 0, false, true, InstallResult::FolderNotWritable, L".\\Qimbal.lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::string payload = PayloadBytes(Payload::Shipped, game);
+        if (c.folderAtTheLock) ::CreateDirectoryW(game.Path(L"Qimbal.lock"), nullptr);
+        Snapshot before = game.Files();
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            held = ::CreateFileW(game.Path(L"External\\Langs.enc"), GENERIC_READ, c.markerSharing, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        Installation installation;
+        InstallResult result = installation.Prepare(payload.data(), DWORD(payload.size()));
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Narrow(installation.Detail().file), Narrow(c.file));
+        if (result != InstallResult::Succeeded) EXPECT_EQ(game.Files(), before);
+    }
+}
+
+// A run ended before its clean-up (before the repacker started, or while it
+// was suspended) left the repacker's file, hidden, as every installer hides
+// it; a player's program under that name is no such file (the success table
+// above keeps one). The next successful run leaves neither a repacker of its
+// own nor the leftover.
+TEST(InstallationTest, ARepackerAnEndedRunLeftIsGoneAfterTheNextRun) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
+    CStringW repacker = game.Path(L"Brinefall_Data\\Ostrak.exe");
+    WriteTextFile(repacker, standIn);
+    ::SetFileAttributesW(repacker, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(RunInstallation(payload, L"0").result, InstallResult::Succeeded);
+    EXPECT_FALSE(Exists(repacker));
+    EXPECT_FALSE(Exists(KeptOriginals::AsidePath(repacker)));
+}
+
+// Runs ended after their extraction (each leaving its hidden replacement
+// folder, the next one setting it aside) left this patch's replacement
+// folders: the last, and one set aside by the run after it. A successful run
+// removes both; a translator's folder set aside under the next name stays,
+// and so does the hidden folder of another patch.
+TEST(InstallationTest, ASuccessRemovesTheReplacementFoldersThatEndedRunsLeft) {
+    GameFolder game;
+    std::string payload = PayloadBytes(Payload::Shipped, game);
+    const CStringW folder = game.Path(L"Brinefall_Data\\resources.assets_unpak");
+    struct Left {
+        CStringW path;
+        const char* text;
+        bool hidden;
+        bool gone;
+    } left[] = {
+        {folder, kReplacementText, true, true},
+        {folder + L".qimbal-kept", kReplacementText, true, true},
+        {folder + L".qimbal-kept2", "a translator's work", false, false},
+        {folder + L".qimbal-kept3", "another patch's text", true, false},
+    };
+    for (const Left& l : left) {
+        ASSERT_TRUE(::CreateDirectoryW(l.path, nullptr));
+        WriteTextFile(l.path + L"\\372_common.xml", l.text);
+        if (!l.hidden) continue;
+        ::SetFileAttributesW(l.path + L"\\372_common.xml", kHiddenArchived);
+        ::SetFileAttributesW(l.path, kHiddenFolder);
+    }
+    EXPECT_EQ(RunInstallation(payload, L"0").result, InstallResult::Succeeded);
+    for (const Left& l : left) {
+        SCOPED_TRACE(Narrow(l.path));
+        EXPECT_EQ(Exists(l.path), !l.gone);
+    }
+}
+
+// The repacker fails and gives a full disk, or a file another program holds,
+// as its cause (a bundle's rebuild takes room that no estimate beforehand
+// covers): the result is the one the extraction gives for that cause, which
+// the window lets the player try again after, not a failed pack; the room
+// told is what was free before the installation, with no figure for the
+// room needed where the estimate is no larger.
+TEST(InstallationTest, ARepackersCauseOfRoomOrAHeldFileIsToldAsSuch) {
+    const struct {
+        const char* what;
+        const wchar_t* error;
+        InstallResult result;
+    } cases[] = {
+        {"a full disk", L"112", InstallResult::NoRoom},
+        {"a held file", L"32", InstallResult::FileInUse},
+        {"another cause", L"5", InstallResult::RepackFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::string payload = PayloadBytes(Payload::Shipped, game);
+        Snapshot before = game.Files();
+        ::SetEnvironmentVariableW(L"QIMBAL_STAND_IN_ERROR", c.error);
+        ::SetEnvironmentVariableW(kExitVariable, L"1");
+        RecordedProgress progress;
+        InstallResult result;
+        FailureDetail detail;
+        {
+            Installation installation;
+            result = InstallAsTheWindowDoes(installation, payload, progress);
+            detail = installation.Detail();
+        }
+        ::SetEnvironmentVariableW(kExitVariable, nullptr);
+        ::SetEnvironmentVariableW(L"QIMBAL_STAND_IN_ERROR", nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(CanBeRetried(result), c.result != InstallResult::RepackFailed);
+        if (result == InstallResult::NoRoom) {
+            EXPECT_EQ(detail.roomNeeded, 0u);
+            EXPECT_GT(detail.roomAvailable, 0u);
+            EXPECT_NE(WhyAndWhatToDo(result, detail).Find(L"时磁盘已满"), -1);
+        }
+        EXPECT_EQ(game.Files(), before);
     }
 }
 
@@ -634,9 +775,10 @@ void PutLd30Game(const GameFolder& game) {
     WriteTextFile(game.Path(L"Ld30_Data\\StreamingAssets\\intro.txt"), "the game's intro");
 }
 
-std::string DescribedPayload(const GameFolder& game, const std::string& description = kDescription) {
+std::string DescribedPayload(const GameFolder& game, const std::string& description = kDescription,
+                             const std::vector<ArchiveEntry>& more = {}) {
     std::string standIn = ReadTextFile(ProgramFolder() + L"\\repacker-stand-in.exe");
-    return ZipBytes({{"patch.ini", description, kHiddenArchived},
+    std::vector<ArchiveEntry> entries = {{"patch.ini", description, kHiddenArchived},
                      {"Ld30_Data/", "", kFolder},
                      {"Ld30_Data/StreamingAssets/", "", kFolder},
                      {"Ld30_Data/StreamingAssets/intro.txt", "the patch's intro", kArchived},
@@ -646,8 +788,9 @@ std::string DescribedPayload(const GameFolder& game, const std::string& descript
                      {"Ld30_Data/mainData_unpak/2_texts.xml", "texts", kHiddenArchived},
                      {"Ld30_Data/sharedassets0.assets_unpak/", "", kHiddenFolder},
                      {"Ld30_Data/sharedassets0.assets_unpak/3_font.font", "a font", kHiddenArchived},
-                     {"Ld30_Data/Ostrak.exe", standIn, kHiddenArchived}},
-                    game.Beside(L"described.zip"));
+                     {"Ld30_Data/Ostrak.exe", standIn, kHiddenArchived}};
+    entries.insert(entries.end(), more.begin(), more.end());
+    return ZipBytes(entries, game.Beside(L"described.zip"));
 }
 
 // The stand-in keeps backups as the repacker does and fails the file numbered failAt (0: none).
@@ -741,7 +884,59 @@ TEST(DescribedInstallationTest, AGameUpdateTakenInByAFailedRunLeavesTheOlderBack
     // Without a failure the update is the backup, and no second name of the older one stays.
     EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
     EXPECT_EQ(ReadTextFile(game.Path(kAssetFiles[0]) + L"_bak"), "the game's updated assets");
-    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-kept"));
+    EXPECT_FALSE(Exists(game.Path(kAssetFiles[0]) + L"_bak.qimbal-link"));
+}
+
+// Names beside a backup that this run did not make: a file of the player's
+// under the names the installer's two ways of putting back use, and a second
+// name of the backup that a run ended before its clean-up left. A run, failed
+// or successful, deletes neither file of the player's; a successful one lets go
+// of the leftover second name, which is the backup itself under one more name.
+TEST(DescribedInstallationTest, NoNameBesideABackupIsDeletedThatTheRunDidNotMake) {
+    for (const wchar_t* failAt : {L"3", L"0"}) {
+        SCOPED_TRACE(Narrow(failAt));
+        GameFolder game;
+        PutLd30Game(game);
+        std::string payload = DescribedPayload(game);
+        ASSERT_EQ(RunDescribed(payload, L"0").result, InstallResult::Succeeded);
+        CStringW backup = game.Path(kAssetFiles[2]) + L"_bak";
+        WriteTextFile(backup + L".qimbal-kept", "the player's own file");
+        WriteTextFile(backup + L".qimbal-link", "another file of the player's");
+        ASSERT_TRUE(::CreateHardLinkW(backup + L".qimbal-link2", backup, nullptr));
+        Snapshot before = game.Files();
+        InstallationRun run = RunDescribed(payload, failAt);
+        EXPECT_EQ(run.result, *failAt == L'0' ? InstallResult::Succeeded : InstallResult::RepackFailed);
+        EXPECT_EQ(ReadTextFile(backup + L".qimbal-kept"), "the player's own file");
+        EXPECT_EQ(ReadTextFile(backup + L".qimbal-link"), "another file of the player's");
+        if (*failAt == L'0') {
+            EXPECT_FALSE(Exists(backup + L".qimbal-link2"));
+            EXPECT_FALSE(Exists(backup + L".qimbal-link3"));
+        } else {
+            EXPECT_EQ(game.Files(), before);
+        }
+    }
+}
+
+// A payload carrying a file that the repacker or the installer keeps beside a
+// game file (a data folder copied into the patch brings the hidden backup
+// along) is a damaged one: refused before anything is written, the player's
+// backup, the only original, as it was.
+TEST(DescribedInstallationTest, APayloadCarryingAKeptNameWritesNothing) {
+    const struct {
+        const char* name;
+    } cases[] = {{"Ld30_Data/level1_bak"}, {"Ld30_Data/mainData_packed"}, {"Ld30_Data/level1_bak.qimbal-link"},
+                 {"Ld30_Data/StreamingAssets/intro.txt.qimbal-kept"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        PutLd30Game(game);
+        std::string payload = DescribedPayload(game, kDescription, {{c.name, "a copy", kHiddenArchived}});
+        ASSERT_EQ(RunDescribed(DescribedPayload(game), L"0").result, InstallResult::Succeeded);
+        ::DeleteFileW(game.Beside(L"described.zip"));
+        Snapshot before = game.Files();
+        EXPECT_EQ(RunDescribed(payload, L"0").result, InstallResult::EntryNameRefused);
+        EXPECT_EQ(game.Files(), before);
+    }
 }
 
 // A description that is not what qimbal-pack writes: refused before

@@ -92,6 +92,21 @@ int PackWithBackups(int argc, char* argv[], int failing) {
 }
 }  // namespace
 
+// With QIMBAL_STAND_IN_ERROR=<system error> the failure's cause is the
+// system's words for that error, as the repacker gives a failed write's.
+std::string CauseOfFailure() {
+    const char* error = std::getenv("QIMBAL_STAND_IN_ERROR");
+    if (!error) return "the stand-in was told to fail";
+    char* text = nullptr;
+    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                        FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, DWORD(std::atoi(error)), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string words = length > 0 && text ? std::string(text, length) : std::string("system error");
+    if (text) ::LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) words.pop_back();
+    return "it could not be written: " + words;
+}
+
 int main(int argc, char* argv[]) {
     if (argc < 3 || std::strcmp(argv[1], "-in") != 0) return kWrongArguments;
     for (int i = 2; i < argc; ++i) {
@@ -104,7 +119,7 @@ int main(int argc, char* argv[]) {
     if (exitCode != 0) {
         // As the repacker reports a failed file: why on its standard error,
         // then the result line.
-        std::fprintf(stderr, "%s: the asset file %s: the stand-in was told to fail\n", NameOf(argv[2]).c_str(), argv[2]);
+        std::fprintf(stderr, "%s: the asset file %s: %s\n", NameOf(argv[2]).c_str(), argv[2], CauseOfFailure().c_str());
         PrintResult(false, argv[2]);
         return exitCode;
     }

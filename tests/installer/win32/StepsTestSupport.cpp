@@ -12,11 +12,13 @@ CStringW ScratchFolder::Path() const {
     return CStringW(wide.data());
 }
 
-void WriteTextFile(const CStringW& path, const char* text) {
+void WriteTextFile(const CStringW& path, const char* text) { WriteTextFile(path, std::string(text)); }
+
+void WriteTextFile(const CStringW& path, const std::string& bytes) {
     HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a test file");
     DWORD written = 0;
-    ::WriteFile(file, text, DWORD(std::strlen(text)), &written, nullptr);
+    ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     ::CloseHandle(file);
 }
 

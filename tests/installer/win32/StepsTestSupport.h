@@ -18,6 +18,7 @@ public:
 };
 
 void WriteTextFile(const CStringW& path, const char* text);
+void WriteTextFile(const CStringW& path, const std::string& bytes);  // any bytes, zeros too
 // The whole file as text; "(missing)" when it cannot be read.
 std::string ReadTextFile(const CStringW& path);
 bool Exists(const CStringW& path);
