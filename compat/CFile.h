@@ -66,6 +66,9 @@ public:
     bool IsOpen() const;
 
 private:
+    // The span copier hands two files on disk to the system to copy.
+    friend class FileSpanCopier;
+
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 

@@ -1,6 +1,7 @@
 // The file object over POSIX calls. Linux has no share modes: the share flags
 // are accepted and ignored.
 #include "CFile.h"
+#include "FileSpanCopier.h"
 
 #include <cerrno>
 #include <cstring>
@@ -160,4 +161,22 @@ void CFile::Close() {
 void CFile::Abort() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+}
+
+// Any refusal or error leaves the rest to the buffered copy, which tells a
+// failed read from a failed write and reports it as such.
+void FileSpanCopier::CopyInSystem(CFile& from, ULONGLONG& offset, ULONGLONG& length, CFile& to) {
+#ifdef __linux__
+    while (length > 0) {
+        off_t in = static_cast<off_t>(offset);
+        size_t chunk = length < (1ull << 30) ? static_cast<size_t>(length) : (1u << 30);
+        ssize_t n = ::copy_file_range(from.m_fd, &in, to.m_fd, nullptr, chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        offset += static_cast<ULONGLONG>(n);
+        length -= static_cast<ULONGLONG>(n);
+    }
+#else
+    (void)from; (void)offset; (void)length; (void)to;
+#endif
 }

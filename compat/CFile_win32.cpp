@@ -1,5 +1,6 @@
 // The file object over the Win32 file calls.
 #include "CFile.h"
+#include "FileSpanCopier.h"
 
 namespace {
 
@@ -180,3 +181,7 @@ void CFile::Abort() {
     if (IsOpen()) CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
 }
+
+// Windows has no call that copies a span between two open files: the copier
+// uses large ReadFile and WriteFile calls through its buffer.
+void FileSpanCopier::CopyInSystem(CFile&, ULONGLONG&, ULONGLONG&, CFile&) {}
