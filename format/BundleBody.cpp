@@ -12,18 +12,6 @@ namespace {
 const size_t kChunk = 64 * 1024;
 const size_t kLzmaHeaderSize = 13;  // 5 property bytes, then the uncompressed size as a little-endian uint64
 
-// Fills the buffer whole unless the source ends first.
-bool ReadFull(ByteSource& source, unsigned char* to, size_t want, size_t& got, CStringA& reason) {
-    got = 0;
-    while (got < want) {
-        size_t piece = 0;
-        if (!source.Read(to + got, want - got, piece, reason)) return false;
-        if (piece == 0) break;
-        got += piece;
-    }
-    return true;
-}
-
 bool CopyBody(ByteSource& stored, ByteSink& body, uint64_t size, CStringA& reason) {
     std::vector<unsigned char> buffer(kChunk);
     uint64_t copied = 0;

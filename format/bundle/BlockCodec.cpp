@@ -17,18 +17,6 @@ const size_t kChunk = 64 * 1024;
 const uint32_t kMaxDictionary = 128u << 20;
 const uint32_t kLargestBinaryTreeDictionary = 4u << 20;
 
-// Reads exactly want bytes unless the source ends first.
-bool ReadFull(ByteSource& source, unsigned char* to, size_t want, size_t& got, CStringA& reason) {
-    got = 0;
-    while (got < want) {
-        size_t piece = 0;
-        if (!source.Read(to + got, want - got, piece, reason)) return false;
-        if (piece == 0) break;
-        got += piece;
-    }
-    return true;
-}
-
 bool ReadStored(ByteSource& stored, uint64_t size, std::vector<unsigned char>& to, const CStringA& what,
                 CStringA& reason) {
     to.resize(size_t(size));
