@@ -82,8 +82,8 @@ bool WriteLzmaBlock(StoredBytes& original, const UnityFsBundle& like, size_t ind
                     ByteSource& data, ByteSink& out, CStringA& reason) {
     unsigned char properties[5];
     if (!LzmaProperties(original, like, OriginalIndex(like, index), properties, reason)) return false;
-    LzmaBlockEncoder encoder;
-    if (!encoder.Start(properties, block.size, out, reason)) return false;
+    LzmaEncoder encoder;
+    if (!encoder.Start(kLzmaBlockEncoding, properties, block.size, out, reason)) return false;
     std::vector<unsigned char> piece(64 * 1024);
     for (uint64_t left = block.size; left > 0;) {
         size_t n = size_t(std::min<uint64_t>(left, piece.size()));
@@ -139,8 +139,8 @@ bool StoreBlockInfo(const UnityFsBundle& like, const std::vector<unsigned char>&
     if (like.infoStored.size() < 5) return Refuse(reason, "the original block info has no LZMA properties");
     stored.clear();
     VectorSink sink(stored);
-    LzmaBlockEncoder encoder;
-    return encoder.Start(like.infoStored.data(), info.size(), sink, reason) &&
+    LzmaEncoder encoder;
+    return encoder.Start(kLzmaBlockEncoding, like.infoStored.data(), info.size(), sink, reason) &&
            encoder.Write(info.data(), info.size(), reason) && encoder.Finish(reason);
 }
 
