@@ -33,26 +33,10 @@ struct LaterGame {
     explicit LaterGame(const LaterFormatCase& c) : original(LaterFormatFile(c).Build().bytes) {
         WriteFileBytes(asset, original);
     }
-    std::map<std::string, PoEntry> Export() {
-        EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", asset}), 0);
-        EXPECT_EQ(MsgfmtCheck(po), "");
-        return PoEntriesOf(po);
-    }
+    std::map<std::string, PoEntry> Export() { return ExportStrings(asset); }
 };
 
-// Every entry's msgstr made from its msgid, written back to the PO file.
-void Translate(const std::string& po, std::string (*f)(const std::string&)) {
-    Bytes bytes = ReadFileBytes(po);
-    std::vector<PoEntry> entries;
-    CStringA error;
-    ASSERT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
-    std::string text = PoHeader("level0");
-    for (PoEntry& entry : entries) {
-        entry.translation = f(entry.id);
-        text += FormatPoEntry(entry);
-    }
-    WriteFileBytes(po, Bytes(text.begin(), text.end()));
-}
+void Translate(const std::string& po, std::string (*f)(const std::string&)) { TranslatePo(po, "level0", f); }
 
 std::string Same(const std::string& text) { return text; }
 std::string Chinese(const std::string& text) { return "\xE8\xAF\x91" + text.substr(0, text.size() / 2) + "!"; }
