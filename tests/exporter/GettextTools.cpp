@@ -57,3 +57,17 @@ void TranslatePo(const std::string& poPath, const std::string& assetName,
     WriteFileBytes(poPath, Bytes(text.begin(), text.end()));
     EXPECT_EQ(MsgfmtCheck(poPath), "");
 }
+
+void ExpectEntries(const std::map<std::string, PoEntry>& entries, const std::vector<ExpectedEntry>& expected) {
+    EXPECT_EQ(entries.size(), expected.size());
+    for (const ExpectedEntry& e : expected) {
+        auto found = entries.find(e.context);
+        if (found == entries.end()) {
+            ADD_FAILURE() << "no entry " << e.context;
+            continue;
+        }
+        EXPECT_EQ(found->second.id, e.text) << e.context;
+        EXPECT_EQ(found->second.translation, "") << e.context;
+        EXPECT_EQ(found->second.comments, e.comments) << e.context;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // "msgfmt --check" over the file: empty when it passes, else what it said.
 std::string MsgfmtCheck(const std::string& poPath);
@@ -22,3 +23,12 @@ std::map<std::string, PoEntry> ExportStrings(const std::string& assetPath);
 // PO file of the asset file named assetName; the result must pass msgfmt.
 void TranslatePo(const std::string& poPath, const std::string& assetName,
                  std::string (*translate)(const std::string&));
+
+// One entry a fresh export must write: its context, its text (msgid), its
+// comments, and no translation yet.
+struct ExpectedEntry {
+    std::string context, text;
+    std::vector<std::string> comments;
+};
+// The entries are exactly the expected ones.
+void ExpectEntries(const std::map<std::string, PoEntry>& entries, const std::vector<ExpectedEntry>& expected);

@@ -66,27 +66,18 @@ TEST_P(LaterFormatExport, StringsByTypeTreeWhereStoredElseByTheScan) {
     const std::map<std::string, PoEntry> entries = game.Export();
     const std::string greeter = "MonoBehaviour \"Greeter\", script Game.Greeter";
     const std::string farewell = "MonoBehaviour \"Farewell\", script Game.Greeter";
-    std::map<std::string, std::pair<std::string, std::vector<std::string>>> expected;
+    std::vector<ExpectedEntry> expected;
     if (c.trees) {
         // An object's own name identifies it, and says so.
-        expected = {{"3:4:m_Name", {"Greeter", {greeter, kIdentifier}}},
-                    {"3:4:m_Greeting", {"Good morning", {greeter}}},
-                    {"4:5:m_Name", {"Farewell", {farewell, kIdentifier}}},
-                    {"4:5:m_Line", {"Good night", {farewell}}}};
+        expected = {{"3:4:m_Name", "Greeter", {greeter, kIdentifier}},
+                    {"3:4:m_Greeting", "Good morning", {greeter}},
+                    {"4:5:m_Name", "Farewell", {farewell, kIdentifier}},
+                    {"4:5:m_Line", "Good night", {farewell}}};
     } else {
         // The scan starts after a script object's name, at 28 bytes in.
-        expected = {{"3:4:+40", {"Good morning", {greeter, kScanned}}}, {"4:5:+40", {"Good night", {farewell, kScanned}}}};
+        expected = {{"3:4:+40", "Good morning", {greeter, kScanned}}, {"4:5:+40", "Good night", {farewell, kScanned}}};
     }
-    EXPECT_EQ(entries.size(), expected.size());
-    for (const auto& e : expected) {
-        auto found = entries.find(e.first);
-        if (found == entries.end()) {
-            ADD_FAILURE() << "no entry " << e.first;
-            continue;
-        }
-        EXPECT_EQ(found->second.id, e.second.first) << e.first;
-        EXPECT_EQ(found->second.comments, e.second.second) << e.first;
-    }
+    ExpectEntries(entries, expected);
 }
 
 TEST_P(LaterFormatExport, SameTextsApplyAndPackToTheSameFile) {

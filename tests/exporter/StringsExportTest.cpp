@@ -70,25 +70,6 @@ struct Game {
     }
 };
 
-struct Expected {
-    std::string context, text;
-    std::vector<std::string> comments;
-};
-
-void ExpectEntries(const std::map<std::string, PoEntry>& entries, const std::vector<Expected>& expected) {
-    EXPECT_EQ(entries.size(), expected.size());
-    for (const Expected& e : expected) {
-        auto found = entries.find(e.context);
-        if (found == entries.end()) {
-            ADD_FAILURE() << "no entry " << e.context;
-            continue;
-        }
-        EXPECT_EQ(found->second.id, e.text) << e.context;
-        EXPECT_EQ(found->second.translation, "") << e.context;
-        EXPECT_EQ(found->second.comments, e.comments) << e.context;
-    }
-}
-
 TEST(StringsExport, WithoutTypeTreesEveryStringIsScannedForAndSaysSo) {
     Game game(StandaloneFile());
     const std::string sign = "GameObject \"Sign\"";
