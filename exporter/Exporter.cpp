@@ -74,6 +74,13 @@ CFile* ContentFile(CFile& assetFile, const ObjectPlan& plan, const ExportOptions
     if (plan.kind != ObjectKind::Texture || !plan.texture.Streamed()) return &assetFile;
     CStringA cause = "its data streams from " + plan.texture.streamPath + ", which this export does not read";
     CFile* stream = options.streams ? options.streams->Find(plan.texture.streamPath, cause) : nullptr;
+    // A stream file cut short is the stream's fault, not the asset file's: the texture alone is skipped.
+    if (stream && stream->GetLength() < plan.contentOffset + plan.contentLength) {
+        cause.Format("its data (%u bytes at %llu) runs past the end of %s, which has %llu bytes",
+                     static_cast<unsigned>(plan.contentLength), static_cast<unsigned long long>(plan.contentOffset),
+                     plan.texture.streamPath.GetString(), static_cast<unsigned long long>(stream->GetLength()));
+        stream = nullptr;
+    }
     if (!stream) report.notes.push_back("skipped " + Describe(plan) + ": " + cause);
     return stream;
 }

@@ -204,13 +204,20 @@ TEST_P(LaterTextures, PngOutAndInGivesTheSamePixels) {
     EXPECT_TRUE(ObjectBytes(rebuilt, 2) == LaterTextureObject(game.c.engine, inside));
 }
 
-// Without its .resS file the streamed texture is skipped, saying why; the rest is exported.
-TEST(LaterTextureStream, MissingStreamFileSkipsTheTexture) {
-    LaterTextureGame game({22, "2022.3.1f1"});
-    ASSERT_EQ(std::remove((game.asset + ".resS").c_str()), 0);
-    ASSERT_EQ(RunExporterProgram({game.asset}), 0);
-    EXPECT_TRUE(FileExistsAt(game.folder + "0_inline.dds"));
-    EXPECT_FALSE(FileExistsAt(game.folder + "2_streamed.dds"));
+// Without its .resS file, or with one cut short, the streamed texture is
+// skipped, saying why; the rest is exported.
+TEST(LaterTextureStream, MissingOrShortStreamFileSkipsTheTexture) {
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "cut short");
+        LaterTextureGame game({22, "2022.3.1f1"});
+        if (missing)
+            ASSERT_EQ(std::remove((game.asset + ".resS").c_str()), 0);
+        else
+            WriteFileBytes(game.asset + ".resS", Bytes(game.stream.begin(), game.stream.begin() + kStreamAt + 10));
+        ASSERT_EQ(RunExporterProgram({game.asset}), 0);
+        EXPECT_TRUE(FileExistsAt(game.folder + "0_inline.dds"));
+        EXPECT_FALSE(FileExistsAt(game.folder + "2_streamed.dds"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterTextures, testing::ValuesIn(Cases()),
