@@ -10,6 +10,7 @@
 #include "RemoveFolder.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 enum class Marker { Found, Missing, Held };
@@ -47,13 +48,17 @@ std::string FileNameOf(const CStringW& path) {
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
-// Whether the system resolves path to a name at all: a path it takes is
-// found, or missing in a folder that is there; one too long for it is
-// refused before any folder is looked at.
+// Whether the system resolves path to a name at all, asked as the repacker
+// asks it (its calls take the ANSI form, which Windows turns into the other):
+// a path it takes is found, or missing in a folder that is there; one too
+// long for it is refused before any folder is looked at.
 bool SystemTakesPath(const CStringW& path) {
-    if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return true;
-    DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND;
+    int size = ::WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (size == 0) return false;
+    std::vector<char> narrow(size);
+    ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow.data(), size, nullptr, nullptr);
+    if (::GetFileAttributesA(narrow.data()) != INVALID_FILE_ATTRIBUTES) return true;
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 CStringW FullPath(const CStringW& path) {
