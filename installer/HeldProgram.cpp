@@ -17,7 +17,7 @@ HANDLE OpenForReading(const CStringW& path, DWORD share) {
 }
 }  // namespace
 
-bool HeldProgram::IsFor(const CStringW& target) const { return ::lstrcmpiW(target, m_path) == 0; }
+bool HeldProgram::IsFor(const CStringW& target) const { return ::lstrcmpiW(target, m_target) == 0; }
 
 bool HeldProgram::OpenForWriting(CFile& file) {
     Release();

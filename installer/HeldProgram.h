@@ -16,11 +16,15 @@
 
 class HeldProgram {
 public:
-    explicit HeldProgram(const CStringW& path) : m_path(path), m_held(INVALID_HANDLE_VALUE), m_crc(0) {}
+    explicit HeldProgram(const CStringW& target)
+        : m_target(target), m_path(target), m_held(INVALID_HANDLE_VALUE), m_crc(0) {}
     ~HeldProgram() { Release(); }
 
-    // Whether target (an extraction's target path) is this program's file.
+    // Whether target (an extraction's target path) is this program's entry.
     bool IsFor(const CStringW& target) const;
+    // Where the program is written instead of its target, before the
+    // extraction: a place whose path is short enough to start it by.
+    void PlaceAt(const CStringW& path) { m_path = path; }
     // Creates the file (or truncates it) and opens it in file, for the
     // extraction to write in pieces; the handle shares reading only. False
     // when it cannot be created.
@@ -34,12 +38,14 @@ public:
     bool IsUnchanged() const;
     // Lets go of the file: once the program has started, or to delete it.
     void Release();
+    // Where the program's file is: its target, unless placed elsewhere.
     const CStringW& Path() const { return m_path; }
 
 private:
     HeldProgram(const HeldProgram&) = delete;
     HeldProgram& operator=(const HeldProgram&) = delete;
 
+    CStringW m_target;
     CStringW m_path;
     HANDLE m_held;
     uint32_t m_crc;

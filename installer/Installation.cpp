@@ -10,6 +10,7 @@
 #include "RemoveFolder.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 enum class Marker { Found, Missing, Held };
@@ -47,6 +48,19 @@ std::string FileNameOf(const CStringW& path) {
 bool IsHeldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 bool IsNoRoomError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
+// Whether the system resolves path to a name at all, asked as the repacker
+// asks it (its calls take the ANSI form, which Windows turns into the other):
+// a path it takes is found, or missing in a folder that is there; one too
+// long for it is refused before any folder is looked at.
+bool SystemTakesPath(const CStringW& path) {
+    int size = ::WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (size == 0) return false;
+    std::vector<char> narrow(size);
+    ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow.data(), size, nullptr, nullptr);
+    if (::GetFileAttributesA(narrow.data()) != INVALID_FILE_ATTRIBUTES) return true;
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 CStringW FullPath(const CStringW& path) {
     DWORD length = ::GetFullPathNameW(path, 0, nullptr, nullptr);
     if (length == 0) return path;
@@ -68,7 +82,7 @@ Installation::Installation(const PatchPlan& plan)
 InstallResult Installation::Prepare(const void* payload, DWORD size) {
     m_detail = FailureDetail();
     if (m_plan.damaged) return InstallResult::DescriptionDamaged;
-    if (TooLongAPath()) return InstallResult::PathTooLong;
+    if (TooLongAPath() || !PlaceRepackerWhereItStarts()) return InstallResult::PathTooLong;
     Marker marker = FindMarker(m_plan.marker);
     if (marker == Marker::Missing) return InstallResult::NotGameFolder;
     if (marker == Marker::Held) {
@@ -142,19 +156,43 @@ ULONGLONG Installation::RoomForTheInstallation() const {
     return UnpackedSize(m_payload, m_payloadSize) + RoomForTheRebuild();
 }
 
-// Windows starts no program, and the repacker opens no file, by a path of
-// MAX_PATH characters or more: found before anything is written, with the
-// longest path, in full, for the box.
+// Without its long paths enabled, Windows opens no file by a path of
+// MAX_PATH characters or more, relative or not (Wine opens them): each such
+// path of the repacker's files and the marker is tried as the repacker will
+// open it, before anything is written. The longest one refused, in full, is
+// for the box.
 bool Installation::TooLongAPath() {
-    CStringW longest = FullPath(m_plan.repacker);
-    if (FullPath(m_plan.marker).GetLength() > longest.GetLength()) longest = FullPath(m_plan.marker);
+    std::vector<CStringW> paths = {m_plan.marker};
     for (const CStringW& file : m_plan.assetFiles) {
-        CStringW rebuild = FullPath(file);
+        CStringW rebuild = file;
         for (const char* c = kLongestRepackerSuffix; *c; ++c) rebuild += static_cast<wchar_t>(*c);
-        if (rebuild.GetLength() > longest.GetLength()) longest = rebuild;
+        paths.push_back(rebuild);
     }
-    if (longest.GetLength() < MAX_PATH) return false;
+    CStringW longest;
+    for (const CStringW& path : paths) {
+        CStringW full = FullPath(path);
+        if (full.GetLength() >= MAX_PATH && !SystemTakesPath(path) && full.GetLength() > longest.GetLength())
+            longest = full;
+    }
+    if (longest.IsEmpty()) return false;
     m_detail.file = longest;
+    return true;
+}
+
+// No system starts a program by a path of MAX_PATH characters or more, in
+// any form: a repacker whose place beside the asset files is that long is
+// written to a folder of the installation's own where its path is shorter.
+// It is started in the game folder all the same, with the same paths of the
+// asset files. False, with the place's path for the box, when there is none.
+bool Installation::PlaceRepackerWhereItStarts() {
+    CStringW place = FullPath(m_plan.repacker);
+    if (place.GetLength() < MAX_PATH) return true;
+    CStringW elsewhere = m_programFolder.Make(place.Mid(place.ReverseFind(L'\\') + 1));
+    if (elsewhere.IsEmpty()) {
+        m_detail.file = place;
+        return false;
+    }
+    m_repacker.PlaceAt(elsewhere);
     return true;
 }
 
@@ -240,7 +278,7 @@ FailureDetail Installation::Detail() const {
     FailureDetail detail = m_detail;
     if (!m_plan.described) return detail;
     detail.marker = m_plan.marker;
-    detail.repacker = m_plan.repacker;
+    detail.repacker = m_repacker.Path();
     // Those the repacker did not finish, where it said so; else every one.
     detail.assetFiles = m_filesNotDone.empty() ? m_plan.assetFiles : m_filesNotDone;
     return detail;
@@ -297,7 +335,7 @@ InstallResult Installation::RunRepacker(RepackerWatcher& watcher) {
     m_freeWhenRepacked = FreeBytesAt(m_plan.assetFiles.front());
     m_repacker.Release();
     // A program of the player's under the repacker's name comes back once the repacker has gone.
-    if (DeleteFileRetried(m_plan.repacker)) m_originals.RestoreVisibleOriginal(m_plan.repacker);
+    if (DeleteFileRetried(m_repacker.Path())) m_originals.RestoreVisibleOriginal(m_repacker.Path());
     for (const CStringW& file : m_plan.assetFiles) RemoveFolder(ReplacementFolder(file), m_written, m_left);
     if (!started) return InstallResult::RepackerNotStarted;
     m_filesNotDone = FilesNotDone(repacker);

@@ -21,6 +21,7 @@
 #include "KeptOriginals.h"
 #include "PatchPlan.h"
 #include "PayloadExtraction.h"
+#include "ProgramFolder.h"
 #include "RepackerProcess.h"
 #include "WrittenPaths.h"
 
@@ -38,7 +39,9 @@ public:
 
     // Refuses a damaged description, checks for the game folder's marker (a
     // marker that the game holds without sharing is a file in use), refuses a
-    // game folder whose path leaves the repacker's paths too long, notes the
+    // game folder whose path leaves the repacker's files paths that the
+    // system does not take, or the repacker a path too long to start it by
+    // and no shorter place (ProgramFolder), notes the
     // room free on the disk, takes the game folder's lock (another
     // installation running there changes nothing; a folder where the lock
     // cannot be made is one that cannot be written), notes where the payload (the archive's bytes) lies
@@ -100,9 +103,12 @@ private:
     ULONGLONG RoomForTheRebuild() const;
     ULONGLONG RoomForTheInstallation() const;
     bool TooLongAPath();
+    bool PlaceRepackerWhereItStarts();
     std::vector<CStringW> FilesNotDone(const RepackerProcess& repacker) const;
 
     PatchPlan m_plan;
+    // Gone after the originals' clean-up, which deletes a repacker left in it.
+    ProgramFolder m_programFolder;
     InstallationLock m_lock;
     const uint8_t* m_payload;
     size_t m_payloadSize;

@@ -98,15 +98,17 @@ bool StopAt(ExtractionTargets& targets, const CStringW& path, DWORD error = ::Ge
     return false;
 }
 
-// The repacker's file, written through the held program's own handles and
-// held from then on; a file under its name (left by an ended installation) is
-// kept aside like any other.
-bool WriteProgramEntry(unzFile archive, const ArchiveEntry& entry, const CStringW& target,
-                       std::vector<unsigned char>& piece, ExtractionTargets& targets) {
+// The repacker's file, written through the held program's own handles at its
+// place (the entry's target, unless placed elsewhere) and held from then on;
+// a file under its name (left by an ended installation) is kept aside like
+// any other.
+bool WriteProgramEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned char>& piece,
+                       ExtractionTargets& targets) {
+    HeldProgram& program = targets.program;
+    const CStringW target = program.Path();
     EntryContent content{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
     if (!targets.originals.KeepBeforeWriting(target, content)) return StopAt(targets, target);
     targets.written.Add(target);
-    HeldProgram& program = targets.program;
     CFile file;
     if (!program.OpenForWriting(file)) return StopAt(targets, target);
     if (!CopyEntryData(archive, entry, piece, file)) return StopAt(targets, target, ERROR_SUCCESS);
@@ -203,7 +205,7 @@ bool WriteEntry(unzFile archive, const ArchiveEntry& entry, std::vector<unsigned
             ::SetFileAttributesW(target, static_cast<DWORD>(entry.info.external_fa));
         return true;
     }
-    if (targets.program.IsFor(target)) return WriteProgramEntry(archive, entry, target, piece, targets);
+    if (targets.program.IsFor(target)) return WriteProgramEntry(archive, entry, piece, targets);
     if (targets.originals.MayReplaceAnOriginal(target))
         return WriteThroughTemporary(archive, entry, target, piece, targets);
     return WriteNewFile(archive, entry, target, piece, targets);

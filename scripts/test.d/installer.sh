@@ -22,7 +22,8 @@
 # installer made for another game from a patch.ini by the walkthrough
 # of docs/translators.md, and one of a web bundle of two serialized files
 # translated through --apply-strings; the game holding its marker file, a
-# read-only game folder, a game folder path of 239 characters, a payload
+# read-only game folder, a game folder path of 250 characters (installed, and
+# refused where the temporary folder is as long), a payload
 # carrying the repacker's backup name, and that other game's disk full during
 # its bundle's rebuild alone. Every failure box must say why and what to do, once.
 # After every failure each game file must be as it was. Checks the message
@@ -209,11 +210,15 @@ run_scenario kept-name kept-name "$GAME" "$EXPECT" --payload "$(winpath "$WORK/k
 # The running game holds its marker file open without sharing.
 make_game "$GAME"
 run_scenario marker-held marker-held "$GAME" "$EXPECT"
-# A game folder path of 239 characters ("Z:" and the path), which leaves the
-# repacker's paths at 260 characters or more.
-LONG=$WORK/long; pad=$((239 - 2 - ${#WORK} - 6 - 5))
+# A game folder path of 250 characters ("Z:" and the path), which leaves the
+# repacker's place and the paths of its files at 260 characters or more: the
+# repacker starts from a shorter place. Then the same folder with a
+# temporary folder as long, where it has none.
+LONG=$WORK/long; pad=$((250 - 2 - ${#WORK} - 6 - 5))
 LONG_GAME=$LONG/$(head -c "$pad" /dev/zero | tr '\0' d)/game
 mkdir -p "$(dirname "$LONG_GAME")"; make_game "$LONG_GAME"
+run_scenario long-path long-path "$LONG_GAME" "$EXPECT"
+make_game "$LONG_GAME"
 run_scenario path-too-long path-too-long "$LONG_GAME" "$EXPECT"
 rm -rf "$LONG"
 # The installer ended while it writes a large font bundle, then run again.

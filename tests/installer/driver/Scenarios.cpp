@@ -434,17 +434,54 @@ void FolderNotWritable(const ScenarioSetup& setup, Report& report) {
     report.Check(run.AnswerBoxesUntilExit(after) && after.empty(), L"the program did not end without a box");
 }
 
-// A game folder whose path leaves the paths of the repacker and its files
-// over what Windows programs take: refused before anything is written, and
-// the box says that the path is too long and what to do, not that the
-// repacker cannot start.
+// The installation's own folders in the user's temporary folder, where a
+// repacker goes whose place in the game folder is too long to start it by.
+std::vector<std::wstring> ProgramFoldersInTemp() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    std::vector<std::wstring> names;
+    if (::GetTempPathW(MAX_PATH + 1, temp) == 0) return names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((std::wstring(temp) + L"Qimbal-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+bool TooLongAPath(const std::wstring& path) { return path.size() >= MAX_PATH; }
+
+// A game folder whose path leaves the repacker's place beside the asset files
+// too long to start a program by (Wine opens the files by such paths): the
+// repacker starts from a folder of the installation's own in the temporary
+// folder, the installation succeeds, and neither that folder nor the
+// repacker stays anywhere.
+void LongPath(const ScenarioSetup& setup, Report& report) {
+    report.Check(TooLongAPath(Game(setup, kRepacker)), L"the game folder's path leaves the repacker's place short enough");
+    std::vector<std::wstring> before = ProgramFoldersInTemp();
+    Install(setup, report, Action::InstallButton);
+    report.Check(ProgramFoldersInTemp() == before, L"a folder of the installation's own stayed in the temporary folder");
+}
+
+// The same game folder with a temporary folder that leaves no shorter place
+// for the repacker either: refused before anything is written, and the box
+// says that the path is too long and what to do, not that the repacker
+// cannot start.
 void PathTooLong(const ScenarioSetup& setup, Report& report) {
+    report.Check(TooLongAPath(Game(setup, kRepacker)), L"the game folder's path leaves the repacker's place short enough");
+    // The installer inherits the driver's environment.
+    std::wstring longTemp = setup.game + L"\\";
+    ::SetEnvironmentVariableW(L"TMP", longTemp.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", longTemp.c_str());
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::vector<MessageBoxSeen> seen;
-    if (!Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) return;
-    CheckBoxes(report, seen, {kFailed});
-    CheckSays(report, seen, 0, {L"路径太长", L"个字符", L"较短的位置"});
-    CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    if (Operate(setup, setup.qimbal, Action::InstallButton, report, seen)) {
+        CheckBoxes(report, seen, {kFailed});
+        CheckSays(report, seen, 0, {L"路径太长", L"个字符", L"较短的位置"});
+        CheckUnchanged(report, before, TakeSnapshot(setup.game));
+    }
+    ::SetEnvironmentVariableW(L"TMP", nullptr);
+    ::SetEnvironmentVariableW(L"TEMP", nullptr);
 }
 
 // A repacker that cannot start (its file is no program): the installation
@@ -998,7 +1035,7 @@ const wchar_t* ScenarioNames() {
            L"failed-reinstall, reinstall-disk-full, stale-aside, two-installers (--payload),"
            L" climbing-entry (--payload), long-repack, swapped-repacker (--payload), put-back-refused, assets-in-use,"
            L" killed-while-writing (--payload), orphaned-repacker (--payload),"
-           L" kept-name (--payload), marker-held, folder-not-writable, path-too-long,"
+           L" kept-name (--payload), marker-held, folder-not-writable, long-path, path-too-long,"
            L" own-game-install, own-game-failed, own-game-second-instance, own-game-bundle-disk-full,"
            L" later-game-install, later-game-failed, later-game-second-instance";
 }
@@ -1036,6 +1073,7 @@ bool RunScenario(const std::wstring& name, const ScenarioSetup& setup, Report& r
     else if (name == L"kept-name") KeptNamePayload(setup, report);
     else if (name == L"marker-held") MarkerHeld(setup, report);
     else if (name == L"folder-not-writable") FolderNotWritable(setup, report);
+    else if (name == L"long-path") LongPath(setup, report);
     else if (name == L"path-too-long") PathTooLong(setup, report);
     else if (!RunOwnGameScenario(name, setup, report)) return false;
     return true;
