@@ -13,6 +13,7 @@
 #include "TextureFiles.h"
 #include "ObjectFields.h"
 #include "PoFile.h"
+#include "ReplacementName.h"
 #include "WholeFile.h"
 
 #include <cstdio>
@@ -65,9 +66,13 @@ bool ReadTranslatedCharacters(const std::vector<CStringA>& files, std::set<uint3
     return true;
 }
 
-// The font file beside the .font name: .ttf, .otf or .ttc; empty when none.
-CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
-    const CStringA stem = sink.Folder() + plan.fileName.Left(plan.fileName.GetLength() - 5);
+// The font file "<index>_<name>" and .ttf, .otf or .ttc; empty when none.
+// A later engine's Font is exported whole, but its font file is named as
+// format 9's, by the object's name.
+CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan, const CStringA& name) {
+    const CStringA dotFont = NamedReplacementName(plan.index, name, ClassOfKind(ObjectKind::Font));
+    if (!IsPlainFileName(dotFont)) return CStringA();
+    const CStringA stem = sink.Folder() + dotFont.Left(dotFont.GetLength() - 5);
     for (const char* ending : {".ttf", ".otf", ".ttc"})
         if (FileExists(stem + ending)) return stem + ending;
     return CStringA();
@@ -124,6 +129,25 @@ const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, cons
     return nullptr;
 }
 
+// The file the repacker reads for the new object: of a later engine the
+// whole object (<index>_type_128), of format 9 the .font file. Empty, with
+// nothing written, when the .font file cannot carry the change.
+struct FontReplacementFile {
+    CStringA name;
+    Bytes bytes;
+};
+
+bool ReplacementFileFor(const ObjectPlan& plan, const ImageView& stored, const FontFields& fields, const NameField& name,
+                        Bytes newObject, FontReplacementFile& file) {
+    if (FontLayoutIsWholeObject(*fields.layout)) {
+        file.name = WholeObjectReplacementName(plan.index, plan.info.typeId);
+        file.bytes.swap(newObject);
+        return true;
+    }
+    file.name = plan.fileName;
+    return DotFontFile(stored, newObject, name.size, file.bytes);
+}
+
 bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Failure& failure) {
     FileContent content(bytes);
     return run.sink.WriteFile(fileName, content, failure) == ExportSink::Written;
@@ -139,6 +163,12 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         return true;
     }
     CStringA cause;
+    if (FontLayoutIsWholeObject(*fields.layout)) {
+        cause.Format("its atlas is a texture of engine %s, which the tools do not yet write: the table is not "
+                     "written without its atlas", run.source.Serialized().EngineVersion().GetString());
+        Refuse(run, fontPath, cause);
+        return true;
+    }
     const ObjectPlan* texture = AtlasTexture(run, object, fields, cause);
     if (!texture) {
         Refuse(run, fontPath, cause);
@@ -159,25 +189,27 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         characters.insert(character);
     }
     GlyphAtlas atlas;
-    Bytes dotFont, dds;
+    Bytes dds;
     if (!BuildGlyphAtlas(font, fontSize, characters, atlas, cause) ||
         !DdsFromPicture(header, atlas.picture, dds, cause)) {
         Refuse(run, fontPath, cause);
         return true;
     }
-    if (!DotFontFile(object, WithCharacterTable(object, fields, atlas, fontSize), name.size, dotFont)) {
-        cause.Format("engine %s keeps the character count among the bytes that the repacker's .font file leaves "
-                     "as stored: a table of %u characters cannot replace one of %u",
+    FontReplacementFile file;
+    if (!ReplacementFileFor(plan, object, fields, name, WithCharacterTable(object, fields, atlas, fontSize), file)) {
+        cause.Format("the repacker replaces a Font of format 9 only by its .font file, which leaves the name and the "
+                     "36 bytes after it as stored, and in engine %s those hold the character count: a table of %u "
+                     "characters cannot replace one of %u",
                      FontLayoutName(*fields.layout), static_cast<unsigned>(atlas.glyphs.size()),
                      static_cast<unsigned>(fields.characterCount));
         Refuse(run, fontPath, cause);
         return true;
     }
     // The two files belong together: both are written, or neither.
-    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite) ||
+    if (KeepsNewerFile(run.sink.Folder() + file.name, fontPath, run.command.overwrite) ||
         KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite))
         return true;
-    if (!WriteDerived(run, plan.fileName, dotFont, failure) || !WriteDerived(run, texture->fileName, dds, failure))
+    if (!WriteDerived(run, file.name, file.bytes, failure) || !WriteDerived(run, texture->fileName, dds, failure))
         return false;
     run.written += 2;
     std::printf("%s: %u characters in a %ux%u atlas of %s (%s)", fontPath.GetString(),
@@ -191,12 +223,6 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
 // One Font object's font file, where the folder holds one. False only when
 // the asset file or the folder failed.
 bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
-    const CStringA fontPath = FontFileFor(run.sink, plan);
-    if (fontPath.IsEmpty()) return true;
-    if (!run.layout) {
-        Refuse(run, fontPath, run.layoutCause);
-        return true;
-    }
     Bytes stored(plan.info.byteSize);
     CStringA cause;
     if (!stored.empty() &&
@@ -206,9 +232,16 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
         return false;
     }
     const ImageView object(stored.data(), stored.size());
-    FontFields fields;
     NameField name;
-    if (!ReadFontFields(object, *run.layout, fields, cause) || !ReadNameField(object, name)) {
+    if (!ReadNameField(object, name)) return true;  // no name, so no font file of its name either
+    const CStringA fontPath = FontFileFor(run.sink, plan, name.name);
+    if (fontPath.IsEmpty()) return true;
+    if (!run.layout) {
+        Refuse(run, fontPath, run.layoutCause);
+        return true;
+    }
+    FontFields fields;
+    if (!ReadFontFields(object, *run.layout, fields, cause)) {
         Refuse(run, fontPath, cause);
         return true;
     }
@@ -219,22 +252,31 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
     }
     if (fields.fontDataLength == 0) return ApplyBitmap(run, plan, object, fields, name, font, fontPath, failure);
     if (!FontToStore(run, object, fields, fontPath, font)) return true;
-    Bytes dotFont;
-    if (!DotFontFile(object, WithFontData(object, fields, font), name.size, dotFont)) {
+    FontReplacementFile file;
+    if (!ReplacementFileFor(plan, object, fields, name, WithFontData(object, fields, font), file)) {
         Refuse(run, fontPath, "the repacker's .font file keeps the object's first bytes, which this change would alter");
         return true;
     }
-    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite)) return true;
-    FileContent content(dotFont);
-    if (run.sink.WriteFile(plan.fileName, content, failure) != ExportSink::Written) return false;
+    if (KeepsNewerFile(run.sink.Folder() + file.name, fontPath, run.command.overwrite)) return true;
+    if (!WriteDerived(run, file.name, file.bytes, failure)) return false;
     ++run.written;
     return true;
 }
 
-CStringA EngineVersion(const SerializedFile& file) {
-    CStringA version;
-    file.ReadNulString(kHeaderSize, version);
-    return version;
+// The layout of the file's engine; a later engine's layout only for a file
+// of a later format, whose Font the repacker replaces whole.
+const FontLayout* LayoutOfFile(const SerializedFile& file, CStringA& cause) {
+    if (file.BigEndian()) {
+        cause = "its objects are big-endian, which the fonts tool does not read";
+        return nullptr;
+    }
+    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
+    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
+        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
+                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
+        return nullptr;
+    }
+    return layout;
 }
 }  // namespace
 
@@ -249,11 +291,11 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(command.assetFile);
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
-    run.layout = FontLayoutFor(EngineVersion(source.Serialized()), run.layoutCause);
+    run.layout = LayoutOfFile(source.Serialized(), run.layoutCause);
     if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {
-        if (plan.kind != ObjectKind::Font || plan.fileName.IsEmpty()) continue;
+        if (plan.info.typeId != ClassOfKind(ObjectKind::Font).typeId || plan.fileName.IsEmpty()) continue;
         if (!ApplyOne(run, plan, failure)) return Fail(source.Named(failure));
     }
     std::printf("wrote %u file(s) to %s\n", run.written, sink.Folder().GetString());
