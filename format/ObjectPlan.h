@@ -33,3 +33,10 @@ struct ObjectPlan {
 
 // The class's name as the listing shows it: "TextAsset", "text box", "other".
 inline const char* KindName(ObjectKind kind) { return ClassOfKind(kind).name; }
+
+// A shader of an engine whose shaders hold compiled programs and no source
+// text (5.5 on): no .code rule reads it, only its whole object.
+inline bool IsCompiledShader(const ObjectPlan& plan) {
+    return plan.kind == ObjectKind::Other && plan.info.typeId == ClassOfKind(ObjectKind::Shader).typeId;
+}
+extern const char kCompiledShaderNote[];

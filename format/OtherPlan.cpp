@@ -17,9 +17,13 @@ bool HoldsSeparator(const unsigned char* text, uint32_t length) {
 }
 }  // namespace
 
+const char kCompiledShaderNote[] =
+    "a shader of engine 5.5 on holds compiled programs, no source text: no .code file, only its whole object";
+
 void ObjectPlanner::PlanWholeObject(ObjectPlan& plan) const {
     plan.fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
     Written(plan, FileOffset(plan, 0), plan.info.byteSize);
+    if (IsCompiledShader(plan)) plan.note = kCompiledShaderNote;
 }
 
 // A text box that cannot take a text keeps its own in the repacker and uses

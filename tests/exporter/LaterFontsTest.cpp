@@ -1,0 +1,135 @@
+// Fonts of the later engines (5.3 to 6000) from font files: the whole object
+// with its font data the (subset) font file, every other field kept, for a
+// few engine ranges and formats; and the fonts that are refused.
+#include "AssetPaths.h"
+#include "ExportRecord.h"
+#include "ExportTestSupport.h"
+#include "FontFile.h"
+#include "FontTestSupport.h"
+#include "ObjectFields.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+struct LaterEngine {
+    uint32_t format;
+    const char* engine;
+};
+
+// One of each layout: 5.3, 5.4 (m_Descent), 5.6 (four fields up front),
+// 2017.3 (one bool at the end), 2021.3 and 6000.0 (two).
+const LaterEngine kEngines[] = {
+    {15, "5.3.4f1"}, {15, "5.4.3f1"}, {17, "5.6.0f3"}, {17, "2017.3.0f3"}, {22, "2021.3.44f1"}, {22, "6000.0.59f2"},
+};
+
+FontObject StoredFont(bool dynamic) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.fontNames = {"Arial"};
+    if (dynamic) {
+        font.fontData = DigitsFont();
+    } else {
+        font.characters = {{'A', {0, 0.5f, 0.25f, 0.5f}, {0, 0, 8, -8}, 8}};
+        font.texturePathId = 3;
+    }
+    return font;
+}
+
+struct LaterFontScene {
+    TempFolder temp{"ostrak-laterfonts"};
+    std::string asset = temp.File("sharedassets0.assets");
+    std::string folder = std::string(DeriveAssetPaths(asset.c_str()).unpakFolder.GetString());
+    std::string po = temp.File("zh.po");
+    Bytes object;
+
+    LaterFontScene(uint32_t format, const std::string& engine, const Bytes& font) : object(font) {
+        WriteFileBytes(asset, SerializedFileBuilder()
+                                  .FormatVersion(format)
+                                  .EngineVersion(engine)
+                                  .AddObject(49, TextAssetData("t", "x"))
+                                  .AddObject(128, font)
+                                  .AddObject(28, TextureData("Font Texture", 32, 32, 1, Bytes(32 * 32, 0)))
+                                  .Build()
+                                  .bytes);
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+        WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+    }
+    int Apply(bool subset) {
+        std::vector<std::string> args{"--apply-fonts"};
+        if (subset) args.insert(args.end(), {"--subset", po});
+        args.push_back(asset);
+        return RunExporterProgram(args);
+    }
+    // Every file of the folder but the font file.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "1_Dialogue.ttf" && name != kExportRecordName) names.push_back(name);
+        }
+        return names;
+    }
+};
+}  // namespace
+
+// The subset of the translation's characters, printable ASCII and the stored
+// font's becomes the font data of the whole object, which the pack writes
+// as it is and which reads by its engine's layout with every other field kept.
+TEST(LaterFonts, DynamicFontIsTheWholeObjectWithTheSubset) {
+    std::set<uint32_t> wanted;
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    Bytes expected;
+    CStringA cause;
+    ASSERT_TRUE(SubsetFont(ChineseFont(), wanted, expected, cause)) << cause.GetString();
+    for (const LaterEngine& e : kEngines) {
+        SCOPED_TRACE(e.engine);
+        LaterFontScene scene(e.format, e.engine, LaterFontObjectData(StoredFont(true), e.engine));
+        ASSERT_EQ(scene.Apply(true), 0);
+        EXPECT_EQ(scene.Written(), std::vector<std::string>{"1_type_128"});  // no .font file
+        const Bytes made = ReadFileBytes(scene.folder + "1_type_128");
+        ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+
+        const Bytes packed = ObjectBytes(ReadFileBytes(scene.asset), 1);
+        EXPECT_EQ(packed, made);
+        const FontFields fields = FieldsOf(packed, e.engine);
+        EXPECT_EQ(FontDataOf(packed, fields), expected);
+        EXPECT_EQ(WithoutFontData(packed, fields), WithoutFontData(scene.object, FieldsOf(scene.object, e.engine)));
+    }
+}
+
+TEST(LaterFonts, WholeFontFileWithoutSubset) {
+    LaterFontScene scene(22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "2021.3.44f1"));
+    ASSERT_EQ(scene.Apply(false), 0);
+    ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+    const Bytes packed = ObjectBytes(ReadFileBytes(scene.asset), 1);
+    EXPECT_EQ(FontDataOf(packed, FieldsOf(packed, "2021.3.44f1")), ChineseFont());
+}
+
+// Nothing is written where the object's layout is not known, where the
+// object does not read by its engine's, or for a bitmap font, whose atlas
+// texture the tools do not yet write in a later engine's layout.
+TEST(LaterFonts, RefusesWhatItCannotWrite) {
+    const struct {
+        const char* name;
+        uint32_t format;
+        std::string engine;
+        Bytes object;
+    } cases[] = {
+        {"5.0 to 5.2, not seen", 15, "5.1.0f3", LaterFontObjectData(StoredFont(true), "5.4.3f1")},
+        {"2017.1, not seen", 17, "2017.1.0f3", LaterFontObjectData(StoredFont(true), "2017.3.0f3")},
+        {"no engine stamp", 22, "0.0.0", LaterFontObjectData(StoredFont(true), "2021.3.44f1")},
+        {"another range's layout", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "5.6.0f3")},
+        {"a format-9 layout", 17, "5.6.0f3", FontObjectData(StoredFont(true))},
+        {"a bitmap font", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(false), "2021.3.44f1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaterFontScene scene(c.format, c.engine, c.object);
+        EXPECT_EQ(scene.Apply(true), 1);
+        EXPECT_EQ(scene.Written(), std::vector<std::string>{});
+    }
+}
