@@ -109,23 +109,31 @@ float ReadFloat(const ImageView& object, uint32_t at) {
     return value;
 }
 
-// The texture that m_Texture names, in this file; null, with the reason, when none.
+// The texture that m_Texture names, in this file; null, with the reason, when
+// none the tools write as a DDS file.
 const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, const FontFields& fields, CStringA& cause) {
-    int32_t fileId = 0, pathId = 0;
-    object.ReadI32LE(fields.At(FontField::Texture), fileId);
-    object.ReadI32LE(fields.At(FontField::Texture) + 4, pathId);
+    int32_t fileId = 0;
+    uint32_t low = 0, high = 0;
+    const uint32_t at = fields.At(FontField::Texture);
+    object.ReadI32LE(at, fileId);
+    object.ReadU32LE(at + 4, low);
+    if (fields.Size(FontField::Texture) == 12) object.ReadU32LE(at + 8, high);  // a 64-bit path id
+    const int64_t pathId = static_cast<int64_t>((uint64_t(high) << 32) | low);
     if (fileId != 0) {
         cause.Format("its atlas texture lies in another asset file (file id %d)", static_cast<int>(fileId));
         return nullptr;
     }
     for (const ObjectPlan& plan : run.source.Plans()) {
         if (plan.info.pathId != pathId) continue;
-        if (plan.kind != ObjectKind::Texture) break;
-        if (plan.verdict != Verdict::NotWritten) return &plan;
-        cause = "its atlas texture has no DDS file: " + plan.note;
+        if (plan.kind == ObjectKind::Texture && plan.verdict != Verdict::NotWritten) return &plan;
+        if (plan.kind == ObjectKind::Texture) cause = "its atlas texture has no DDS file: " + plan.note;
+        else if (plan.info.typeId == ClassOfKind(ObjectKind::Texture).typeId)
+            cause = "its atlas is a texture of engine " + run.source.Serialized().EngineVersion() +
+                    ", which has no DDS rule here yet: the table is not written without its atlas";
+        else break;
         return nullptr;
     }
-    cause.Format("its atlas texture (path id %d) is no texture of the file", static_cast<int>(pathId));
+    cause.Format("its atlas texture (path id %lld) is no texture of the file", static_cast<long long>(pathId));
     return nullptr;
 }
 
@@ -163,12 +171,6 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         return true;
     }
     CStringA cause;
-    if (FontLayoutIsWholeObject(*fields.layout)) {
-        cause.Format("its atlas is a texture of engine %s, which the tools do not yet write: the table is not "
-                     "written without its atlas", run.source.Serialized().EngineVersion().GetString());
-        Refuse(run, fontPath, cause);
-        return true;
-    }
     const ObjectPlan* texture = AtlasTexture(run, object, fields, cause);
     if (!texture) {
         Refuse(run, fontPath, cause);

@@ -1,7 +1,9 @@
 // Fonts of the later engines (5.3 to 6000) from font files: the whole object
 // with its font data the (subset) font file, every other field kept, for a
-// few engine ranges and formats; and the fonts that are refused.
+// few engine ranges and formats; a bitmap font's new table in the whole
+// object; and the fonts that are refused.
 #include "AssetPaths.h"
+#include "BitmapFont.h"
 #include "ExportRecord.h"
 #include "ExportTestSupport.h"
 #include "FontFile.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -110,8 +113,8 @@ TEST(LaterFonts, WholeFontFileWithoutSubset) {
 }
 
 // Nothing is written where the object's layout is not known, where the
-// object does not read by its engine's, or for a bitmap font, whose atlas
-// texture the tools do not yet write in a later engine's layout.
+// object does not read by its engine's, or for a bitmap font whose atlas
+// texture has no DDS rule in the later engines.
 TEST(LaterFonts, RefusesWhatItCannotWrite) {
     const struct {
         const char* name;
@@ -131,5 +134,49 @@ TEST(LaterFonts, RefusesWhatItCannotWrite) {
         LaterFontScene scene(c.format, c.engine, c.object);
         EXPECT_EQ(scene.Apply(true), 1);
         EXPECT_EQ(scene.Written(), std::vector<std::string>{});
+    }
+}
+
+namespace {
+float FloatField(const Bytes& object, const FontFields& fields, FontField field) {
+    const uint32_t bits = ReadU32LE(object, fields.At(field));
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+Bytes FieldBytes(const Bytes& object, const FontFields& fields, FontField field) {
+    return Bytes(object.begin() + fields.At(field), object.begin() + fields.End(field));
+}
+}  // namespace
+
+// A later bitmap font is written whole, so its new table may be of another
+// length: the object reads by its layout with a character of the atlas per
+// entry, the font size, ascent and line height of the atlas, wherever its
+// engine puts them (before the table from 5.5), and the other fields kept.
+TEST(LaterFonts, BitmapFontTableOfAnotherLengthReadsByItsLayout) {
+    std::set<uint32_t> characters{'A'};
+    AddCharactersOf("你好世界", characters);
+    GlyphAtlas atlas;
+    CStringA cause;
+    ASSERT_TRUE(BuildGlyphAtlas(ChineseFont(), 20, characters, atlas, cause)) << cause.GetString();
+    for (const char* engine : {"5.3.4f1", "5.6.0f3", "2021.3.44f1"}) {
+        SCOPED_TRACE(engine);
+        const Bytes stored = LaterFontObjectData(StoredFont(false), engine);
+        const FontFields before = FieldsOf(stored, engine);
+        const Bytes rebuilt =
+            WithCharacterTable(ImageView(const_cast<uint8_t*>(stored.data()), stored.size()), before, atlas, 20);
+        const FontFields after = FieldsOf(rebuilt, engine);
+        ASSERT_EQ(after.characterCount, characters.size());
+        std::set<uint32_t> named;
+        for (uint32_t i = 0; i < after.characterCount; ++i)
+            named.insert(ReadU32LE(rebuilt, after.At(FontField::CharacterRects) + 4 + i * after.characterSize));
+        EXPECT_EQ(named, characters);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::FontSize), 20.0f);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::Ascent), atlas.ascender);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::LineSpacing), atlas.lineHeight);
+        for (FontField kept : {FontField::Name, FontField::Texture, FontField::FontNames, FontField::FallbackFonts,
+                               FontField::Tracking, FontField::FontRenderingMode})
+            EXPECT_EQ(FieldBytes(rebuilt, after, kept), FieldBytes(stored, before, kept)) << static_cast<int>(kept);
     }
 }
