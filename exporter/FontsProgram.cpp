@@ -138,8 +138,8 @@ const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, cons
 }
 
 // The file the repacker reads for the new object: of a later engine the
-// whole object (<index>_type_128), of format 9 the .font file. Empty, with
-// nothing written, when the .font file cannot carry the change.
+// whole object (<index>_type_128), of format 9 the .font file. False when
+// the .font file cannot carry the change.
 struct FontReplacementFile {
     CStringA name;
     Bytes bytes;
@@ -222,26 +222,56 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
     return true;
 }
 
+// The object's first length bytes (all of them when it is shorter).
+bool ReadObjectStart(FontRun& run, const ObjectPlan& plan, uint64_t length, Bytes& bytes, Failure& failure) {
+    CStringA cause;
+    bytes.resize(static_cast<size_t>(length < plan.info.byteSize ? length : plan.info.byteSize));
+    if (bytes.empty() ||
+        ReadFileAt(run.source.File(), run.source.Serialized().ObjectOffset(plan.info), static_cast<uint32_t>(bytes.size()),
+                   bytes.data(), cause))
+        return true;
+    failure = Failure(FileRole::AssetFile, cause);
+    return false;
+}
+
+// The object's name: the plan's in format 9, read from the object's start in
+// the later formats, whose Font plans are whole objects. False only when the
+// asset file failed; named is false when the object holds no name.
+bool ObjectName(FontRun& run, const ObjectPlan& plan, CStringA& name, bool& named, Failure& failure) {
+    named = plan.hasName;
+    if (plan.hasName) {
+        name = plan.name;
+        return true;
+    }
+    Bytes start;
+    uint32_t length = 0;
+    if (!ReadObjectStart(run, plan, 4, start, failure)) return false;
+    if (!ImageView(start.data(), start.size()).ReadU32LE(0, length)) return true;
+    if (!ReadObjectStart(run, plan, 4ull + length + AlignedStringPadding(length), start, failure)) return false;
+    NameField field;
+    named = ReadNameField(ImageView(start.data(), start.size()), field);
+    name = field.name;
+    return true;
+}
+
 // One Font object's font file, where the folder holds one. False only when
 // the asset file or the folder failed.
 bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
-    Bytes stored(plan.info.byteSize);
-    CStringA cause;
-    if (!stored.empty() &&
-        !ReadFileAt(run.source.File(), run.source.Serialized().ObjectOffset(plan.info), plan.info.byteSize,
-                    stored.data(), cause)) {
-        failure = Failure(FileRole::AssetFile, cause);
-        return false;
-    }
-    const ImageView object(stored.data(), stored.size());
-    NameField name;
-    if (!ReadNameField(object, name)) return true;  // no name, so no font file of its name either
-    const CStringA fontPath = FontFileFor(run.sink, plan, name.name);
+    CStringA objectName, cause;
+    bool named = false;
+    if (!ObjectName(run, plan, objectName, named, failure)) return false;
+    if (!named) return true;  // no name, so no font file of its name either
+    const CStringA fontPath = FontFileFor(run.sink, plan, objectName);
     if (fontPath.IsEmpty()) return true;
     if (!run.layout) {
         Refuse(run, fontPath, run.layoutCause);
         return true;
     }
+    Bytes stored;
+    if (!ReadObjectStart(run, plan, plan.info.byteSize, stored, failure)) return false;
+    const ImageView object(stored.data(), stored.size());
+    NameField name;
+    ReadNameField(object, name);
     FontFields fields;
     if (!ReadFontFields(object, *run.layout, fields, cause)) {
         Refuse(run, fontPath, cause);
@@ -268,7 +298,7 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
 // The layout of the file's engine; a later engine's layout only for a file
 // of a later format, whose Font the repacker replaces whole.
 const FontLayout* LayoutOfFile(const SerializedFile& file, CStringA& cause) {
-    if (file.BigEndian()) {
+    if (file.Header().version != 9 && file.BigEndian()) {
         cause = "its objects are big-endian, which the fonts tool does not read";
         return nullptr;
     }

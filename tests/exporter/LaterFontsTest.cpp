@@ -29,7 +29,7 @@ const LaterEngine kEngines[] = {
 
 FontObject StoredFont(bool dynamic) {
     FontObject font;
-    font.name = "Dialogue";
+    font.name = "Title Font";  // its name field padded, as most are
     font.fontNames = {"Arial"};
     if (dynamic) {
         font.fontData = DigitsFont();
@@ -58,7 +58,7 @@ struct LaterFontScene {
                                   .bytes);
         std::filesystem::create_directories(folder);
         WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
-        WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+        WriteFileBytes(folder + "1_Title Font.ttf", ChineseFont());
     }
     int Apply(bool subset) {
         std::vector<std::string> args{"--apply-fonts"};
@@ -71,7 +71,7 @@ struct LaterFontScene {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name != "1_Dialogue.ttf" && name != kExportRecordName) names.push_back(name);
+            if (name != "1_Title Font.ttf" && name != kExportRecordName) names.push_back(name);
         }
         return names;
     }
