@@ -40,3 +40,8 @@ inline bool IsCompiledShader(const ObjectPlan& plan) {
     return plan.kind == ObjectKind::Other && plan.info.typeId == ClassOfKind(ObjectKind::Shader).typeId;
 }
 extern const char kCompiledShaderNote[];
+// A Font of an engine whose Font has no .font rule (5.0 on): a whole object,
+// named in the listing as its font file is named in the replacement folder.
+inline bool IsLaterFont(const ObjectPlan& plan) {
+    return plan.kind == ObjectKind::Other && plan.info.typeId == ClassOfKind(ObjectKind::Font).typeId;
+}

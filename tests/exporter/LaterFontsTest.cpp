@@ -91,6 +91,9 @@ TEST(LaterFonts, DynamicFontIsTheWholeObjectWithTheSubset) {
     for (const LaterEngine& e : kEngines) {
         SCOPED_TRACE(e.engine);
         LaterFontScene scene(e.format, e.engine, LaterFontObjectData(StoredFont(true), e.engine));
+        const std::vector<ObjectPlan> plans = PlansOf(ReadFileBytes(scene.asset));
+        EXPECT_EQ(plans[1].name, "Title Font");  // the listing names what the font file is named by
+        EXPECT_EQ(plans[1].fileName, "1_type_128");
         ASSERT_EQ(scene.Apply(true), 0);
         EXPECT_EQ(scene.Written(), std::vector<std::string>{"1_type_128"});  // no .font file
         const Bytes made = ReadFileBytes(scene.folder + "1_type_128");
