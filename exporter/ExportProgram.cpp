@@ -148,7 +148,10 @@ int Export(const ExportCommand& command, AssetSource& source) {
     sink.Guard(command.assetFile);
     sink.Guard(backup);
     ExportReport report;
-    int result = ExportPlanned(assetFile, plans, command.options, sink, report);
+    TextureStreams streams(source, command.assetFile);
+    ExportOptions options = command.options;
+    options.streams = &streams;
+    int result = ExportPlanned(assetFile, plans, options, sink, report);
     PrintReport(report, sink.Folder());
     std::vector<CStringA> changed;
     Failure recordFailure;

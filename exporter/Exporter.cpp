@@ -74,6 +74,23 @@ bool WriteTexture(CFile& assetFile, const ObjectPlan& plan, ExportSink& sink, Ex
     return WriteOne(sink, PngFileName(plan), FileContent(png), report);
 }
 
+// The file that holds the plan's content: the asset file, or the stream file
+// of a texture whose data lies there; none, with a note, when that cannot be opened.
+CFile* ContentFile(CFile& assetFile, const ObjectPlan& plan, const ExportOptions& options, ExportReport& report) {
+    if (plan.kind != ObjectKind::Texture || !plan.texture.Streamed()) return &assetFile;
+    CStringA cause = "its data streams from " + plan.texture.streamPath + ", which this export does not read";
+    CFile* stream = options.streams ? options.streams->Find(plan.texture.streamPath, cause) : nullptr;
+    // A stream file cut short is the stream's fault, not the asset file's: the texture alone is skipped.
+    if (stream && stream->GetLength() < plan.contentOffset + plan.contentLength) {
+        cause.Format("its data (%u bytes at %llu) runs past the end of %s, which has %llu bytes",
+                     static_cast<unsigned>(plan.contentLength), static_cast<unsigned long long>(plan.contentOffset),
+                     plan.texture.streamPath.GetString(), static_cast<unsigned long long>(stream->GetLength()));
+        stream = nullptr;
+    }
+    if (!stream) report.notes.push_back("skipped " + Describe(plan) + ": " + cause);
+    return stream;
+}
+
 bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const ExportOptions& options,
                    ExportSink& sink, ExportReport& report) {
     bool anyTextBox = false;
@@ -85,11 +102,13 @@ bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const
         if (IsCompiledShader(plan) && !raw) continue;
         if (plan.kind == ObjectKind::TextBox) anyTextBox = anyTextBox || plan.verdict != Verdict::NotWritten;
         if (plan.kind == ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
+        CFile* content = ContentFile(assetFile, plan, options, report);
+        if (!content) continue;
         if (plan.kind == ObjectKind::Texture && options.pngImages) {
-            if (!WriteTexture(assetFile, plan, sink, report)) return false;
+            if (!WriteTexture(*content, plan, sink, report)) return false;
             continue;
         }
-        if (!WriteOne(sink, plan.fileName, ReplacementFileContent(assetFile, plan), report)) return false;
+        if (!WriteOne(sink, plan.fileName, ReplacementFileContent(*content, plan), report)) return false;
     }
     // The entries are taken in order, so the file holds every text box or none.
     if (!anyTextBox) return true;

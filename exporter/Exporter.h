@@ -8,6 +8,7 @@
 #include "Failure.h"
 #include "FileContent.h"
 #include "ObjectPlan.h"
+#include "TextureStreams.h"
 
 #include <cstddef>
 
@@ -30,6 +31,7 @@ struct ExportOptions {
     unsigned classes = kClassesByDefault;
     std::vector<IndexRange> indices;  // empty: every index
     bool pngImages = false;           // textures as PNG pictures where they have one, else as DDS
+    TextureStreams* streams = nullptr;  // where textures' streamed data is read; none: such textures are skipped
 
     bool SelectsClass(ObjectKind kind) const;
     bool SelectsIndex(uint32_t index) const;

@@ -120,6 +120,16 @@ uint64_t DdsPixelDataSize(const DdsPixelFormat& format, uint32_t width, uint32_t
     return total;
 }
 
+uint64_t DdsPixelDataSizeOfLevels(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint32_t levels) {
+    uint64_t total = DdsLevelSize(format, width, height);
+    for (uint32_t level = 1; level < levels; ++level) {
+        width = Half(width);
+        height = Half(height);
+        total += DdsLevelSize(format, width, height);
+    }
+    return total;
+}
+
 uint32_t DdsFourCC(const ImageView& file) {
     uint32_t flags = 0, fourCC = 0;
     file.ReadU32LE(kPixelFormatFlags, flags);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 namespace {
-//  first   ptr  script  name  hash  comp  path   shader  font/dds
+//  first   ptr  script  name  hash  comp  path   shader  font
 const EngineLayout kLayouts[] = {
     {"3.5",    8,  12, 20,  4, 12, true,  true,  true},
     {"5.0",    12, 16, 28, 16, 16, true,  true,  false},
@@ -37,9 +37,13 @@ bool EngineOlder(const char* a, const char* b) {
 
 const EngineLayout& FormatNineLayout() { return kLayouts[0]; }
 
+const char* EngineOfFile(uint32_t format, const char* engineVersion) {
+    return std::strtol(engineVersion, nullptr, 10) > 0 ? engineVersion : FirstEngineOfFormat(format);
+}
+
 const EngineLayout& LayoutOfEngine(uint32_t format, const char* engineVersion) {
     if (format == 9) return kLayouts[0];
-    const char* version = std::strtol(engineVersion, nullptr, 10) > 0 ? engineVersion : FirstEngineOfFormat(format);
+    const char* version = EngineOfFile(format, engineVersion);
     const EngineLayout* found = &kLayouts[1];
     for (const EngineLayout& layout : kLayouts)
         if (!EngineOlder(version, layout.firstEngine) && EngineOlder("4.9", layout.firstEngine)) found = &layout;

@@ -15,12 +15,15 @@ struct EngineLayout {
     uint32_t componentEntrySize;      // an item of GameObject's m_Component
     bool textAssetPathName;           // TextAsset's third string, m_PathName
     bool shaderSource;                // shaders carry their source text (the .code rule)
-    bool fontAndTextureRules;         // the .font and .dds rules know this layout
+    bool fontRule;                    // the .font rule knows this layout (textures: TextureLayouts)
 };
 
 // The layout of a file of that format written by that engine. A later file
 // stamped with no version ("0.0.0") takes the layout of its format's first engine.
 const EngineLayout& LayoutOfEngine(uint32_t format, const char* engineVersion);
+// The engine whose layouts a later file takes: its stamp, or for a file
+// stamped with no version ("0.0.0") its format's first engine.
+const char* EngineOfFile(uint32_t format, const char* engineVersion);
 // The layout of the engines 3.5 to 4.7 (format 9).
 const EngineLayout& FormatNineLayout();
 // Whether engine version a is older than b, by major, minor and patch number.

@@ -15,7 +15,7 @@ const ObjectClass kOtherClass = {ObjectKind::Other, 0, "other", nullptr, false};
 }  // namespace
 
 bool RuleKnowsLayout(ObjectKind kind, const EngineLayout& layout) {
-    if (kind == ObjectKind::Texture || kind == ObjectKind::Font) return layout.fontAndTextureRules;
+    if (kind == ObjectKind::Font) return layout.fontRule;
     return kind != ObjectKind::Shader || layout.shaderSource;
 }
 

@@ -28,25 +28,6 @@ bool ReadNameField(const ImageView& object, NameField& field) {
     return true;
 }
 
-bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureHeader& header) {
-    ImageView fields;
-    if (!object.Part(nameFieldSize, kTextureHeaderAfterName, fields)) return false;
-    fields.ReadU32LE(kTextureWidth, header.width);
-    fields.ReadU32LE(kTextureHeight, header.height);
-    fields.ReadU32LE(kTextureCompleteImageSize, header.completeImageSize);
-    fields.ReadI32LE(kTextureFormat, header.format);
-    header.mipMap = *fields.At(kTextureMipMap) != 0;
-    fields.ReadU32LE(kTextureImageDataSize, header.imageDataSize);
-    return true;
-}
-
-void SetTextureSize(ImageView& headerAfterName, uint32_t width, uint32_t height, uint32_t imageDataSize) {
-    headerAfterName.WriteU32LE(kTextureWidth, width);
-    headerAfterName.WriteU32LE(kTextureHeight, height);
-    headerAfterName.WriteU32LE(kTextureCompleteImageSize, imageDataSize);
-    headerAfterName.WriteU32LE(kTextureImageDataSize, imageDataSize);
-}
-
 void ReorderPixels(int32_t textureFormat, unsigned char* pixels, uint64_t length) {
     if (textureFormat == kFormatRGB24) ReverseGroups(pixels, length, 3);
     if (textureFormat == kFormatARGB32) ReverseGroups(pixels, length, 4);

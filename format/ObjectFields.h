@@ -25,31 +25,54 @@ bool ReadNameField(const ImageView& object, NameField& field);
 
 const uint32_t kFontKeptBytes = 36;
 
-// ---- Texture2D: after the name, a header of 56 bytes, then the image data ----
+// ---- Texture2D: after the name, the fields of its engine's TextureLayout ----
 
+// Format 9's fields after the name: a header of 56 bytes, then the image data.
 enum : uint32_t {
     kTextureHeaderAfterName = 56,
-    // Offsets after the name field.
-    kTextureWidth = 0,
-    kTextureHeight = 4,
-    kTextureCompleteImageSize = 8,
-    kTextureFormat = 12,
-    kTextureMipMap = 16,
-    kTextureImageDataSize = 52,
+    // How much of a later texture is read after its name for its fields: more
+    // than its strings and platform blob take in the engine's files.
+    kLaterTextureFieldsRead = 4096,
 };
+
+struct TextureLayout;
 
 struct TextureHeader {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t completeImageSize = 0;
     int32_t format = 0;
-    bool mipMap = false;
+    bool mipMap = false;          // more than one level: the flag, or a count above 1
+    bool mipIsCount = false;      // the layout stores m_MipCount rather than the flag
+    uint32_t mipCount = 1;        // the stored count, or 1 for a clear flag (a set flag: the full chain)
     uint32_t imageDataSize = 0;
+    // Where the fields lie, counted from the object's first byte.
+    uint32_t widthAt = 0, heightAt = 0, completeAt = 0, formatAt = 0, mipAt = 0, imageDataSizeAt = 0;
+    uint32_t pixelsAt = 0;        // the first byte of the image data
+    // The stream reference after the image data (its padding included), where the layout has one.
+    uint32_t streamOffsetSize = 0;  // 4 or 8 bytes; 0 for none
+    uint64_t streamAt = 0;
+    bool streamRead = false;      // the view held the reference (it always does for a texture without inline data)
+    uint64_t streamOffset = 0;
+    uint32_t streamSize = 0;
+    CStringA streamPath;
+
+    bool Streamed() const { return streamRead && !streamPath.IsEmpty(); }
+    // The reference's size when empty (offset 0, size 0, path empty).
+    uint32_t EmptyStreamSize() const { return streamOffsetSize == 0 ? 0 : streamOffsetSize + 8; }
 };
-// False when the object is shorter than its name field and texture header.
+// Reads the fields from the first bytes of an object of objectSize bytes (a
+// view that holds at least the fields before the image data; the stream
+// reference is read where the view holds it). False when the view ends
+// before the image data, or the stream reference would lie past the object.
+bool ReadTextureHeader(const ImageView& objectStart, uint64_t objectSize, uint32_t nameFieldSize,
+                       TextureHeader& header, const TextureLayout& layout);
+// Format 9's.
 bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureHeader& header);
-// Sets width, height and both image sizes in a header (the 56 bytes after the name).
-void SetTextureSize(ImageView& headerAfterName, uint32_t width, uint32_t height, uint32_t imageDataSize);
+// Sets width, height, both image sizes and, for a layout with a count, the
+// mip count in a copy of the object's bytes up to its image data.
+void SetTextureSize(ImageView& objectStart, const TextureHeader& header, uint32_t width, uint32_t height,
+                    uint32_t imageDataSize, uint32_t mipCount);
 // The image data is an aligned byte array: the engine stores zero bytes after
 // it up to the next multiple of 4 and counts them in the object's size, and a
 // reader that follows the type tree skips them. Both image sizes leave them out.
@@ -63,7 +86,7 @@ void ReorderPixels(int32_t textureFormat, unsigned char* pixels, uint64_t length
 
 // ---- DDS files: a 128-byte header, then the pixel data ----
 
-enum : uint32_t { kDdsHeaderSize = 128, kDdsHeight = 12, kDdsWidth = 16 };
+enum : uint32_t { kDdsHeaderSize = 128, kDdsHeight = 12, kDdsWidth = 16, kDdsMipMapCount = 28 };
 
 // ---- Text boxes: an object of a negative type id marked at offset 16 ----
 

@@ -5,6 +5,7 @@
 #include "Bytes.h"
 #include "CString.h"
 #include "ObjectClasses.h"
+#include "ObjectFields.h"
 #include "SerializedFile.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct ObjectPlan {
     uint64_t contentOffset = 0;    // asset file offset of the content
     uint32_t contentLength = 0;
     int32_t textureFormat = 0;     // selects the channel reordering of a texture's pixels
+    TextureHeader texture;         // a texture's fields; where Streamed(), the content lies in its stream file
 };
 
 // The class's name as the listing shows it: "TextAsset", "text box", "other".

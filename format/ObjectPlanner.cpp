@@ -137,7 +137,10 @@ bool ObjectPlanner::BytesToPlan(const ObjectPlan& plan, uint64_t& length) {
     if (!nameLength.ReadU32LE(0, nameBytes)) return true;
     // The name field: its length, its bytes, zero bytes up to a multiple of 4.
     length = 4ull + nameBytes + AlignedStringPadding(nameBytes);
-    if (plan.kind == ObjectKind::Texture) length += kTextureHeaderAfterName;
+    // Format 9's fields have a fixed size; a later engine's may hold strings
+    // and arrays, which lie within the first bytes read here.
+    if (plan.kind == ObjectKind::Texture)
+        length += m_file.Format().version == 9 ? uint32_t(kTextureHeaderAfterName) : kLaterTextureFieldsRead;
     return true;
 }
 

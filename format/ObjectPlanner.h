@@ -36,7 +36,9 @@ private:
     void PlanFont(ObjectPlan& plan, const ImageView& object) const;
     // False when the asset file cannot be read for the bytes after the pixels.
     bool PlanTexture(ObjectPlan& plan, const ImageView& object);
-    static const uint32_t kMostPaddingBytes = 3;
+    void PlanStreamedTexture(ObjectPlan& plan);
+    // The image data's padding and an empty stream reference after it.
+    static const uint32_t kMostPaddingBytes = 3 + 16;
     // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
     bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
     void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;

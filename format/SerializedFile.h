@@ -6,6 +6,7 @@
 #include "ImageView.h"
 #include "CString.h"
 #include "EngineLayouts.h"
+#include "TextureLayouts.h"
 #include "SerializedFormat.h"
 
 #include <vector>
@@ -80,6 +81,7 @@ public:
     const CStringA& EngineVersion() const { return m_engineVersion; }
     // Where the engine that wrote the file puts the fields of its classes.
     const EngineLayout& Layout() const { return LayoutOfEngine(m_header.version, m_engineVersion); }
+    const TextureLayout& TextureFields() const { return TextureLayoutOfEngine(m_header.version, m_engineVersion); }
     uint32_t DataOffset() const { return uint32_t(m_header.dataOffset); }
     uint32_t TableOffset() const { return m_tableOffset; }
     // From one entry of the object table to the next.

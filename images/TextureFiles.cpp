@@ -17,8 +17,9 @@ CStringA FormatText(int32_t format) {
 uint32_t LevelsFor(const TextureHeader& header, uint32_t width, uint32_t height) {
     DdsPixelFormat format;
     DdsPixelFormatFor(header.format, format);
-    const uint32_t stored =
-        header.mipMap ? DdsLevelCount(format, header.width, header.height, header.imageDataSize) : 1;
+    const uint32_t stored = header.mipIsCount ? (header.mipCount == 0 ? 1 : header.mipCount)
+                            : header.mipMap ? DdsLevelCount(format, header.width, header.height, header.imageDataSize)
+                                            : 1;
     if (width == header.width && height == header.height) return stored;
     const uint32_t full = FullChainLevels(width, height);
     if (stored == FullChainLevels(header.width, header.height)) return full;
@@ -32,15 +33,12 @@ CStringA PngFileName(const ObjectPlan& plan) {
     return name + ".png";
 }
 
-bool ReadPlannedTexture(CFile& assetFile, const ObjectPlan& plan, TextureHeader& header, Failure& failure) {
-    unsigned char fields[kTextureHeaderAfterName];
-    CStringA cause;
-    if (plan.contentOffset < kTextureHeaderAfterName ||
-        !ReadFileAt(assetFile, plan.contentOffset - kTextureHeaderAfterName, kTextureHeaderAfterName, fields, cause)) {
-        failure = Failure(FileRole::AssetFile, cause.IsEmpty() ? CStringA("no texture header before the pixels") : cause);
+bool ReadPlannedTexture(CFile&, const ObjectPlan& plan, TextureHeader& header, Failure& failure) {
+    if (plan.kind != ObjectKind::Texture || plan.texture.pixelsAt == 0) {
+        failure = Failure(FileRole::AssetFile, "no texture fields before the pixels");
         return false;
     }
-    ReadTextureHeader(ImageView(fields, sizeof fields), 0, header);
+    header = plan.texture;
     return true;
 }
 

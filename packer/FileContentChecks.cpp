@@ -59,7 +59,9 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
     if (DdsHeaderFault(dds, fault)) return finding.Add(CheckStatus::Error, fault);
     NameField name;
     TextureHeader stored;
-    if (!ReadNameField(ctx.object, name) || !ReadTextureHeader(ctx.object, name.size, stored)) return;
+    if (!ReadNameField(ctx.object, name) ||
+        !ReadTextureHeader(ctx.object, ctx.info.byteSize, name.size, stored, m_metadata.File().TextureFields()))
+        return;
     DdsPixelFormat format;
     // A stored format with no DDS form here has nothing to compare with.
     if (!DdsPixelFormatFor(stored.format, format)) return;
@@ -74,6 +76,7 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
                                               DecimalText(stored.height) + " to " + DecimalText(width) + "x" +
                                               DecimalText(height) + ": what places pictures on it (a sprite atlas) "
                                               "may expect the old size");
+    if (stored.mipIsCount) return CheckDdsLevels(finding, stored, format, formatName, dds, width, height);
     const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
     const uint64_t pixels = file.length - kDdsHeaderSize;
     if (pixels == expected) return;
@@ -81,6 +84,25 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
                                         DecimalText(height) + " in " + formatName + " with " +
                                         (stored.mipMap ? "the full mip chain" : "one level, as the texture has no mips") +
                                         " takes " + DecimalText(expected));
+}
+
+// A later engine's texture stores its count of levels, which the repacker
+// takes from the file's header: the data must hold that many levels.
+void PatchCheck::CheckDdsLevels(CheckFinding& finding, const TextureHeader& stored, const DdsPixelFormat& format,
+                                const CStringA& formatName, const ImageView& dds, uint32_t width,
+                                uint32_t height) const {
+    uint32_t levels = 0;
+    dds.ReadU32LE(kDdsMipMapCount, levels);
+    if (levels == 0) levels = 1;
+    if (width == stored.width && height == stored.height && levels != stored.mipCount)
+        finding.Add(CheckStatus::Warning, "it has " + DecimalText(levels) + " mip level(s), the texture " +
+                                              DecimalText(stored.mipCount) + ": the texture takes the file's count");
+    const uint64_t expected = DdsPixelDataSizeOfLevels(format, width, height, levels);
+    const uint64_t pixels = dds.Size() - kDdsHeaderSize;
+    if (pixels == expected) return;
+    finding.Add(CheckStatus::Error, "its pixel data has " + DecimalText(pixels) + " bytes; " + DecimalText(width) + "x" +
+                                        DecimalText(height) + " in " + formatName + " with " + DecimalText(levels) +
+                                        " mip level(s), as its header says, takes " + DecimalText(expected));
 }
 
 void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
@@ -141,7 +163,7 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     std::vector<StoredString> placed;
     if (DiffersOnlyInStrings(storedView, strings, rebuiltView, first, &placed)) {
         // The strings export and apply read the object it makes by the scan too.
-        if (!ScanFindsJust(rebuiltView, ScanStart(ctx.info, rebuiltView), placed, first))
+        if (!ScanFindsJust(rebuiltView, ScanStart(ctx.info, rebuiltView, m_metadata.File().Layout()), placed, first))
             finding.Add(CheckStatus::Warning, "the scan finds other strings in the object it makes than the texts it "
                                               "changed (from byte " + DecimalText(first) +
                                               "): the strings export would read it otherwise");

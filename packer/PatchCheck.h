@@ -8,6 +8,7 @@
 #include "Bytes.h"
 #include "CFile.h"
 #include "CheckFinding.h"
+#include "DdsHeader.h"
 #include "ExportRecord.h"
 #include "MetadataImage.h"
 #include "TypeTree.h"
@@ -52,6 +53,8 @@ private:
 
     // The checks of a file's content (FileContentChecks.cpp).
     void CheckDds(CheckFinding& finding, const ObjectContext& ctx, const LoadedFile& file) const;
+    void CheckDdsLevels(CheckFinding& finding, const TextureHeader& stored, const DdsPixelFormat& format,
+                        const CStringA& formatName, const ImageView& dds, uint32_t width, uint32_t height) const;
     void CheckXml(CheckFinding& finding, const LoadedFile& file) const;
     void CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const;
     void CheckByStrings(CheckFinding& finding, const ObjectContext& ctx);
