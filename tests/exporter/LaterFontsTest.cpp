@@ -8,10 +8,12 @@
 #include "ExportTestSupport.h"
 #include "FontFile.h"
 #include "FontTestSupport.h"
+#include "LaterTextures.h"
 #include "ObjectFields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -40,6 +42,16 @@ FontObject StoredFont(bool dynamic) {
     return font;
 }
 
+// The bitmap font's Alpha8 atlas (path id 3).
+LaterTexture Atlas() {
+    LaterTexture atlas;
+    atlas.name = "Font Texture";
+    atlas.width = atlas.height = 32;
+    atlas.format = 1;
+    atlas.pixels = Bytes(32 * 32, 0);
+    return atlas;
+}
+
 struct LaterFontScene {
     TempFolder temp{"ostrak-laterfonts"};
     std::string asset = temp.File("sharedassets0.assets");
@@ -53,7 +65,7 @@ struct LaterFontScene {
                                   .EngineVersion(engine)
                                   .AddObject(49, TextAssetData("t", "x"))
                                   .AddObject(128, font)
-                                  .AddObject(28, TextureData("Font Texture", 32, 32, 1, Bytes(32 * 32, 0)))
+                                  .AddObject(28, LaterTextureObject(engine, Atlas()))
                                   .Build()
                                   .bytes);
         std::filesystem::create_directories(folder);
@@ -67,12 +79,13 @@ struct LaterFontScene {
         return RunExporterProgram(args);
     }
     // Every file of the folder but the font file.
-    std::vector<std::string> Written() const {
+    std::vector<std::string> Written() const {  // in name order
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name != "1_Title Font.ttf" && name != kExportRecordName) names.push_back(name);
         }
+        std::sort(names.begin(), names.end());
         return names;
     }
 };
@@ -115,9 +128,8 @@ TEST(LaterFonts, WholeFontFileWithoutSubset) {
     EXPECT_EQ(FontDataOf(packed, FieldsOf(packed, "2021.3.44f1")), ChineseFont());
 }
 
-// Nothing is written where the object's layout is not known, where the
-// object does not read by its engine's, or for a bitmap font whose atlas
-// texture has no DDS rule in the later engines.
+// Nothing is written where the object's layout is not known or where the
+// object does not read by its engine's.
 TEST(LaterFonts, RefusesWhatItCannotWrite) {
     const struct {
         const char* name;
@@ -130,13 +142,39 @@ TEST(LaterFonts, RefusesWhatItCannotWrite) {
         {"no engine stamp", 22, "0.0.0", LaterFontObjectData(StoredFont(true), "2021.3.44f1")},
         {"another range's layout", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "5.6.0f3")},
         {"a format-9 layout", 17, "5.6.0f3", FontObjectData(StoredFont(true))},
-        {"a bitmap font", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(false), "2021.3.44f1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LaterFontScene scene(c.format, c.engine, c.object);
         EXPECT_EQ(scene.Apply(true), 1);
         EXPECT_EQ(scene.Written(), std::vector<std::string>{});
+    }
+}
+
+// A later bitmap font is written whole with its atlas's DDS file: a table of
+// another length, every character of the translation, printable ASCII and
+// the stored table, the atlas's pixels in the packed texture.
+TEST(LaterFonts, BitmapFontForChineseCharactersWithItsAtlas) {
+    std::set<uint32_t> wanted{'A'};
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    for (const LaterEngine& e : {LaterEngine{17, "5.6.0f3"}, LaterEngine{22, "2021.3.44f1"}}) {
+        SCOPED_TRACE(e.engine);
+        LaterFontScene scene(e.format, e.engine, LaterFontObjectData(StoredFont(false), e.engine));
+        ASSERT_EQ(scene.Apply(true), 0);
+        EXPECT_EQ(scene.Written(), (std::vector<std::string>{"1_type_128", "2_Font Texture.dds"}));
+        const Bytes dds = ReadFileBytes(scene.folder + "2_Font Texture.dds");
+        ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+        const Bytes packed = ReadFileBytes(scene.asset);
+        const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
+        const FontFields fields = FieldsOf(font, e.engine);
+        ASSERT_EQ(fields.characterCount, wanted.size());
+        std::set<uint32_t> named;
+        for (uint32_t i = 0; i < fields.characterCount; ++i)
+            named.insert(ReadU32LE(font, fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize));
+        EXPECT_EQ(named, wanted);
+        ASSERT_GT(dds.size(), 128u);
+        EXPECT_NE(std::search(texture.begin(), texture.end(), dds.begin() + 128, dds.end()), texture.end());
     }
 }
 
