@@ -29,7 +29,13 @@ CStringA Describe(const ObjectPlan& plan) {
     return text;
 }
 
-void NoteVerdict(const ObjectPlan& plan, ExportReport& report) {
+void NoteVerdict(const ObjectPlan& plan, bool raw, ExportReport& report) {
+    if (IsCompiledShader(plan)) {
+        CStringA text;
+        text.Format("object %u (Shader): %s%s", static_cast<unsigned>(plan.index), kCompiledShaderNote,
+                    raw ? "" : ", which --raw writes");
+        report.notes.push_back(text);
+    }
     if (plan.verdict == Verdict::NotWritten) report.notes.push_back("skipped " + Describe(plan) + ": " + plan.note);
     if (plan.verdict == Verdict::NotExact)
         report.notes.push_back("not exact: " + Describe(plan) + ": " + plan.note);
@@ -90,7 +96,10 @@ bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const
     bool anyTextBox = false;
     for (const ObjectPlan& plan : plans) {
         if (!options.Selects(plan)) continue;
-        NoteVerdict(plan, report);
+        const bool raw = options.SelectsClass(ObjectKind::Other);
+        NoteVerdict(plan, raw, report);
+        // Selected as a shader, not as an object of another class, it is named only.
+        if (IsCompiledShader(plan) && !raw) continue;
         if (plan.kind == ObjectKind::TextBox) anyTextBox = anyTextBox || plan.verdict != Verdict::NotWritten;
         if (plan.kind == ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
         CFile* content = ContentFile(assetFile, plan, options, report);

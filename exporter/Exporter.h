@@ -35,7 +35,11 @@ struct ExportOptions {
 
     bool SelectsClass(ObjectKind kind) const;
     bool SelectsIndex(uint32_t index) const;
-    bool Selects(const ObjectPlan& plan) const { return SelectsClass(plan.kind) && SelectsIndex(plan.index); }
+    // A compiled shader is one of the shaders too, though only its whole object is written.
+    bool Selects(const ObjectPlan& plan) const {
+        return (SelectsClass(plan.kind) || (IsCompiledShader(plan) && SelectsClass(ObjectKind::Shader))) &&
+               SelectsIndex(plan.index);
+    }
 };
 
 class ExportSink {

@@ -13,6 +13,7 @@
 #include "TextureFiles.h"
 #include "ObjectFields.h"
 #include "PoFile.h"
+#include "ReplacementName.h"
 #include "WholeFile.h"
 
 #include <cstdio>
@@ -65,9 +66,13 @@ bool ReadTranslatedCharacters(const std::vector<CStringA>& files, std::set<uint3
     return true;
 }
 
-// The font file beside the .font name: .ttf, .otf or .ttc; empty when none.
-CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan) {
-    const CStringA stem = sink.Folder() + plan.fileName.Left(plan.fileName.GetLength() - 5);
+// The font file "<index>_<name>" and .ttf, .otf or .ttc; empty when none.
+// A later engine's Font is exported whole, but its font file is named as
+// format 9's, by the object's name.
+CStringA FontFileFor(const FolderSink& sink, const ObjectPlan& plan, const CStringA& name) {
+    const CStringA dotFont = NamedReplacementName(plan.index, name, ClassOfKind(ObjectKind::Font));
+    if (!IsPlainFileName(dotFont)) return CStringA();
+    const CStringA stem = sink.Folder() + dotFont.Left(dotFont.GetLength() - 5);
     for (const char* ending : {".ttf", ".otf", ".ttc"})
         if (FileExists(stem + ending)) return stem + ending;
     return CStringA();
@@ -104,24 +109,51 @@ float ReadFloat(const ImageView& object, uint32_t at) {
     return value;
 }
 
-// The texture that m_Texture names, in this file; null, with the reason, when none.
+// The texture that m_Texture names, in this file; null, with the reason, when
+// none the tools write as a DDS file.
 const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, const FontFields& fields, CStringA& cause) {
-    int32_t fileId = 0, pathId = 0;
-    object.ReadI32LE(fields.At(FontField::Texture), fileId);
-    object.ReadI32LE(fields.At(FontField::Texture) + 4, pathId);
+    int32_t fileId = 0;
+    uint32_t low = 0, high = 0;
+    const uint32_t at = fields.At(FontField::Texture);
+    object.ReadI32LE(at, fileId);
+    object.ReadU32LE(at + 4, low);
+    if (fields.Size(FontField::Texture) == 12) object.ReadU32LE(at + 8, high);  // a 64-bit path id
+    const int64_t pathId = static_cast<int64_t>((uint64_t(high) << 32) | low);
     if (fileId != 0) {
         cause.Format("its atlas texture lies in another asset file (file id %d)", static_cast<int>(fileId));
         return nullptr;
     }
     for (const ObjectPlan& plan : run.source.Plans()) {
         if (plan.info.pathId != pathId) continue;
-        if (plan.kind != ObjectKind::Texture) break;
-        if (plan.verdict != Verdict::NotWritten) return &plan;
-        cause = "its atlas texture has no DDS file: " + plan.note;
+        if (plan.kind == ObjectKind::Texture && plan.verdict != Verdict::NotWritten) return &plan;
+        if (plan.kind == ObjectKind::Texture) cause = "its atlas texture has no DDS file: " + plan.note;
+        else if (plan.info.typeId == ClassOfKind(ObjectKind::Texture).typeId)
+            cause = "its atlas is a texture of engine " + run.source.Serialized().EngineVersion() +
+                    ", which has no DDS rule here yet: the table is not written without its atlas";
+        else break;
         return nullptr;
     }
-    cause.Format("its atlas texture (path id %d) is no texture of the file", static_cast<int>(pathId));
+    cause.Format("its atlas texture (path id %lld) is no texture of the file", static_cast<long long>(pathId));
     return nullptr;
+}
+
+// The file the repacker reads for the new object: of a later engine the
+// whole object (<index>_type_128), of format 9 the .font file. False when
+// the .font file cannot carry the change.
+struct FontReplacementFile {
+    CStringA name;
+    Bytes bytes;
+};
+
+bool ReplacementFileFor(const ObjectPlan& plan, const ImageView& stored, const FontFields& fields, const NameField& name,
+                        Bytes newObject, FontReplacementFile& file) {
+    if (FontLayoutIsWholeObject(*fields.layout)) {
+        file.name = WholeObjectReplacementName(plan.index, plan.info.typeId);
+        file.bytes.swap(newObject);
+        return true;
+    }
+    file.name = plan.fileName;
+    return DotFontFile(stored, newObject, name.size, file.bytes);
 }
 
 bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Failure& failure) {
@@ -159,25 +191,27 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         characters.insert(character);
     }
     GlyphAtlas atlas;
-    Bytes dotFont, dds;
+    Bytes dds;
     if (!BuildGlyphAtlas(font, fontSize, characters, atlas, cause) ||
         !DdsFromPicture(header, atlas.picture, dds, cause)) {
         Refuse(run, fontPath, cause);
         return true;
     }
-    if (!DotFontFile(object, WithCharacterTable(object, fields, atlas, fontSize), name.size, dotFont)) {
-        cause.Format("engine %s keeps the character count among the bytes that the repacker's .font file leaves "
-                     "as stored: a table of %u characters cannot replace one of %u",
+    FontReplacementFile file;
+    if (!ReplacementFileFor(plan, object, fields, name, WithCharacterTable(object, fields, atlas, fontSize), file)) {
+        cause.Format("the repacker replaces a Font of format 9 only by its .font file, which leaves the name and the "
+                     "36 bytes after it as stored, and in engine %s those hold the character count: a table of %u "
+                     "characters cannot replace one of %u",
                      FontLayoutName(*fields.layout), static_cast<unsigned>(atlas.glyphs.size()),
                      static_cast<unsigned>(fields.characterCount));
         Refuse(run, fontPath, cause);
         return true;
     }
     // The two files belong together: both are written, or neither.
-    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite) ||
+    if (KeepsNewerFile(run.sink.Folder() + file.name, fontPath, run.command.overwrite) ||
         KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite))
         return true;
-    if (!WriteDerived(run, plan.fileName, dotFont, failure) || !WriteDerived(run, texture->fileName, dds, failure))
+    if (!WriteDerived(run, file.name, file.bytes, failure) || !WriteDerived(run, texture->fileName, dds, failure))
         return false;
     run.written += 2;
     std::printf("%s: %u characters in a %ux%u atlas of %s (%s)", fontPath.GetString(),
@@ -188,27 +222,58 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
     return true;
 }
 
+// The object's first length bytes (all of them when it is shorter).
+bool ReadObjectStart(FontRun& run, const ObjectPlan& plan, uint64_t length, Bytes& bytes, Failure& failure) {
+    CStringA cause;
+    bytes.resize(static_cast<size_t>(length < plan.info.byteSize ? length : plan.info.byteSize));
+    if (bytes.empty() ||
+        ReadFileAt(run.source.File(), run.source.Serialized().ObjectOffset(plan.info), static_cast<uint32_t>(bytes.size()),
+                   bytes.data(), cause))
+        return true;
+    failure = Failure(FileRole::AssetFile, cause);
+    return false;
+}
+
+// The object's name: the plan's in format 9, read from the object's start in
+// the later formats, whose Font plans are whole objects. False only when the
+// asset file failed; named is false when the object holds no name.
+bool ObjectName(FontRun& run, const ObjectPlan& plan, CStringA& name, bool& named, Failure& failure) {
+    named = plan.hasName;
+    if (plan.hasName) {
+        name = plan.name;
+        return true;
+    }
+    Bytes start;
+    uint32_t length = 0;
+    if (!ReadObjectStart(run, plan, 4, start, failure)) return false;
+    if (!ImageView(start.data(), start.size()).ReadU32LE(0, length)) return true;
+    if (!ReadObjectStart(run, plan, 4ull + length + AlignedStringPadding(length), start, failure)) return false;
+    NameField field;
+    named = ReadNameField(ImageView(start.data(), start.size()), field);
+    name = field.name;
+    return true;
+}
+
 // One Font object's font file, where the folder holds one. False only when
 // the asset file or the folder failed.
 bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
-    const CStringA fontPath = FontFileFor(run.sink, plan);
+    CStringA objectName, cause;
+    bool named = false;
+    if (!ObjectName(run, plan, objectName, named, failure)) return false;
+    if (!named) return true;  // no name, so no font file of its name either
+    const CStringA fontPath = FontFileFor(run.sink, plan, objectName);
     if (fontPath.IsEmpty()) return true;
     if (!run.layout) {
         Refuse(run, fontPath, run.layoutCause);
         return true;
     }
-    Bytes stored(plan.info.byteSize);
-    CStringA cause;
-    if (!stored.empty() &&
-        !ReadFileAt(run.source.File(), run.source.Serialized().ObjectOffset(plan.info), plan.info.byteSize,
-                    stored.data(), cause)) {
-        failure = Failure(FileRole::AssetFile, cause);
-        return false;
-    }
+    Bytes stored;
+    if (!ReadObjectStart(run, plan, plan.info.byteSize, stored, failure)) return false;
     const ImageView object(stored.data(), stored.size());
-    FontFields fields;
     NameField name;
-    if (!ReadFontFields(object, *run.layout, fields, cause) || !ReadNameField(object, name)) {
+    ReadNameField(object, name);
+    FontFields fields;
+    if (!ReadFontFields(object, *run.layout, fields, cause)) {
         Refuse(run, fontPath, cause);
         return true;
     }
@@ -219,22 +284,31 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
     }
     if (fields.fontDataLength == 0) return ApplyBitmap(run, plan, object, fields, name, font, fontPath, failure);
     if (!FontToStore(run, object, fields, fontPath, font)) return true;
-    Bytes dotFont;
-    if (!DotFontFile(object, WithFontData(object, fields, font), name.size, dotFont)) {
+    FontReplacementFile file;
+    if (!ReplacementFileFor(plan, object, fields, name, WithFontData(object, fields, font), file)) {
         Refuse(run, fontPath, "the repacker's .font file keeps the object's first bytes, which this change would alter");
         return true;
     }
-    if (KeepsNewerFile(run.sink.Folder() + plan.fileName, fontPath, run.command.overwrite)) return true;
-    FileContent content(dotFont);
-    if (run.sink.WriteFile(plan.fileName, content, failure) != ExportSink::Written) return false;
+    if (KeepsNewerFile(run.sink.Folder() + file.name, fontPath, run.command.overwrite)) return true;
+    if (!WriteDerived(run, file.name, file.bytes, failure)) return false;
     ++run.written;
     return true;
 }
 
-CStringA EngineVersion(const SerializedFile& file) {
-    CStringA version;
-    file.ReadNulString(kHeaderSize, version);
-    return version;
+// The layout of the file's engine; a later engine's layout only for a file
+// of a later format, whose Font the repacker replaces whole.
+const FontLayout* LayoutOfFile(const SerializedFile& file, CStringA& cause) {
+    if (file.Header().version != 9 && file.BigEndian()) {
+        cause = "its objects are big-endian, which the fonts tool does not read";
+        return nullptr;
+    }
+    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
+    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
+        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
+                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
+        return nullptr;
+    }
+    return layout;
 }
 }  // namespace
 
@@ -249,11 +323,11 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(command.assetFile);
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
-    run.layout = FontLayoutFor(EngineVersion(source.Serialized()), run.layoutCause);
+    run.layout = LayoutOfFile(source.Serialized(), run.layoutCause);
     if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {
-        if (plan.kind != ObjectKind::Font || plan.fileName.IsEmpty()) continue;
+        if (plan.info.typeId != ClassOfKind(ObjectKind::Font).typeId || plan.fileName.IsEmpty()) continue;
         if (!ApplyOne(run, plan, failure)) return Fail(source.Named(failure));
     }
     std::printf("wrote %u file(s) to %s\n", run.written, sink.Folder().GetString());

@@ -44,9 +44,14 @@ Bytes WithCharacterTable(const ImageView& object, const FontFields& fields, cons
     const Bytes table = CharacterTable(fields, atlas);
     out.insert(out.end(), table.begin(), table.end());
     out.insert(out.end(), object.At(end), object.At(0) + object.Size());
-    // The fields after the table lie where the new table's end puts them.
-    const auto after = [&](FontField field) { return fields.At(field) - end + at + table.size(); };
-    PutFloat(out, after(FontField::FontSize), fontSize);
-    PutFloat(out, after(FontField::Ascent), atlas.ascender);
+    // A field after the table lies where the new table's end puts it (from
+    // 5.5 the font size comes before the table).
+    const auto place = [&](FontField field) {
+        return fields.At(field) < at ? fields.At(field) : fields.At(field) - end + at + table.size();
+    };
+    PutFloat(out, place(FontField::FontSize), fontSize);
+    PutFloat(out, place(FontField::Ascent), atlas.ascender);
+    // Format 9's .font file keeps the line spacing as stored; a whole object takes the atlas's.
+    if (FontLayoutIsWholeObject(*fields.layout)) PutFloat(out, place(FontField::LineSpacing), atlas.lineHeight);
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A bitmap Font object rebuilt for a new atlas: its character table (each
 // character's rectangle in the atlas, its place and advance), its font size
-// and ascent; every other field as stored.
+// and ascent (and where the object is written whole, its line spacing);
+// every other field as stored.
 #include "Bytes.h"
 #include "FontLayout.h"
 #include "GlyphAtlas.h"

@@ -35,3 +35,15 @@ struct ObjectPlan {
 
 // The class's name as the listing shows it: "TextAsset", "text box", "other".
 inline const char* KindName(ObjectKind kind) { return ClassOfKind(kind).name; }
+
+// A shader of an engine whose shaders hold compiled programs and no source
+// text (5.5 on): no .code rule reads it, only its whole object.
+inline bool IsCompiledShader(const ObjectPlan& plan) {
+    return plan.kind == ObjectKind::Other && plan.info.typeId == ClassOfKind(ObjectKind::Shader).typeId;
+}
+extern const char kCompiledShaderNote[];
+// A Font of an engine whose Font has no .font rule (5.0 on): a whole object,
+// named in the listing as its font file is named in the replacement folder.
+inline bool IsLaterFont(const ObjectPlan& plan) {
+    return plan.kind == ObjectKind::Other && plan.info.typeId == ClassOfKind(ObjectKind::Font).typeId;
+}

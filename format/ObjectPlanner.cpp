@@ -87,7 +87,7 @@ bool ObjectPlanner::PlanObject(ObjectPlan& plan) {
     case ObjectKind::Shader: PlanText(plan, object); break;
     case ObjectKind::Font: PlanFont(plan, object); break;
     case ObjectKind::TextBox: PlanTextBox(plan, object); break;
-    case ObjectKind::Other: PlanWholeObject(plan); break;
+    case ObjectKind::Other: PlanWholeObject(plan, object); break;
     }
     return true;
 }
@@ -121,7 +121,10 @@ bool ObjectPlanner::ReadStart(const ObjectPlan& plan, uint64_t length, ImageView
 bool ObjectPlanner::BytesToPlan(const ObjectPlan& plan, uint64_t& length) {
     length = plan.info.byteSize;
     switch (plan.kind) {
-    case ObjectKind::Other: length = 0; return true;
+    case ObjectKind::Other:
+        if (IsLaterFont(plan)) break;  // its name, which its font file is named by
+        length = 0;
+        return true;
     case ObjectKind::TextAsset:
     case ObjectKind::Shader:
     case ObjectKind::TextBox: return true;

@@ -41,7 +41,7 @@ private:
     static const uint32_t kMostPaddingBytes = 3 + 16;
     // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
     bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
-    void PlanWholeObject(ObjectPlan& plan) const;
+    void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 

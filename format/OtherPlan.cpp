@@ -17,9 +17,18 @@ bool HoldsSeparator(const unsigned char* text, uint32_t length) {
 }
 }  // namespace
 
-void ObjectPlanner::PlanWholeObject(ObjectPlan& plan) const {
+const char kCompiledShaderNote[] =
+    "a shader of engine 5.5 on holds compiled programs, no source text: no .code file, only its whole object";
+
+void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView& object) const {
     plan.fileName = WholeObjectReplacementName(plan.index, plan.info.typeId);
     Written(plan, FileOffset(plan, 0), plan.info.byteSize);
+    if (IsCompiledShader(plan)) plan.note = kCompiledShaderNote;
+    NameField name;
+    if (IsLaterFont(plan) && ReadNameField(object, name)) {
+        plan.name = name.name;
+        plan.hasName = true;
+    }
 }
 
 // A text box that cannot take a text keeps its own in the repacker and uses

@@ -134,11 +134,26 @@ void PatchCheck::CheckUnusedFiles() {
     }
 }
 
+// The replacement file made from "<index>_<name>" and the source's ending:
+// of a later engine's Font, which has no .font rule, its whole object.
+CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source) {
+    const ObjectClass& made = ClassOfKind(source.made);
+    ParsedName parsed;
+    CStringA never;
+    if (source.made == ObjectKind::Font && ParseFileName(stem + made.ending, parsed, never) &&
+        parsed.index < m_objects.size()) {
+        const SeenObject& seen = Seen(parsed.index);
+        if (seen.typeId == made.typeId && seen.objectClass->kind == ObjectKind::Other)
+            return WholeObjectReplacementName(parsed.index, seen.typeId);
+    }
+    return stem + made.ending;
+}
+
 // The file the translator edits is left out of the pack: the replacement
 // file made from it must be there, and newer than it.
 void PatchCheck::ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source) {
     const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(source.ending).GetLength());
-    const CStringA made = stem + ClassOfKind(source.made).ending;
+    const CStringA made = MadeFrom(stem, source);
     if (std::find(names.begin(), names.end(), made) == names.end())
         return finding.Add(CheckStatus::Warning, CStringA("nothing is made from it yet: the pack reads only ") + made +
                                                      ", which " + source.how + " makes from it");

@@ -141,7 +141,8 @@ void PatchCheck::ObjectDone(const ObjectContext& ctx, bool replaced) {
         CheckFinding& finding = m_result.findings[m_current];
         const ObjectKind kind = ctx.objectClass->kind;
         if (kind == ObjectKind::Font || kind == ObjectKind::Other) CheckByTypeTree(finding, ctx);
-        if (kind == ObjectKind::Other && !TypeTreeOf(m_trees, ctx.info)) CheckByStrings(finding, ctx);
+        if (kind == ObjectKind::Other && !TypeTreeOf(m_trees, ctx.info) && !CheckByFontLayout(finding, ctx))
+            CheckByStrings(finding, ctx);
         CheckAgainstStored(finding, ctx);
         CheckRoundTrip(finding, ctx);
         CheckAgainstExport(finding, ctx);

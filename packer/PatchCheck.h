@@ -58,6 +58,7 @@ private:
     void CheckXml(CheckFinding& finding, const LoadedFile& file) const;
     void CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const;
     void CheckByStrings(CheckFinding& finding, const ObjectContext& ctx);
+    bool CheckByFontLayout(CheckFinding& finding, const ObjectContext& ctx) const;
     void CheckAgainstStored(CheckFinding& finding, const ObjectContext& ctx);
     void CheckRoundTrip(CheckFinding& finding, const ObjectContext& ctx);
     void CheckTextBoxes(CheckFinding& finding, const TextBoxSource& source) const;
@@ -68,6 +69,7 @@ private:
     void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names);
     // A picture or a font file: the replacement file made from it, or none made yet, or an older one.
     void ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source);
+    CStringA MadeFrom(const CStringA& stem, const SourceFile& source);
     CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name);
     CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index);
     // The object as the walk would have seen it, read now where it was not.

@@ -4,6 +4,7 @@
 // translation's characters; and the font files and objects that are refused.
 #include "AssetPaths.h"
 #include "ExportTestSupport.h"
+#include "FontTestSupport.h"
 #include "FontFile.h"
 #include "FontLayout.h"
 #include "ObjectFields.h"
@@ -20,29 +21,6 @@
 #include <filesystem>
 
 namespace {
-// Debian's Chinese font, which scripts/setup.sh installs.
-#ifdef _WIN32
-const char kChineseFont[] = "Z:\\usr\\share\\fonts\\truetype\\wqy\\wqy-microhei.ttc";
-#else
-const char kChineseFont[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-#endif
-const char kTranslation[] = "你好，世界。再见！";
-
-const Bytes& ChineseFont() {
-    static const Bytes font = ReadFileBytes(kChineseFont);
-    return font;
-}
-
-// A small font of its own for the stored object: the Chinese font's digits.
-Bytes DigitsFont() {
-    std::set<uint32_t> digits;
-    for (uint32_t c = '0'; c <= '9'; ++c) digits.insert(c);
-    Bytes font;
-    CStringA cause;
-    EXPECT_TRUE(SubsetFont(ChineseFont(), digits, font, cause)) << cause.GetString();
-    return font;
-}
-
 struct FontScene {
     TempFolder temp{"ostrak-fonts"};
     std::string asset = temp.File("game.assets");
@@ -80,27 +58,6 @@ FontObject DynamicFont(bool later) {
     return font;
 }
 
-FontFields FieldsOf(const Bytes& object, const std::string& engine) {
-    CStringA cause;
-    const FontLayout* layout = FontLayoutFor(engine.c_str(), cause);
-    EXPECT_NE(layout, nullptr) << cause.GetString();
-    FontFields fields;
-    EXPECT_TRUE(layout && ReadFontFields(ImageView(const_cast<uint8_t*>(object.data()), object.size()), *layout, fields, cause))
-        << cause.GetString();
-    return fields;
-}
-
-Bytes FontDataOf(const Bytes& object, const FontFields& fields) {
-    const size_t at = fields.At(FontField::FontData) + 4;
-    return Bytes(object.begin() + at, object.begin() + at + fields.fontDataLength);
-}
-
-// The object's fields but the font data, as the engine reads them.
-Bytes WithoutFontData(const Bytes& object, const FontFields& fields) {
-    Bytes out(object.begin(), object.begin() + fields.At(FontField::FontData));
-    out.insert(out.end(), object.begin() + fields.End(FontField::FontData), object.end());
-    return out;
-}
 
 // The subset holds every character of the translation, of printable ASCII
 // and of the stored font, none of a fuzzy entry's, and is the subset of
@@ -168,12 +125,27 @@ TEST(FontReplacement, RefusesWhatCannotBecomeTheFont) {
 }
 
 TEST(FontLayout, KnownEnginesOnly) {
-    CStringA cause;
-    EXPECT_NE(FontLayoutFor("3.5.7f6", cause), nullptr);
-    EXPECT_NE(FontLayoutFor("4.3.4f1", cause), nullptr);
-    EXPECT_EQ(FontLayoutFor("4.0.1f2", cause), nullptr);
-    EXPECT_NE(std::string(cause.GetString()).find("engine 4.0.1f2 is not known"), std::string::npos) << cause.GetString();
-    EXPECT_EQ(FontLayoutFor("5.6.0f3", cause), nullptr);
+    const struct {
+        const char* engine;
+        const char* layout;  // null: refused
+    } cases[] = {
+        {"3.5.7f6", "3.5"}, {"4.3.4f1", "4.3-4.6"}, {"4.0.1f2", nullptr}, {"4.7.2f1", nullptr},
+        {"5.1.1f1", nullptr}, {"5.3.4f1", "5.3"}, {"5.4.0f3", "5.4"}, {"5.6.0f3", "5.5-5.6"},
+        {"2017.1.0f3", nullptr}, {"2017.3.0f3", "2017.3"}, {"2018.1.0f2", "2018.1-6000"},
+        {"6000.0.59f2", "2018.1-6000"}, {"0.0.0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        CStringA cause;
+        const FontLayout* layout = FontLayoutFor(c.engine, cause);
+        if (!c.layout) {
+            EXPECT_EQ(layout, nullptr);
+            EXPECT_NE(std::string(cause.GetString()).find(c.engine), std::string::npos) << cause.GetString();
+        } else {
+            ASSERT_NE(layout, nullptr) << cause.GetString();
+            EXPECT_STREQ(FontLayoutName(*layout), c.layout);
+        }
+    }
 }
 }  // namespace
 
@@ -285,7 +257,8 @@ TEST(BitmapFont, RefusesWhatTheRepackerCannotWrite) {
         bool later, subset;
     } cases[] = {
         {"no characters named", "3.5.0f5", false, false},
-        // The character count lies among the bytes the .font file leaves as stored.
+        // The character count lies among the bytes the .font file leaves as
+        // stored, and format 9's repacker reads a Font by no other file.
         {"a 4.x table of another size", "4.6.1f1", true, true},
     };
     for (const auto& c : cases) {

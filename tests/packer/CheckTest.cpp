@@ -3,6 +3,7 @@
 // and that it writes nothing; --renumber after a simulated game update.
 #include "CheckCommand.h"
 #include "CheckFixture.h"
+#include "EngineLayouts.h"
 #include "PatchCheck.h"
 #include "TestSupport.h"
 
@@ -245,6 +246,58 @@ TEST(Check, WholeObjectWithoutTypeTreeIsOkOnlyForChangedTexts) {
             << c.name << ": " << finding->reason.GetString();
         if (std::string(c.name) == "Unchanged")
             EXPECT_EQ(std::string(finding->reason.GetString()).find("structure"), std::string::npos);
+    }
+}
+
+// A later engine's Font has no tree in a player's file: its whole-object
+// file is vouched for by its engine's layout, read to the last byte, and the
+// font file beside it is named with that whole object, which the pack reads.
+TEST(Check, LaterFontIsCheckedByItsEnginesLayout) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.fontData = Bytes{0, 1, 0, 0, 0, 4, 0x80, 0};  // a font file's first bytes, no text to the scan
+    const Bytes stored = LaterFontObjectData(font, "2021.3.44f1");
+    font.fontData = Bytes{0, 1, 0, 0, 0, 9, 0x80, 0, 0, 3, 0xF0, 0x10, 7};
+    const Bytes replaced = LaterFontObjectData(font, "2021.3.44f1");
+    const Bytes otherRange = LaterFontObjectData(font, "5.6.0f3");  // no bools at the end
+    const auto assetOf = [&](const char* engine) {
+        return SerializedFileBuilder().FormatVersion(EngineOlder(engine, "2020.1") ? 17 : 22).EngineVersion(engine).AddObject(128, stored).Build().bytes;
+    };
+    const struct {
+        const char* name;
+        const char* engine;
+        PatchFiles files;
+        const char* file;
+        CheckStatus status;
+        const char* reason;  // a part of the reason; empty: none
+    } cases[] = {
+        {"font data replaced", "2021.3.44f1", {{"0_type_128", replaced}}, "0_type_128", CheckStatus::Ok, ""},
+        {"another range's layout", "2021.3.44f1", {{"0_type_128", otherRange}}, "0_type_128", E,
+         "does not read by its engine's Font layout (the object does not read as a Font of engine 2018.1-6000: "
+         "m_UseLegacyBoundsCalculation runs past its end)"},
+        {"no layout known", "2017.1.0f3", {{"0_type_128", replaced}}, "0_type_128", W, "structure was not checked"},
+        {"font file made", "2021.3.44f1", {{"0_Dialogue.ttf", Text("font")}, {"0_type_128", replaced}},
+         "0_Dialogue.ttf", CheckStatus::Ok, "left out: the file that 0_type_128 was made from"},
+        {"font file not made", "2021.3.44f1", {{"0_Dialogue.ttf", Text("font")}}, "0_Dialogue.ttf", W,
+         "nothing is made from it yet: the pack reads only 0_type_128, which ostrak-export --apply-fonts makes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckScene scene(assetOf(c.engine));
+        scene.Write(c.files);
+        if (c.files.size() == 2)  // the font file older than what was made from it
+            std::filesystem::last_write_time(scene.Folder() + "0_Dialogue.ttf",
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+        const CheckResult result = scene.Check();
+        const CheckFinding* finding = FindingOf(result, c.file);
+        ASSERT_NE(finding, nullptr);
+        EXPECT_EQ(finding->status, c.status) << finding->reason.GetString();
+        if (c.reason[0] == 0) {
+            EXPECT_EQ(finding->reason, "");
+        } else {
+            EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos)
+                << finding->reason.GetString();
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where the fields of a Font object lie, for the engines whose layout is
-// known (3.5, and 4.3 to 4.6), walked field by field through a checked view
-// from a description per engine: the font data, the character table and the
-// metrics that a new font file or a rebuilt atlas replaces.
+// known (3.5, 4.3 to 4.6, 5.3 to 5.6, 2017.3 to 6000.x), walked field by field
+// through a checked view from a description per engine range: the font data,
+// the character table and the metrics that a new font file or a rebuilt atlas
+// replaces. The fonts tool writes by it and the check reads by it.
 #include "CString.h"
 #include "ImageView.h"
 
@@ -12,7 +13,8 @@ enum class FontField {
     Name, AsciiStartOffset, FontCountX, FontCountY, Kerning, LineSpacing, PerCharacterKerning,
     CharacterSpacing, CharacterPadding, ConvertCase, DefaultMaterial, CharacterRects, Texture,
     KerningValues, GridFont, PixelScale, FontData, FontSize, Ascent, DefaultStyle, FontNames,
-    FallbackFonts, FontRenderingMode, Count
+    FallbackFonts, FontRenderingMode, Tracking, Descent, UseLegacyBoundsCalculation, ShouldRoundAdvanceValue,
+    Count
 };
 
 struct FontLayout;
@@ -31,10 +33,13 @@ struct FontFields {
     uint32_t End(FontField field) const { return At(field) + Size(field); }
 };
 
-// The layout for an engine version ("3.5.0f5", "4.6.2f1"); null, with the
-// reason, where it is not known here.
+// The layout for an engine version ("3.5.0f5", "4.6.2f1", "2021.3.44f1");
+// null, with the reason, where it is not known here.
 const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause);
 const char* FontLayoutName(const FontLayout& layout);
+// Whether the engine's file replaces a Font as a whole object (the later
+// engines), rather than by the .font file of format 9.
+bool FontLayoutIsWholeObject(const FontLayout& layout);
 
 // The fields of a Font object by the layout. False, with the reason, when the
 // object does not read so to its last byte.

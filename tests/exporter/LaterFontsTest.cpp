@@ -1,0 +1,223 @@
+// Fonts of the later engines (5.3 to 6000) from font files: the whole object
+// with its font data the (subset) font file, every other field kept, for a
+// few engine ranges and formats; a bitmap font's new table in the whole
+// object; and the fonts that are refused.
+#include "AssetPaths.h"
+#include "BitmapFont.h"
+#include "ExportRecord.h"
+#include "ExportTestSupport.h"
+#include "FontFile.h"
+#include "FontTestSupport.h"
+#include "LaterTextures.h"
+#include "ObjectFields.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+struct LaterEngine {
+    uint32_t format;
+    const char* engine;
+};
+
+// One of each layout: 5.3, 5.4 (m_Descent), 5.6 (four fields up front),
+// 2017.3 (one bool at the end), 2021.3 and 6000.0 (two).
+const LaterEngine kEngines[] = {
+    {15, "5.3.4f1"}, {15, "5.4.3f1"}, {17, "5.6.0f3"}, {17, "2017.3.0f3"}, {22, "2021.3.44f1"}, {22, "6000.0.59f2"},
+};
+
+FontObject StoredFont(bool dynamic) {
+    FontObject font;
+    font.name = "Title Font";  // its name field padded, as most are
+    font.fontNames = {"Arial"};
+    if (dynamic) {
+        font.fontData = DigitsFont();
+    } else {
+        font.characters = {{'A', {0, 0.5f, 0.25f, 0.5f}, {0, 0, 8, -8}, 8}};
+        font.texturePathId = 3;
+    }
+    return font;
+}
+
+// The bitmap font's Alpha8 atlas (path id 3).
+LaterTexture Atlas() {
+    LaterTexture atlas;
+    atlas.name = "Font Texture";
+    atlas.width = atlas.height = 32;
+    atlas.format = 1;
+    atlas.pixels = Bytes(32 * 32, 0);
+    return atlas;
+}
+
+struct LaterFontScene {
+    TempFolder temp{"ostrak-laterfonts"};
+    std::string asset = temp.File("sharedassets0.assets");
+    std::string folder = std::string(DeriveAssetPaths(asset.c_str()).unpakFolder.GetString());
+    std::string po = temp.File("zh.po");
+    Bytes object;
+
+    LaterFontScene(uint32_t format, const std::string& engine, const Bytes& font) : object(font) {
+        WriteFileBytes(asset, SerializedFileBuilder()
+                                  .FormatVersion(format)
+                                  .EngineVersion(engine)
+                                  .AddObject(49, TextAssetData("t", "x"))
+                                  .AddObject(128, font)
+                                  .AddObject(28, LaterTextureObject(engine, Atlas()))
+                                  .Build()
+                                  .bytes);
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+        WriteFileBytes(folder + "1_Title Font.ttf", ChineseFont());
+    }
+    int Apply(bool subset) {
+        std::vector<std::string> args{"--apply-fonts"};
+        if (subset) args.insert(args.end(), {"--subset", po});
+        args.push_back(asset);
+        return RunExporterProgram(args);
+    }
+    // Every file of the folder but the font file.
+    std::vector<std::string> Written() const {  // in name order
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "1_Title Font.ttf" && name != kExportRecordName) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+}  // namespace
+
+// The subset of the translation's characters, printable ASCII and the stored
+// font's becomes the font data of the whole object, which the pack writes
+// as it is and which reads by its engine's layout with every other field kept.
+TEST(LaterFonts, DynamicFontIsTheWholeObjectWithTheSubset) {
+    std::set<uint32_t> wanted;
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    Bytes expected;
+    CStringA cause;
+    ASSERT_TRUE(SubsetFont(ChineseFont(), wanted, expected, cause)) << cause.GetString();
+    for (const LaterEngine& e : kEngines) {
+        SCOPED_TRACE(e.engine);
+        LaterFontScene scene(e.format, e.engine, LaterFontObjectData(StoredFont(true), e.engine));
+        const std::vector<ObjectPlan> plans = PlansOf(ReadFileBytes(scene.asset));
+        EXPECT_EQ(plans[1].name, "Title Font");  // the listing names what the font file is named by
+        EXPECT_EQ(plans[1].fileName, "1_type_128");
+        ASSERT_EQ(scene.Apply(true), 0);
+        EXPECT_EQ(scene.Written(), std::vector<std::string>{"1_type_128"});  // no .font file
+        const Bytes made = ReadFileBytes(scene.folder + "1_type_128");
+        ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+
+        const Bytes packed = ObjectBytes(ReadFileBytes(scene.asset), 1);
+        EXPECT_EQ(packed, made);
+        const FontFields fields = FieldsOf(packed, e.engine);
+        EXPECT_EQ(FontDataOf(packed, fields), expected);
+        EXPECT_EQ(WithoutFontData(packed, fields), WithoutFontData(scene.object, FieldsOf(scene.object, e.engine)));
+    }
+}
+
+TEST(LaterFonts, WholeFontFileWithoutSubset) {
+    LaterFontScene scene(22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "2021.3.44f1"));
+    ASSERT_EQ(scene.Apply(false), 0);
+    ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+    const Bytes packed = ObjectBytes(ReadFileBytes(scene.asset), 1);
+    EXPECT_EQ(FontDataOf(packed, FieldsOf(packed, "2021.3.44f1")), ChineseFont());
+}
+
+// Nothing is written where the object's layout is not known or where the
+// object does not read by its engine's.
+TEST(LaterFonts, RefusesWhatItCannotWrite) {
+    const struct {
+        const char* name;
+        uint32_t format;
+        std::string engine;
+        Bytes object;
+    } cases[] = {
+        {"5.0 to 5.2, not seen", 15, "5.1.0f3", LaterFontObjectData(StoredFont(true), "5.4.3f1")},
+        {"2017.1, not seen", 17, "2017.1.0f3", LaterFontObjectData(StoredFont(true), "2017.3.0f3")},
+        {"no engine stamp", 22, "0.0.0", LaterFontObjectData(StoredFont(true), "2021.3.44f1")},
+        {"another range's layout", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "5.6.0f3")},
+        {"a format-9 layout", 17, "5.6.0f3", FontObjectData(StoredFont(true))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaterFontScene scene(c.format, c.engine, c.object);
+        EXPECT_EQ(scene.Apply(true), 1);
+        EXPECT_EQ(scene.Written(), std::vector<std::string>{});
+    }
+}
+
+// A later bitmap font is written whole with its atlas's DDS file: a table of
+// another length, every character of the translation, printable ASCII and
+// the stored table, the atlas's pixels in the packed texture.
+TEST(LaterFonts, BitmapFontForChineseCharactersWithItsAtlas) {
+    std::set<uint32_t> wanted{'A'};
+    AddCharactersOf(kTranslation, wanted);
+    AddPrintableAscii(wanted);
+    for (const LaterEngine& e : {LaterEngine{17, "5.6.0f3"}, LaterEngine{22, "2021.3.44f1"}}) {
+        SCOPED_TRACE(e.engine);
+        LaterFontScene scene(e.format, e.engine, LaterFontObjectData(StoredFont(false), e.engine));
+        ASSERT_EQ(scene.Apply(true), 0);
+        EXPECT_EQ(scene.Written(), (std::vector<std::string>{"1_type_128", "2_Font Texture.dds"}));
+        const Bytes dds = ReadFileBytes(scene.folder + "2_Font Texture.dds");
+        ASSERT_EQ(PackWithRepacker(scene.asset), 0);
+        const Bytes packed = ReadFileBytes(scene.asset);
+        const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
+        const FontFields fields = FieldsOf(font, e.engine);
+        ASSERT_EQ(fields.characterCount, wanted.size());
+        std::set<uint32_t> named;
+        for (uint32_t i = 0; i < fields.characterCount; ++i)
+            named.insert(ReadU32LE(font, fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize));
+        EXPECT_EQ(named, wanted);
+        ASSERT_GT(dds.size(), 128u);
+        EXPECT_NE(std::search(texture.begin(), texture.end(), dds.begin() + 128, dds.end()), texture.end());
+    }
+}
+
+namespace {
+float FloatField(const Bytes& object, const FontFields& fields, FontField field) {
+    const uint32_t bits = ReadU32LE(object, fields.At(field));
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+Bytes FieldBytes(const Bytes& object, const FontFields& fields, FontField field) {
+    return Bytes(object.begin() + fields.At(field), object.begin() + fields.End(field));
+}
+}  // namespace
+
+// A later bitmap font is written whole, so its new table may be of another
+// length: the object reads by its layout with a character of the atlas per
+// entry, the font size, ascent and line height of the atlas, wherever its
+// engine puts them (before the table from 5.5), and the other fields kept.
+TEST(LaterFonts, BitmapFontTableOfAnotherLengthReadsByItsLayout) {
+    std::set<uint32_t> characters{'A'};
+    AddCharactersOf("你好世界", characters);
+    GlyphAtlas atlas;
+    CStringA cause;
+    ASSERT_TRUE(BuildGlyphAtlas(ChineseFont(), 20, characters, atlas, cause)) << cause.GetString();
+    for (const char* engine : {"5.3.4f1", "5.6.0f3", "2021.3.44f1"}) {
+        SCOPED_TRACE(engine);
+        const Bytes stored = LaterFontObjectData(StoredFont(false), engine);
+        const FontFields before = FieldsOf(stored, engine);
+        const Bytes rebuilt =
+            WithCharacterTable(ImageView(const_cast<uint8_t*>(stored.data()), stored.size()), before, atlas, 20);
+        const FontFields after = FieldsOf(rebuilt, engine);
+        ASSERT_EQ(after.characterCount, characters.size());
+        std::set<uint32_t> named;
+        for (uint32_t i = 0; i < after.characterCount; ++i)
+            named.insert(ReadU32LE(rebuilt, after.At(FontField::CharacterRects) + 4 + i * after.characterSize));
+        EXPECT_EQ(named, characters);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::FontSize), 20.0f);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::Ascent), atlas.ascender);
+        EXPECT_EQ(FloatField(rebuilt, after, FontField::LineSpacing), atlas.lineHeight);
+        for (FontField kept : {FontField::Name, FontField::Texture, FontField::FontNames, FontField::FallbackFonts,
+                               FontField::Tracking, FontField::FontRenderingMode})
+            EXPECT_EQ(FieldBytes(rebuilt, after, kept), FieldBytes(stored, before, kept)) << static_cast<int>(kept);
+    }
+}
