@@ -3,11 +3,17 @@
 #include "BundleFiles.h"
 #include "FileSystem.h"
 
+#include <algorithm>
+
 void FolderBundles::IndexFolder() {
     m_indexed = true;
     std::vector<CStringA> names;
     const CStringA folder = m_folder.IsEmpty() ? CStringA("./") : m_folder;
     if (!ListFolderFiles(folder, names)) return;
+    // In name order, so that where two bundles hold one name the same one is
+    // read every time, and a bundle before the repacker's backup of it (its
+    // name and "_bak"), which holds the original of the inner file.
+    std::sort(names.begin(), names.end());
     for (const CStringA& name : names) {
         const CStringA path = m_folder + name;
         if (path == m_ownPath) continue;

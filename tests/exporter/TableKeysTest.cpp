@@ -50,6 +50,12 @@ LocalizationFileSpec SharedOnly() {
     return spec;
 }
 
+LocalizationFileSpec OlderShared() {
+    LocalizationFileSpec spec = SharedOnly();
+    spec.keys = {{101, "old.audio"}, {100, "old.back"}};
+    return spec;
+}
+
 LocalizationFileSpec BothInOneFile() {
     LocalizationFileSpec spec;
     spec.texts = kTexts;
@@ -81,6 +87,8 @@ std::vector<Layout> Layouts() {
          {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})},
           {"shared.bundle", Bundle({{"CAB-shared", shared, 4}})},
           {"other.bundle", Bundle({{"CAB-other", LocalizationFile(SharedOnly()), 4}})},
+          // The repacker's backup of the shared bundle holds older keys: the bundle itself is read.
+          {"shared.bundle_bak", Bundle({{"CAB-shared", LocalizationFile(OlderShared()), 4}})},
           {"notes.txt", Bytes(40, 'x')}},
          {},
          "tables-fr.bundle",
