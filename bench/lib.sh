@@ -22,6 +22,18 @@ need_space() {
 now_ns() { date +%s%N; }
 load_average() { cut -d ' ' -f 1-3 /proc/loadavg; }
 
+# Seconds, processor seconds (user and system, the command's children
+# included) and peak resident set size in KiB of one command, on one line.
+timed_run_cpu() {
+  local start end report
+  report=$(mktemp)
+  start=$(now_ns)
+  /usr/bin/time -f '%U %S %M' -o "$report" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; rm -f "$report"; exit 1; }
+  end=$(now_ns)
+  tail -n 1 "$report" | awk -v a="$start" -v b="$end" '{ printf "%.4f %.2f %d\n", (b - a) / 1e9, $1 + $2, $3 }'
+  rm -f "$report"
+}
+
 # Seconds and peak resident set size in KiB of one command, on one line.
 timed_run_rss() {
   local start end report

@@ -3,26 +3,31 @@
 # `ostrak -in`, against `cp` of the same file and a durable copy in the same
 # run. The durable copy is what the rebuild promises on top of a copy: copy to
 # a file beside the target, `fsync` it, rename it over the old file, `fsync`
-# the folder. Two sizes: the timed one (512 MiB, 100,000 objects), whose
-# median rebuild may take at most 1.10 times the durable copy's, and a large one (3 GiB, 100,000 objects); at both the
-# rebuild's peak memory may be at most 64 MiB, whatever the file's size. At
-# the timed size, `ostrak --check` of a small patch (a whole object, a text
-# asset, a shader) may take at most the time of one `cat` of the file. Then
-# a file whose table is out of storage order (256 MiB, 50,000 objects), whose
-# median rebuild may take at most 1.5 times cp's (its ratio to the durable
-# copy is printed too). Then a file of format 22 (engine 2021.3: 64-bit
-# offsets, no type trees) of the timed size, judged by the same goal against
-# the durable copy. Last, a file whose text
+# the folder. Each measured on two kinds of disk: the ordinary one (BENCH_DIR)
+# and one that flushes at once (a tmpfs, BENCH_FAST_DIR), where the work that
+# a slow flush hides costs its full time. Two layouts at the timed size (512
+# MiB, 100,000 objects): the table in storage order, and the table out of
+# storage order (shuffled); on both disks and in both layouts the median
+# rebuild may take at most 1.05 times the durable copy's, and its median
+# processor time (user and system) at most 1.10 times the durable copy's.
+# Then on the ordinary disk a large size (3 GiB, 100,000 objects); at every
+# size the rebuild's peak memory may be at most 64 MiB. At the timed size,
+# `ostrak --check` of a small patch (a whole object, a text asset, a shader)
+# may take at most the time of one `cat` of the file. Then, on the ordinary
+# disk, a file of format 22 (engine 2021.3: 64-bit offsets, no type trees) of
+# the timed size, judged by the same goals. Last, a file whose text
 # asset takes up 900 MiB, replaced by a text of 5 bytes: the rebuild's peak
 # memory may be at most 64 MiB there too.
-# Prints the median times, their ratio and the peak memory, each goal with
+# Prints the median times, their ratios and the peak memory, each goal with
 # "met" or "MISSED".
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
 # BENCH_RUNS (9: single runs here vary by 10%; the time goal is judged on 5 or more); BENCH_LARGE_MIB (3072;
 # 0 leaves the large size out), BENCH_LARGE_OBJECTS (100000), BENCH_LARGE_RUNS
-# (1); BENCH_SHUFFLED_MIB (256; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (50000);
-# BENCH_FORMAT22_MIB (512; 0 leaves it out); BENCH_TEXT_MIB (900; 0 leaves it out); BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_BIN (folder of
+# (1); BENCH_SHUFFLED_MIB (512; 0 leaves it out), BENCH_SHUFFLED_OBJECTS (100000);
+# BENCH_FORMAT22_MIB (512; 0 leaves it out); BENCH_TEXT_MIB (900; 0 leaves it out); BENCH_DIR (the ordinary disk; $TMPDIR or /tmp),
+# BENCH_FAST_DIR (the disk that flushes at once; /dev/shm where that is a tmpfs;
+# "none" leaves it out), OSTRAK_BIN (folder of
 # ostrak and ostrak-bench-assets; build/native/bin, built here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,13 +38,19 @@ RUNS="${BENCH_RUNS:-9}"
 LARGE_MIB="${BENCH_LARGE_MIB:-3072}"
 LARGE_OBJECTS="${BENCH_LARGE_OBJECTS:-100000}"
 LARGE_RUNS="${BENCH_LARGE_RUNS:-1}"
-SHUFFLED_MIB="${BENCH_SHUFFLED_MIB:-256}"
-SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-50000}"
-SHUFFLED_RATIO_GOAL=1.5
+SHUFFLED_MIB="${BENCH_SHUFFLED_MIB:-512}"
+SHUFFLED_OBJECTS="${BENCH_SHUFFLED_OBJECTS:-100000}"
 TEXT_MIB="${BENCH_TEXT_MIB:-900}"
 FORMAT22_MIB="${BENCH_FORMAT22_MIB:-512}"
-PARENT="${BENCH_DIR:-${TMPDIR:-/tmp}}"
-RATIO_GOAL=1.10
+ORDINARY_DIR="${BENCH_DIR:-${TMPDIR:-/tmp}}"
+FAST_DIR="${BENCH_FAST_DIR:-}"
+if [ -z "$FAST_DIR" ]; then
+  FAST_DIR=none
+  [ "$(stat -f -c %T /dev/shm 2>/dev/null)" != tmpfs ] || FAST_DIR=/dev/shm
+fi
+PARENT="$ORDINARY_DIR"  # the disk that bench_size measures on
+RATIO_GOAL=1.05
+CPU_RATIO_GOAL=1.10
 CHECK_RATIO_GOAL=1.00
 MEMORY_GOAL_MIB=64
 FEWEST_TIMED_RUNS=5
@@ -52,7 +63,7 @@ all_identical=yes
 
 # One size: generates the file, runs cp, cat and ostrak interleaved, prints
 # the figures. $4 is "timed" when the ratio goal is judged at this size,
-# "shuffled" for a table out of storage order, judged by its own goal,
+# "shuffled" for a table out of storage order, judged by the same goals,
 # "format22" for a file of format 22, judged as the timed one.
 bench_size() {  # size_mib objects runs timed|reference|shuffled
   local size_mib=$1 objects=$2 runs=$3 judged=$4
@@ -71,7 +82,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   # destinations exist from then on, so every timed run truncates and rewrites one.
   # Its peak memory counts: the first pack makes the backup as well.
   cp "$assets" "$copy"
-  local run cp_times=() cat_times=() durable_times=() ostrak_times=() ostrak_rss=()
+  local run cp_times=() cat_times=() durable_times=() ostrak_times=() ostrak_rss=() durable_cpu=() ostrak_cpu=()
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
   ostrak_rss+=("${run#* }")
   [ "$judged" != shuffled ] || cp "$assets" "$work/first.assets"
@@ -89,12 +100,16 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
     run=$(timed_run_rss sh -c 'cat "$1" > "$2"' sh "$assets"_bak "$copy")
     cat_times+=("${run% *}")
     sync
-    run=$(timed_run_rss sh -c 'cp "$1" "$2.new" && sync "$2.new" && mv -f "$2.new" "$2" && sync "$(dirname "$2")"' \
+    run=$(timed_run_cpu sh -c 'cp "$1" "$2.new" && sync "$2.new" && mv -f "$2.new" "$2" && sync "$(dirname "$2")"' \
       sh "$assets"_bak "$copy")
-    durable_times+=("${run% *}")
+    durable_times+=("${run%% *}")
+    run=${run#* }
+    durable_cpu+=("${run% *}")
     sync
-    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$assets")
-    ostrak_times+=("${run% *}")
+    run=$(timed_run_cpu "$OSTRAK_BIN/ostrak" -in "$assets")
+    ostrak_times+=("${run%% *}")
+    run=${run#* }
+    ostrak_cpu+=("${run% *}")
     ostrak_rss+=("${run#* }")
   done
 
@@ -105,7 +120,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   cmp -s "$assets" "$reference" && identical=yes
   [ "$identical" = yes ] || all_identical=no
 
-  local cp_median cat_median durable_median ostrak_median ratio cat_ratio durable_ratio peak_mib
+  local cp_median cat_median durable_median ostrak_median ratio cat_ratio durable_ratio peak_mib cpu_ratio
   cp_median=$(median "${cp_times[@]}")
   cat_median=$(median "${cat_times[@]}")
   durable_median=$(median "${durable_times[@]}")
@@ -114,19 +129,18 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   durable_ratio=$(awk -v a="$ostrak_median" -v b="$durable_median" 'BEGIN { printf "%.2f", a / b }')
   cat_ratio=$(awk -v a="$ostrak_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
   peak_mib=$(awk -v k="$(max "${ostrak_rss[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')
+  cpu_ratio=$(awk -v a="$(median "${ostrak_cpu[@]}")" -v b="$(median "${durable_cpu[@]}")" \
+    'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 
   local order="in storage order"
   [ "$judged" != shuffled ] || order="its table out of storage order"
   [ "$judged" != format22 ] || order="in storage order, format 22"
-  echo "== file: $size bytes ($size_mib MiB), $objects objects $order, no replacements; $runs timed runs each"
+  echo "== file: $size bytes ($size_mib MiB), $objects objects $order, no replacements; $runs timed runs each; in $PARENT ($(stat -f -c %T "$PARENT"))"
   echo "cp            median $(fmt_s "$cp_median") s   runs: $(fmt_list "${cp_times[@]}")"
   echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
   echo "durable copy  median $(fmt_s "$durable_median") s   runs: $(fmt_list "${durable_times[@]}")   (cp, fsync, rename, fsync of the folder)"
   echo "ostrak -in    median $(fmt_s "$ostrak_median") s   runs: $(fmt_list "${ostrak_times[@]}")"
-  if [ "$judged" = shuffled ]; then
-    echo "ratio ostrak/cp: $ratio (goal <= $SHUFFLED_RATIO_GOAL: $(verdict "$ratio <= $SHUFFLED_RATIO_GOAL"))"
-    echo "ratio ostrak/durable copy: $durable_ratio"
-  elif [ "$judged" != timed ] && [ "$judged" != format22 ]; then
+  if [ "$judged" != timed ] && [ "$judged" != shuffled ] && [ "$judged" != format22 ]; then
     echo "ratio ostrak/cp: $ratio, ostrak/durable copy: $durable_ratio (for reference; the time goal is judged at $SIZE_MIB MiB)"
   elif [ "$runs" -lt "$FEWEST_TIMED_RUNS" ]; then
     echo "ratio ostrak/cp: $ratio (for reference)"
@@ -134,6 +148,11 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   else
     echo "ratio ostrak/cp: $ratio (for reference)"
     echo "ratio ostrak/durable copy: $durable_ratio (goal <= $RATIO_GOAL: $(verdict "$durable_ratio <= $RATIO_GOAL"))"
+  fi
+  if [ "$judged" = timed ] || [ "$judged" = shuffled ] || [ "$judged" = format22 ]; then
+    local cpu_verdict="not judged on fewer than $FEWEST_TIMED_RUNS runs"
+    [ "$runs" -lt "$FEWEST_TIMED_RUNS" ] || cpu_verdict=$(verdict "$cpu_ratio <= $CPU_RATIO_GOAL")
+    echo "processor time: ostrak median $(median "${ostrak_cpu[@]}") s, durable copy $(median "${durable_cpu[@]}") s: ratio $cpu_ratio (goal <= $CPU_RATIO_GOAL: $cpu_verdict)"
   fi
   echo "ratio ostrak/cat: $cat_ratio (for reference: a copy through user space)"
   echo "ostrak peak resident memory: $peak_mib MiB, first pack included (goal <= $MEMORY_GOAL_MIB MiB: $(verdict "$peak_mib <= $MEMORY_GOAL_MIB"))"
@@ -148,8 +167,10 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   work=""
 }
 
-# The check each pack makes before it rebuilds: the asset file, of the size its
-# record names, read whole for its CRC-32C; part of every ostrak run above.
+# The check a pack makes where the asset file has a recorded rebuild's size
+# but not its stamp (a new modification time, a file system without stamps):
+# the asset file read whole for its CRC-32C, during the rebuild's flush. The
+# runs above know their rebuild by its stamp and make no such read.
 bench_record_check() {  # assets runs
   local assets=$1 runs=$2 times=() line=""
   for _ in $(seq "$runs"); do
@@ -219,9 +240,12 @@ bench_big_text() {  # size_mib runs
 
 echo "rebuild benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"
 echo "load average at start: $(load_average)"
-bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
+for PARENT in "$ORDINARY_DIR" $([ "$FAST_DIR" = none ] || echo "$FAST_DIR"); do
+  bench_size "$SIZE_MIB" "$OBJECTS" "$RUNS" timed
+  [ "$SHUFFLED_MIB" -eq 0 ] || bench_size "$SHUFFLED_MIB" "$SHUFFLED_OBJECTS" "$RUNS" shuffled
+done
+PARENT="$ORDINARY_DIR"
 [ "$LARGE_MIB" -eq 0 ] || bench_size "$LARGE_MIB" "$LARGE_OBJECTS" "$LARGE_RUNS" reference
-[ "$SHUFFLED_MIB" -eq 0 ] || bench_size "$SHUFFLED_MIB" "$SHUFFLED_OBJECTS" "$RUNS" shuffled
 [ "$FORMAT22_MIB" -eq 0 ] || bench_size "$FORMAT22_MIB" "$OBJECTS" "$RUNS" format22
 [ "$TEXT_MIB" -eq 0 ] || bench_big_text "$TEXT_MIB" 3
 echo "load average at end: $(load_average)"

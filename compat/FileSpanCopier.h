@@ -1,6 +1,6 @@
 #pragma once
-// Copies spans of one file into another without looking at the bytes: the
-// rebuild's runs of unchanged objects, which make up most of an asset file.
+// Copies spans of one file into another without looking at the bytes: a
+// UnityFS bundle's blocks, written to a scratch file first, into the bundle.
 #include "CFile.h"
 #include "CString.h"
 

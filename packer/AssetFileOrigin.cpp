@@ -121,6 +121,17 @@ void JudgeAsNoRebuild(const char* assetPath, const char* backupPath, uint64_t si
     origin.comparison.reason = "its content is not what the last pack wrote";
 }
 
+// A rebuild whose stamp is still the one recorded is that rebuild: nothing
+// has written to it since it was made.
+bool KnownByStamp(const PackRecord& record, AssetFileOrigin& origin) {
+    for (size_t i = 0; i < record.rebuilds.size() && i < record.stamps.size(); ++i) {
+        if (record.stamps[i] != origin.assetStamp) continue;
+        origin.rebuildInPlace.push_back(record.rebuilds[i]);
+        return true;
+    }
+    return false;
+}
+
 // The record names this backup: the decision is the record's. Where a
 // recorded rebuild has the asset file's size, only the content can tell.
 void JudgeByRecord(const char* assetPath, const char* backupPath, const PackRecord& record, AssetFileOrigin& origin) {
@@ -128,6 +139,7 @@ void JudgeByRecord(const char* assetPath, const char* backupPath, const PackReco
     uint64_t size = 0;
     // A missing asset file, or one that is no asset file, tells nothing: the backup stands.
     if (!SizeOf(assetPath, size, origin)) return;
+    if (KnownByStamp(record, origin)) return;
     for (const FileChecksum& rebuild : record.rebuilds)
         if (rebuild.size == size) origin.rebuildsOfItsSize.push_back(rebuild);
     if (origin.rebuildsOfItsSize.empty()) JudgeAsNoRebuild(assetPath, backupPath, size, origin);
@@ -192,6 +204,7 @@ CStringA PackSourceOf(const char* assetPath) {
 
 AssetFileOrigin JudgeAssetFile(const char* assetPath, const char* backupPath, const char* recordPath) {
     AssetFileOrigin origin;
+    origin.assetStamp = StampOfFile(assetPath);
     CStringA cause;
     if (!IdentifyBackup(backupPath, origin.backup, cause)) {
         origin.comparison.verdict = OriginalComparison::BackupUnreadable;

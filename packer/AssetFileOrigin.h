@@ -6,7 +6,9 @@
 // is no record of this backup, the comparison of the metadata does
 // (OriginalComparison), which never takes a rebuild for an update.
 // The asset file is read only where its size is that of a recorded rebuild
-// or of the backup: any other size is an answer already. Reading it whole for
+// or of the backup, and its stamp is not the recorded rebuild's (a rebuild
+// that nothing wrote to since is known by its stamp alone): any other size
+// is an answer already. Reading it whole for
 // its checksum is left to SettleByContent, which the pack calls once the
 // rebuild from the backup is written and the disk is busy with it.
 #include "OriginalComparison.h"
@@ -25,6 +27,9 @@ struct AssetFileOrigin {
     // The recorded rebuilds of the asset file's size, until its content tells
     // whether it is one of them.
     std::vector<FileChecksum> rebuildsOfItsSize;
+    // The asset file's stamp as the judgement found it, for the next record
+    // to name the rebuild in place by.
+    FileStamp assetStamp;
 };
 
 // Everything but the read of the asset file's whole content: a verdict that

@@ -39,8 +39,3 @@ void OutputWriter::WriteThrough(const void* bytes, uint32_t n) {
     m_written.Add(bytes, n);
     m_file.Write(bytes, n);
 }
-
-void OutputWriter::Counted(const Crc32c& span) {
-    Flush();
-    m_written.Append(span);
-}

@@ -17,10 +17,7 @@ public:
     void Write(const void* bytes, uint32_t n);
     // Writes at once, after what is gathered: for bytes held elsewhere already.
     void WriteThrough(const void* bytes, uint32_t n);
-    // Counts bytes that reached the file another way (copied by the system),
-    // by their checksum; what is gathered goes first.
-    void Counted(const Crc32c& span);
-    // The checksum of every byte written, counted or gathered, in file order.
+    // The checksum of every byte written, in file order.
     const Crc32c& Written() const { return m_written; }
     // Hands what is gathered to the file; raises the file's exception on failure.
     void Flush();

@@ -15,11 +15,19 @@ const char kFirstLine[] = "ostrak pack record 1: what the last pack wrote to the
 const uint32_t kLongestRecord = 4096;
 const size_t kMostRebuilds = 2;
 
-CStringA RebuildLine(const FileChecksum& file, bool first) {
+CStringA RebuildLine(const FileChecksum& file, const FileStamp& stamp, bool first) {
     CStringA line;
-    line.Format("%s: %" PRIu64 " bytes, CRC-32C %08" PRIx32 "\n", first ? "rebuild" : "earlier rebuild", file.size,
+    line.Format("%s: %" PRIu64 " bytes, CRC-32C %08" PRIx32, first ? "rebuild" : "earlier rebuild", file.size,
                 file.crc32c);
-    return line;
+    CStringA stampText;
+    if (stamp.known)
+        stampText.Format("; as file %" PRIx64 ":%" PRIx64 " of %" PRIu64 " bytes modified at %" PRIu64, stamp.volume,
+                         stamp.file, stamp.size, stamp.modified);
+    return line + stampText + "\n";
+}
+
+FileStamp StampAt(const PackRecord& record, size_t i) {
+    return i < record.stamps.size() ? record.stamps[i] : FileStamp();
 }
 
 CStringA BackupLine(const BackupIdentity& backup) {
@@ -48,15 +56,22 @@ bool SplitLines(const CStringA& text, std::vector<CStringA>& lines) {
     return true;
 }
 
-bool ParseRebuildLine(const CStringA& line, bool first, FileChecksum& file) {
+// A line without a stamp, as a record written where there was none (or by
+// an earlier version), reads with a stamp not known.
+bool ParseRebuildLine(const CStringA& line, bool first, FileChecksum& file, FileStamp& stamp) {
     uint64_t size = 0;
     unsigned crc = 0;
-    const char* format = first ? "rebuild: %" SCNu64 " bytes, CRC-32C %8x"
-                               : "earlier rebuild: %" SCNu64 " bytes, CRC-32C %8x";
-    if (std::sscanf(line.GetString(), format, &size, &crc) != 2) return false;
+    const char* format = first ? "rebuild: %" SCNu64 " bytes, CRC-32C %8x; as file %" SCNx64 ":%" SCNx64
+                                 " of %" SCNu64 " bytes modified at %" SCNu64
+                               : "earlier rebuild: %" SCNu64 " bytes, CRC-32C %8x; as file %" SCNx64 ":%" SCNx64
+                                 " of %" SCNu64 " bytes modified at %" SCNu64;
+    const int fields = std::sscanf(line.GetString(), format, &size, &crc, &stamp.volume, &stamp.file, &stamp.size,
+                                   &stamp.modified);
+    if (fields != 2 && fields != 6) return false;
+    stamp.known = fields == 6;
     file.size = size;
     file.crc32c = crc;
-    return RebuildLine(file, first) == line;
+    return RebuildLine(file, stamp, first) == line;
 }
 
 bool ParseBackupLine(const CStringA& line, BackupIdentity& backup) {
@@ -74,7 +89,8 @@ bool ParseBackupLine(const CStringA& line, BackupIdentity& backup) {
 
 CStringA FormatPackRecord(const PackRecord& record) {
     CStringA body(kFirstLine);
-    for (size_t i = 0; i < record.rebuilds.size(); ++i) body += RebuildLine(record.rebuilds[i], i == 0);
+    for (size_t i = 0; i < record.rebuilds.size(); ++i)
+        body += RebuildLine(record.rebuilds[i], StampAt(record, i), i == 0);
     body += BackupLine(record.backup);
     return body + ChecksumLine(body);
 }
@@ -89,8 +105,10 @@ bool ParsePackRecord(const CStringA& text, PackRecord& record) {
     PackRecord parsed;
     for (size_t i = 1; i + 2 < lines.size(); ++i) {
         FileChecksum file;
-        if (!ParseRebuildLine(lines[i], i == 1, file)) return false;
+        FileStamp stamp;
+        if (!ParseRebuildLine(lines[i], i == 1, file, stamp)) return false;
         parsed.rebuilds.push_back(file);
+        parsed.stamps.push_back(stamp);
     }
     if (!ParseBackupLine(lines[lines.size() - 2], parsed.backup)) return false;
     record = parsed;

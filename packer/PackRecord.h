@@ -6,8 +6,11 @@
 // and metadata). The next pack tells by it its own rebuild from a file that
 // another program wrote since. Its last line is the checksum of the lines
 // before it: a record damaged in any byte reads as no record at all.
+// Where the file system keeps stamps faithfully, each rebuild's line carries
+// its stamp too, by which the next pack knows it without reading it.
 #include "CString.h"
 #include "Crc32c.h"
+#include "FileStamp.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +30,9 @@ struct PackRecord {
     // The pack's rebuild first; after it at most one earlier rebuild, which
     // stays in place when the pack is cut short before its rebuild replaces it.
     std::vector<FileChecksum> rebuilds;
+    // The file system's stamp of each rebuild, as far as known: stamps[i]
+    // is rebuilds[i]'s; one missing or not known is none.
+    std::vector<FileStamp> stamps;
     BackupIdentity backup;
 };
 

@@ -82,8 +82,6 @@ int RepackWalk::Run() {
     ReleaseTextBoxSource();
     m_state.metadata.Release();
     m_backup.Release();
-    m_copier.Release();
-    std::vector<unsigned char>().swap(m_sumBuffer);
     return ok ? 0 : 1;
 }
 
@@ -313,34 +311,25 @@ bool RepackWalk::CopyObjectUnchanged(ObjectContext& ctx) {
 }
 
 // What the window holds of a pending copy is written from it: those bytes
-// were read already. The rest goes through the span copier.
+// were read already. The rest is read into the window, or for a short copy
+// into the writer's buffer.
 bool RepackWalk::CopyPending() {
     WriteHeldPending();
     PendingCopy& pending = m_state.pending;
     if (pending.length == 0) return true;
+    if (pending.length > kSmallCopy) return CopyThroughWindow();
     const PendingCopy copy = pending;
     pending = PendingCopy();
-    CStringA cause;
-    if (copy.length <= kSmallCopy) return CopySmallPending(copy);
-    Crc32c span;
-    if (!ChecksumOfBackupSpan(copy, span)) return false;
-    m_output.Counted(span);
-    if (!m_copier.Copy(m_backupFile, copy.start, copy.length, m_assetFile, cause)) return Fail(FileRole::Backup, cause);
-    return true;
+    return CopySmallPending(copy);
 }
 
-// A span that the system copies never passes through the process, but the
-// rebuild's checksum counts every byte: the span is read for it once more.
-bool RepackWalk::ChecksumOfBackupSpan(const PendingCopy& copy, Crc32c& span) {
-    const uint64_t kPart = 1u << 20;
-    if (m_sumBuffer.empty()) m_sumBuffer.resize(kPart);
-    CStringA cause;
-    for (uint64_t done = 0; done < copy.length;) {
-        const uint32_t n = static_cast<uint32_t>(copy.length - done < kPart ? copy.length - done : kPart);
-        if (!ReadFileAt(m_backupFile, copy.start + done, n, m_sumBuffer.data(), cause))
-            return Fail(FileRole::Backup, cause);
-        span.Add(m_sumBuffer.data(), n);
-        done += n;
+// A long span passes through the window, each byte read once and counted by
+// the checksum as it is written. A copy by the system would save the process
+// that one read, but the checksum would then read the span a second time.
+bool RepackWalk::CopyThroughWindow() {
+    while (m_state.pending.length > 0) {
+        if (!m_backup.MoveTo(m_state.pending.start)) return FailBackupRead();
+        WriteHeldPending();
     }
     return true;
 }

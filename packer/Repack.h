@@ -7,7 +7,6 @@
 #include "CString.h"
 #include "Crc32c.h"
 #include "Failure.h"
-#include "FileSpanCopier.h"
 #include "FileSystem.h"
 #include "MetadataImage.h"
 #include "ObjectClasses.h"
@@ -144,7 +143,7 @@ private:
     bool WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written);
     bool CopyObjectUnchanged(ObjectContext& ctx);
     bool CopyPending();
-    bool ChecksumOfBackupSpan(const PendingCopy& copy, Crc32c& span);
+    bool CopyThroughWindow();
     // Writes what the window holds of the pending copy, which keeps the rest.
     void WriteHeldPending();
     // The walk's reads of the backup, through the window.
@@ -201,13 +200,11 @@ private:
     WalkRecorder* m_recorder = nullptr;  // set for the dry run only
     OutputWriter m_output;
     BackupReader m_backup;
-    FileSpanCopier m_copier;
     RepackState m_state;
     RepackPaths m_paths;
     Failure m_failure;
     WriteBack m_writeBack;
     uint64_t m_writeBackStartedAt = 0;  // the output offset at the last start
-    std::vector<unsigned char> m_sumBuffer;  // for ChecksumOfBackupSpan
     FileChecksum m_written;
     bool m_replacedAny = false;
 };

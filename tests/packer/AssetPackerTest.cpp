@@ -2,11 +2,16 @@
 // rebuild that replaces the asset file only once complete, a game update
 // taken as the new original, batches, and the unpack placeholder.
 #include "FileNameLock.h"
+#include "FileStamp.h"
 #include "PackRecord.h"
 #include "PackerRun.h"
 
 #include <chrono>
 #include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -497,6 +502,53 @@ const LaterPackCase kLaterPacksOfTheSameSize[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterPackOfTheSameSize, testing::ValuesIn(kLaterPacksOfTheSameSize), LaterPackName);
+
+// The file's bytes replaced in place, its modification time then set back to
+// what it was, to the platform's last unit (the C++ library's call on
+// Windows keeps only whole seconds).
+void WriteKeepingTheTime(const std::string& path, const Bytes& bytes) {
+#ifdef _WIN32
+    FILETIME written{};
+    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+    WriteFileBytes(path, bytes);
+    file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+#else
+    const auto time = std::filesystem::last_write_time(path);
+    WriteFileBytes(path, bytes);
+    std::filesystem::last_write_time(path, time);
+#endif
+}
+
+// A rebuild is known by its stamp, unread: an update written over it in
+// place, as long as it, with its modification time set back to the
+// rebuild's, is taken for the rebuild (the one thing a stamp cannot tell).
+// Where the file system gives no stamp, the content tells the update apart.
+TEST(LaterPack, KnowsItsOwnRebuildByItsStampWithoutReadingIt) {
+    const Bytes original = Original();
+    GameFolder game(original, PatchKeepingEverySize());
+    ASSERT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    const FileStamp rebuilt = StampOfFile(game.Asset().c_str());
+    WriteKeepingTheTime(game.Asset(), WithUnreplacedObjectChanged());
+    const FileStamp updated = StampOfFile(game.Asset().c_str());
+    ASSERT_EQ(updated.known, rebuilt.known);
+    if (rebuilt.known) ASSERT_TRUE(updated == rebuilt) << "the update in place did not keep the stamp";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const Bytes source = rebuilt.known ? original : WithUnreplacedObjectChanged();
+    EXPECT_TRUE(ReadFileBytes(game.Backup()) == source) << (rebuilt.known ? "the stamp was not gone by" : "no stamp, and the content was not read");
+    EXPECT_TRUE(ReadFileBytes(game.Asset()) == Rebuild(source, PatchKeepingEverySize()).output);
+    EXPECT_EQ(errors.find(kNotOurs) != std::string::npos, !rebuilt.known) << errors;
+}
 
 // ---- An asset file that cannot be read for a moment ----
 

@@ -74,9 +74,18 @@ TEST(Crc32c, LongBuffersAgreeWithTheTable) {
                 << length << " bytes from " << start;
 }
 
+// The first rebuild with its stamp, the earlier one without (as where the
+// file system gave none).
 PackRecord SampleRecord() {
     PackRecord record;
     record.rebuilds = {{536870912ull, 0x1A2B3C4Du}, {4294967295ull, 0x00000007u}};
+    FileStamp stamp;
+    stamp.volume = 0x801;
+    stamp.file = 0xFFFFFFFFFFFFFFF0ull;
+    stamp.size = 536870912ull;
+    stamp.modified = 1798906715130241666ull;
+    stamp.known = true;
+    record.stamps = {stamp, FileStamp()};
     record.backup = {536870920ull, 2048, 0xFFFFFFFFu};
     return record;
 }
@@ -88,8 +97,30 @@ TEST(PackRecord, ReadsBackWhatItWrites) {
     ASSERT_EQ(read.rebuilds.size(), 2u);
     EXPECT_TRUE(read.rebuilds[0] == SampleRecord().rebuilds[0]);
     EXPECT_TRUE(read.rebuilds[1] == SampleRecord().rebuilds[1]);
+    ASSERT_EQ(read.stamps.size(), 2u);
+    EXPECT_TRUE(read.stamps[0] == SampleRecord().stamps[0]);
+    EXPECT_FALSE(read.stamps[1].known);
     EXPECT_TRUE(read.backup == SampleRecord().backup);
-    EXPECT_NE(text.Find("rebuild: 536870912 bytes, CRC-32C 1a2b3c4d\n"), -1) << text.GetString();
+    EXPECT_NE(text.Find("rebuild: 536870912 bytes, CRC-32C 1a2b3c4d; as file 801:fffffffffffffff0 of 536870912 bytes "
+                        "modified at 1798906715130241666\n"),
+              -1)
+        << text.GetString();
+    EXPECT_NE(text.Find("earlier rebuild: 4294967295 bytes, CRC-32C 00000007\n"), -1) << text.GetString();
+}
+
+// A record of an earlier version, which wrote no stamps, still reads: its
+// rebuilds are then known by their content alone.
+TEST(PackRecord, ReadsARecordWithoutStamps) {
+    PackRecord unstamped = SampleRecord();
+    unstamped.stamps.clear();
+    const CStringA text = FormatPackRecord(unstamped);
+    EXPECT_EQ(text.Find("as file"), -1) << text.GetString();
+    PackRecord read;
+    ASSERT_TRUE(ParsePackRecord(text, read)) << text.GetString();
+    ASSERT_EQ(read.rebuilds.size(), 2u);
+    ASSERT_EQ(read.stamps.size(), 2u);
+    EXPECT_FALSE(read.stamps[0].known);
+    EXPECT_FALSE(read.stamps[1].known);
 }
 
 // Any change to a record makes it no record: one that named another file

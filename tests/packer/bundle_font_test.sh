@@ -37,10 +37,16 @@ original=$(sha256sum < "$work/native/$BUNDLE")
 
 (cd "$work/native" && "$NATIVE" -in "$BUNDLE" > /dev/null) || fail "the native pack failed"
 (cd "$work/tested" && "${OSTRAK[@]}" -in "$BUNDLE_ARG" > /dev/null) || fail "the pack under test failed"
-for file in "$BUNDLE" "${BUNDLE}_bak" "${BUNDLE}_packed"; do
+for file in "$BUNDLE" "${BUNDLE}_bak"; do
   if cmp -s "$work/native/$file" "$work/tested/$file"; then ok "$file as the native tool writes it"
   else fail "$file differs from the native tool's"; fi
 done
+# The records name the same content; each file's stamp (its number and time
+# on its own disk), and so the record's own checksum, differ.
+content_named() { sed -e 's/; as file .*//' -e '/^checksum of the lines above/d' "$1"; }
+if [ "$(content_named "$work/native/${BUNDLE}_packed")" = "$(content_named "$work/tested/${BUNDLE}_packed")" ]; then
+  ok "${BUNDLE}_packed names what the native tool's names"
+else fail "${BUNDLE}_packed names other files than the native tool's"; fi
 [ "$(sha256sum < "$work/tested/${BUNDLE}_bak")" = "$original" ] && ok "the backup is the original" ||
   fail "the backup is not the original"
 [ "$(sha256sum < "$work/tested/$BUNDLE")" != "$original" ] && ok "the bundle was rebuilt" ||

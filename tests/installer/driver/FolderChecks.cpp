@@ -22,6 +22,27 @@ void Walk(const std::wstring& root, const std::wstring& relative, FolderSnapshot
     ::FindClose(search);
 }
 
+// A repacker's record as the files it names by their content: each file's
+// stamp (its number and time on its own disk), and with it the record's own
+// checksum line, left out.
+std::string ContentNamed(const std::vector<unsigned char>& record) {
+    std::string text(record.begin(), record.end()), named;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("checksum of the lines above", 0) == 0) continue;
+        named += line.substr(0, line.find("; as file")) + "\n";
+    }
+    return named;
+}
+
+bool IsRecord(const std::wstring& path) {
+    const std::wstring ending = L"_packed";
+    return path.size() > ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 std::wstring Hex(DWORD value) {
     wchar_t text[16];
     swprintf(text, 16, L"0x%lX", static_cast<unsigned long>(value));
@@ -60,7 +81,9 @@ void CheckUnchanged(Report& report, const FolderSnapshot& before, const FolderSn
         const FileState &was = entry.second, &is = now->second;
         if (!was.readable || !is.readable) report.Fail(L"cannot read, to compare: " + entry.first);
         else if (is.attributes != was.attributes) report.Fail(L"attributes changed in the game folder: " + entry.first);
-        else if (is.size != was.size || is.content != was.content) report.Fail(L"changed in the game folder: " + entry.first);
+        else if (IsRecord(entry.first) ? ContentNamed(is.content) != ContentNamed(was.content)
+                                       : is.size != was.size || is.content != was.content)
+            report.Fail(L"changed in the game folder: " + entry.first);
     }
 }
 
@@ -99,6 +122,20 @@ void CheckSameBytes(Report& report, const std::wstring& path, const std::wstring
         return;
     }
     report.Check(got == wanted, path + L" differs from " + expected);
+}
+
+void CheckSameFile(Report& report, const std::wstring& path, const std::wstring& expected) {
+    if (!IsRecord(path)) return CheckSameBytes(report, path, expected);
+    std::vector<unsigned char> got, wanted;
+    if (!ReadWholeFile(expected, wanted)) {
+        report.Fail(L"cannot read the expected record " + expected);
+        return;
+    }
+    if (!ReadWholeFile(path, got)) {
+        report.Fail(L"cannot read " + path);
+        return;
+    }
+    report.Check(ContentNamed(got) == ContentNamed(wanted), path + L" names other files than " + expected);
 }
 
 void CheckMissing(Report& report, const std::wstring& path) { report.Check(!Exists(path), L"still there: " + path); }

@@ -40,6 +40,11 @@ bool Exists(const std::wstring& path);
 
 // The file at path holds exactly the bytes of the file at expected.
 void CheckSameBytes(Report& report, const std::wstring& path, const std::wstring& expected);
+// CheckSameBytes, but for a repacker's record ("..._packed"): both name the
+// same files by their content. Each file's stamp (its number and time on its
+// own disk), and with it the record's own checksum line, differ from one
+// folder to another and are left out; so they are in CheckUnchanged.
+void CheckSameFile(Report& report, const std::wstring& path, const std::wstring& expected);
 void CheckMissing(Report& report, const std::wstring& path);
 // The file exists and has all of the attribute bits in mask set.
 void CheckHasAttributes(Report& report, const std::wstring& path, DWORD mask);

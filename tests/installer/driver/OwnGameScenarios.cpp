@@ -70,7 +70,7 @@ bool Install(const OwnGame& game, const ScenarioSetup& setup, Report& report, st
 void CheckInstalled(const ScenarioSetup& setup, Report& report, const FolderSnapshot& before) {
     for (const auto& expected : TakeSnapshot(setup.expect))
         if (!(expected.second.attributes & FILE_ATTRIBUTE_DIRECTORY))
-            CheckSameBytes(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
+            CheckSameFile(report, setup.game + L"\\" + expected.first, setup.expect + L"\\" + expected.first);
     std::vector<std::wstring> backups;
     for (const auto& expected : TakeSnapshot(setup.expect)) {
         const std::wstring& name = expected.first;
