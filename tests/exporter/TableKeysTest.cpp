@@ -150,38 +150,56 @@ TEST(TableKeys, EachEntryNamesItsKeyWhereverTheSharedDataLies) {
     }
 }
 
+// The strings exported and "Retour" translated, with or without the key
+// comments: the PO file to apply.
+std::string TranslatedPo(const Folder& folder, const Layout& layout, bool withKeys) {
+    EXPECT_EQ(folder.Run(layout, {"--strings"}), 0);
+    std::string text = ReadText(folder.temp.File(layout.po));
+    EXPECT_NE(text.find("#. key \"menu.back\"\n"), std::string::npos);
+    if (!withKeys) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 7, "#. key ") != 0) kept += line + "\n";
+        text = kept;
+    }
+    const std::string marker = "msgid \"Retour\"\nmsgstr \"\"";
+    const size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, marker.size(), "msgid \"Retour\"\nmsgstr \"Zurück zum Menü\"");
+    const std::string translated = folder.temp.File("fr.po");
+    WriteFileBytes(translated, Bytes(text.begin(), text.end()));
+    EXPECT_EQ(MsgfmtCheck(translated), "");
+    return translated;
+}
+
 // The PO file translated, and the same without its key comments, give the same replacement file.
 TEST(TableKeys, ApplyIsUnchangedByTheKeyComments) {
     const Layout layout = Layouts()[2];
-    std::map<std::string, Bytes> written;
+    std::map<bool, Bytes> written;
     for (bool withKeys : {true, false}) {
         SCOPED_TRACE(withKeys ? "with the key comments" : "without them");
         Folder folder(layout);
-        ASSERT_EQ(folder.Run(layout, {"--strings"}), 0);
-        const std::string po = folder.temp.File(layout.po), translated = folder.temp.File("fr.po");
-        std::string text = ReadText(po);
-        ASSERT_NE(text.find("#. key \"menu.back\"\n"), std::string::npos);
-        if (!withKeys) {
-            std::string kept;
-            std::istringstream lines(text);
-            for (std::string line; std::getline(lines, line);)
-                if (line.compare(0, 7, "#. key ") != 0) kept += line + "\n";
-            text = kept;
-        }
-        const std::string marker = "msgid \"Retour\"\nmsgstr \"\"";
-        ASSERT_NE(text.find(marker), std::string::npos);
-        text.replace(text.find(marker), marker.size(), "msgid \"Retour\"\nmsgstr \"Zurück zum Menü\"");
-        WriteFileBytes(translated, Bytes(text.begin(), text.end()));
-        EXPECT_EQ(MsgfmtCheck(translated), "");
-        std::vector<std::string> args = {"--apply-strings", translated};
-        ASSERT_EQ(folder.Run(layout, args), 0);
+        ASSERT_EQ(folder.Run(layout, {"--apply-strings", TranslatedPo(folder, layout, withKeys)}), 0);
         const std::string object = folder.temp.File(layout.asset + "_unpak/0_type_114");
         ASSERT_TRUE(fs::exists(object));
-        Bytes bytes = ReadFileBytes(object);
-        const std::string stored(bytes.begin(), bytes.end());
+        written[withKeys] = ReadFileBytes(object);
+        const std::string stored(written[withKeys].begin(), written[withKeys].end());
         EXPECT_NE(stored.find("Zurück zum Menü"), std::string::npos);
-        written[withKeys ? "with" : "without"] = bytes;
     }
-    EXPECT_EQ(written["with"], written["without"]);
+    EXPECT_EQ(written[true], written[false]);
+}
+
+// The translated table packed into its bundle (whose file lists a type
+// serialized by reference) reads again, its entry still naming its key.
+TEST(TableKeys, TranslatedTablePacksAndKeepsItsKey) {
+    const Layout layout = Layouts()[2];
+    Folder folder(layout);
+    ASSERT_EQ(folder.Run(layout, {"--apply-strings", TranslatedPo(folder, layout, true)}), 0);
+    ASSERT_EQ(PackWithRepacker(folder.temp.File(layout.asset)), 0);
+    ASSERT_EQ(folder.Run(layout, {"--strings", "--overwrite"}), 0);
+    std::map<std::string, PoEntry> entries = PoEntriesOf(folder.temp.File(layout.po));
+    EXPECT_EQ(entries[Context(0)].id, "Zurück zum Menü");
+    EXPECT_EQ(KeyComments(entries[Context(0)]), std::vector<std::string>{"key \"menu.back\""});
 }
 }  // namespace
