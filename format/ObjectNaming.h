@@ -3,8 +3,11 @@
 // of its class, the class name of a script object's script (read from the
 // MonoScript it points to, in the same file or in a file that the file lists
 // among its external files: inside a bundle another serialized file of the
-// bundle, else a file of the same folder), and a component's game
-// object's name. Every read is bounds-checked; what cannot be found is empty.
+// bundle, else a file of the same folder, else, where the siblings search
+// there, a serialized file inside another bundle of that folder), and a
+// component's game object's name; and any object such a reference names,
+// read whole with its file's trees (a string table's shared keys). Every
+// read is bounds-checked; what cannot be found is empty.
 #include "Bytes.h"
 #include "CFile.h"
 #include "CString.h"
