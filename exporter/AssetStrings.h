@@ -44,7 +44,7 @@ public:
     bool Read(const ObjectPlan& plan, ImageView& object, ObjectStrings& found, Failure& failure);
     // The strings of other bytes for the object, such as its rewrite, found as Read finds them.
     ObjectStrings Find(const ObjectPlan& plan, const ImageView& object) const {
-        return FindObjectStrings(m_trees, plan.info, object);
+        return FindObjectStrings(m_trees, plan.info, object, m_metadata.File().Layout());
     }
     // The object's name as its entries show it: its own, else its game object's.
     CStringA NameOf(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);

@@ -6,12 +6,9 @@
 // body is never held whole.
 #include "BundleContainer.h"
 #include "ByteStreams.h"
+#include "LzmaCodec.h"
 
 #include <cstddef>
-
-// The largest dictionary the decoder accepts: the engine's bundles use 8 MiB
-// or less, and a 32-bit process must still find the room.
-enum : uint32_t { kMaxBundleDictionary = 128u << 20 };
 
 // Decodes the stored body, which holds exactly the last level's compressed
 // end of bytes, into body. Fails with the reason when the stream is damaged,
@@ -33,15 +30,13 @@ public:
     bool Write(const unsigned char* data, size_t size, CStringA& reason);
     // After exactly bodySize bytes: the rest of the stream.
     bool Finish(CStringA& reason);
-    uint64_t StoredSize() const { return m_storedSize; }
+    uint64_t StoredSize() const { return m_encoder ? m_encoder->StoredSize() : m_storedSize; }
 
 private:
-    bool Code(int action, CStringA& reason);
     BundleBodyWriter(const BundleBodyWriter&) = delete;
     BundleBodyWriter& operator=(const BundleBodyWriter&) = delete;
 
-    struct Encoder;
-    Encoder* m_encoder = nullptr;
+    LzmaEncoder* m_encoder = nullptr;
     BundleKind m_kind = BundleKind::Raw;
     ByteSink* m_stored = nullptr;
     uint64_t m_bodySize = 0;

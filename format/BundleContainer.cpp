@@ -1,6 +1,7 @@
 #include "BundleContainer.h"
 
 #include "DecimalText.h"
+#include "FieldReader.h"
 #include "Refusal.h"
 
 #include <cstring>
@@ -10,29 +11,6 @@ const char kWebSignature[] = "UnityWeb";
 const char kRawSignature[] = "UnityRaw";
 // Real bundles hold one to three levels; a count far beyond is damage, not a bundle.
 const uint32_t kMaxLevels = 64;
-
-// Reads the header's fields in order, remembering the first that did not fit.
-class FieldReader {
-public:
-    explicit FieldReader(const ImageView& view) : m_view(view) {}
-    bool U32(uint32_t& value) {
-        if (!m_view.ReadU32BE(m_at, value)) return false;
-        m_at += 4;
-        return true;
-    }
-    bool String(CStringA& value) {
-        uint64_t length;
-        if (!m_view.FindNul(m_at, length)) return false;
-        value = CStringA(reinterpret_cast<const char*>(m_view.At(m_at)), static_cast<int>(length));
-        m_at += length + 1;
-        return true;
-    }
-    uint64_t At() const { return m_at; }
-
-private:
-    const ImageView& m_view;
-    uint64_t m_at = 0;
-};
 
 bool ReadSignature(FieldReader& r, BundleHeader& header, CStringA& reason) {
     CStringA signature;

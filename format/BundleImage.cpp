@@ -19,17 +19,6 @@ private:
     uint64_t m_at;
 };
 
-class VectorSink : public ByteSink {
-public:
-    explicit VectorSink(std::vector<unsigned char>& out) : m_out(out) {}
-    bool Write(const unsigned char* data, size_t size, CStringA&) override {
-        m_out.insert(m_out.end(), data, data + size);
-        return true;
-    }
-
-private:
-    std::vector<unsigned char>& m_out;
-};
 }  // namespace
 
 bool ReadBundleImage(const ImageView& file, uint64_t bodyLimit, BundleImage& bundle, CStringA& reason) {

@@ -26,7 +26,7 @@ bool IsScriptObject(const ObjectInfo& info);
 // inside it and runs on past its end. The next string is looked for after it.
 std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start);
 // Where the scan of the object starts: after a script object's header.
-uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const EngineLayout& layout = FormatNineLayout());
+uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const EngineLayout& layout);
 // Whether the bytes would be taken as a string's text by the scan.
 bool LooksLikeText(const unsigned char* text, uint32_t length);
 
@@ -36,9 +36,10 @@ struct ObjectStrings {
     CStringA note;  // why the type tree was not used where the file has one
 };
 // The object's strings: by its class's tree in trees where there is one that
-// reads the object whole, else by the scan.
+// reads the object whole, else by the scan. The layout is the file's own (a
+// script object's header differs between engines), never assumed.
 ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info,
-                                const ImageView& object, const EngineLayout& layout = FormatNineLayout());
+                                const ImageView& object, const EngineLayout& layout);
 
 // The object with texts[i] in place of strings[i] (strings in object order,
 // none overlapping): each length written anew, each aligned string of a new

@@ -124,7 +124,7 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     std::vector<StoredString> placed;
     if (DiffersOnlyInStrings(storedView, strings, rebuiltView, first, &placed)) {
         // The strings export and apply read the object it makes by the scan too.
-        if (!ScanFindsJust(rebuiltView, ScanStart(ctx.info, rebuiltView), placed, first))
+        if (!ScanFindsJust(rebuiltView, ScanStart(ctx.info, rebuiltView, m_metadata.File().Layout()), placed, first))
             finding.Add(CheckStatus::Warning, "the scan finds other strings in the object it makes than the texts it "
                                               "changed (from byte " + DecimalText(first) +
                                               "): the strings export would read it otherwise");

@@ -6,7 +6,7 @@
 # the game's bundle is then what ostrak -in makes of it natively, its
 # untouched inner files byte for byte. The patch.ini gives the walkthrough's
 # texts, so the own-game scenario installs it. Expects run_scenario, WORK,
-# NATIVE_BIN, WIN_BIN, REPORT.
+# NATIVE_BIN, WIN_BIN, REPORT, ROOT.
 
 SCENE=$WORK/scene
 SCENE_BUNDLE=Scene_Data/Scene.unity3d
@@ -15,15 +15,7 @@ scene_failed() { echo "!! scene-bundle: $*" | tee -a "$REPORT"; failed=1; }
 
 # Every msgstr made from its msgid, in Chinese.
 translate_po() {  # po file
-  python3 - "$1" <<'PY'
-import re, sys
-path = sys.argv[1]
-parts = open(path, encoding="utf-8").read().split("\n\n")
-for i, part in enumerate(parts):
-    m = re.search(r'^msgid "(.+)"$', part, re.M)
-    if m: parts[i] = part.replace('msgstr ""', 'msgstr "译%s文"' % m.group(1))
-open(path, "w", encoding="utf-8").write("\n\n".join(parts))
-PY
+  python3 "$ROOT/tests/fixtures/translate_po.py" "$1"
 }
 
 make_scene_patch() {

@@ -5,29 +5,11 @@
 
 #include <lz4.h>
 #include <lz4hc.h>
-#include <lzma.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 const size_t kChunk = 64 * 1024;
-// The decoder's largest dictionary: the engine writes 8 MiB or less, and a
-// 32-bit process must still find the room.
-const uint32_t kMaxDictionary = 128u << 20;
-const uint32_t kLargestBinaryTreeDictionary = 4u << 20;
-
-// Reads exactly want bytes unless the source ends first.
-bool ReadFull(ByteSource& source, unsigned char* to, size_t want, size_t& got, CStringA& reason) {
-    got = 0;
-    while (got < want) {
-        size_t piece = 0;
-        if (!source.Read(to + got, want - got, piece, reason)) return false;
-        if (piece == 0) break;
-        got += piece;
-    }
-    return true;
-}
 
 bool ReadStored(ByteSource& stored, uint64_t size, std::vector<unsigned char>& to, const CStringA& what,
                 CStringA& reason) {
@@ -81,35 +63,6 @@ bool DecodeLz4(ByteSource& stored, uint64_t storedSize, uint64_t size, ByteSink&
     return out.Write(decoded.data(), decoded.size(), reason);
 }
 
-// The properties, then the stream; the engine records the size in the block
-// info only, so the decoder is told it, and an end marker right there is
-// accepted as liblzma's own readers accept it.
-struct LzmaDecoder {
-    lzma_stream stream = LZMA_STREAM_INIT;
-    lzma_options_lzma* options = nullptr;
-    ~LzmaDecoder() {
-        lzma_end(&stream);
-        free(options);
-    }
-};
-
-bool StartLzmaDecoder(const unsigned char properties[5], uint64_t size, LzmaDecoder& decoder, const CStringA& what,
-                      CStringA& reason) {
-    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-    if (lzma_properties_decode(&filters[0], nullptr, properties, 5) != LZMA_OK)
-        return Refuse(reason, what + ": bad LZMA header: its properties are not ones the decoder takes");
-    decoder.options = static_cast<lzma_options_lzma*>(filters[0].options);
-    if (decoder.options->dict_size > kMaxDictionary)
-        return Refuse(reason, what + ": bad LZMA header: a dictionary of " + DecimalText(decoder.options->dict_size) +
-                              " bytes, more than " + DecimalText(kMaxDictionary));
-    decoder.options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-    lzma_set_ext_size(*decoder.options, size);
-    lzma_ret ret = lzma_raw_decoder(&decoder.stream, filters);
-    if (ret == LZMA_MEM_ERROR) return Refuse(reason, "out of memory for the LZMA decoder");
-    if (ret != LZMA_OK) return Refuse(reason, what + ": bad LZMA header: the decoder refuses its options");
-    return true;
-}
-
 bool DecodeLzma(ByteSource& stored, uint64_t storedSize, uint64_t size, ByteSink& out, const CStringA& what,
                 CStringA& reason) {
     unsigned char properties[5];
@@ -118,7 +71,7 @@ bool DecodeLzma(ByteSource& stored, uint64_t storedSize, uint64_t size, ByteSink
     if (!ReadFull(stored, properties, 5, got, reason)) return false;
     if (got != 5) return Refuse(reason, what + ": the bundle ends inside it");
     LzmaDecoder decoder;
-    if (!StartLzmaDecoder(properties, size, decoder, what, reason)) return false;
+    if (!StartLzmaDecoder(properties, size, decoder, what + ": ", reason)) return false;
     std::vector<unsigned char> in(kChunk), decoded(kChunk);
     uint64_t inLeft = storedSize - 5;
     for (;;) {
@@ -187,78 +140,8 @@ bool EncodeMemoryBlock(BlockCompression kind, const unsigned char* data, size_t 
     return true;
 }
 
-struct LzmaBlockEncoder::Stream {
-    lzma_stream stream = LZMA_STREAM_INIT;
-    lzma_options_lzma options;
-    std::vector<unsigned char> out = std::vector<unsigned char>(kChunk);
-    ~Stream() { lzma_end(&stream); }
-};
-
-LzmaBlockEncoder::LzmaBlockEncoder() {}
-LzmaBlockEncoder::~LzmaBlockEncoder() { delete m_stream; }
-
-bool LzmaBlockEncoder::Start(const unsigned char properties[5], uint64_t size, ByteSink& stored, CStringA& reason) {
-    m_stored = &stored;
-    m_size = size;
-    m_stream = new Stream;
-    lzma_options_lzma& options = m_stream->options;
-    if (lzma_lzma_preset(&options, 6)) return Refuse(reason, "the LZMA preset is not supported");
-    unsigned props = properties[0];
-    if (props >= 9 * 5 * 5) return Refuse(reason, "bad LZMA header: its properties are not ones the decoder takes");
-    options.lc = props % 9;
-    options.lp = (props / 9) % 5;
-    options.pb = props / 45;
-    uint32_t dict = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 | uint32_t(properties[3]) << 16 |
-                    uint32_t(properties[4]) << 24;
-    if (dict > kMaxDictionary) return Refuse(reason, "bad LZMA header: its dictionary is too large");
-    options.dict_size = std::max<uint32_t>(dict, LZMA_DICT_SIZE_MIN);
-    // The preset's binary trees take about 11.5 times the dictionary: for the
-    // engine's 512 KiB ones, 6 MiB, and the blocks come out near their
-    // original sizes. A large dictionary takes the hash chains instead, near
-    // 7.5 times, to stay inside the rebuild's memory.
-    options.mf = options.dict_size <= kLargestBinaryTreeDictionary ? LZMA_MF_BT4 : LZMA_MF_HC4;
-    options.ext_flags = 0;
-    lzma_set_ext_size(options, size);
-    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    lzma_ret ret = lzma_raw_encoder(&m_stream->stream, filters);
-    if (ret == LZMA_MEM_ERROR) return Refuse(reason, "out of memory for the LZMA encoder");
-    if (ret != LZMA_OK) return Refuse(reason, "the LZMA encoder refuses the original block's properties");
-    unsigned char header[5] = {properties[0], uint8_t(options.dict_size), uint8_t(options.dict_size >> 8),
-                               uint8_t(options.dict_size >> 16), uint8_t(options.dict_size >> 24)};
-    if (!stored.Write(header, sizeof header, reason)) return false;
-    m_storedSize = sizeof header;
-    return true;
-}
-
-bool LzmaBlockEncoder::Code(int action, CStringA& reason) {
-    lzma_stream& s = m_stream->stream;
-    for (;;) {
-        s.next_out = m_stream->out.data();
-        s.avail_out = m_stream->out.size();
-        lzma_ret ret = lzma_code(&s, static_cast<lzma_action>(action));
-        size_t produced = m_stream->out.size() - s.avail_out;
-        if (produced != 0) {
-            if (!m_stored->Write(m_stream->out.data(), produced, reason)) return false;
-            m_storedSize += produced;
-        }
-        if (ret == LZMA_STREAM_END) return true;
-        if (ret != LZMA_OK)
-            return Refuse(reason, ret == LZMA_MEM_ERROR ? "out of memory for the LZMA encoder" : "the LZMA encoder failed");
-        if (action == LZMA_RUN && s.avail_in == 0) return true;
-    }
-}
-
-bool LzmaBlockEncoder::Write(const unsigned char* data, size_t size, CStringA& reason) {
-    m_given += size;
-    if (m_given > m_size) return Refuse(reason, "the rebuilt LZMA block outgrew its size");
-    m_stream->stream.next_in = data;
-    m_stream->stream.avail_in = size;
-    return Code(LZMA_RUN, reason);
-}
-
-bool LzmaBlockEncoder::Finish(CStringA& reason) {
-    if (m_given != m_size) return Refuse(reason, "the rebuilt LZMA block came short of its size");
-    m_stream->stream.next_in = nullptr;
-    m_stream->stream.avail_in = 0;
-    return Code(LZMA_FINISH, reason);
-}
+// The preset's binary trees for the engine's 512 KiB dictionaries, near
+// 6 MiB of tables, and the blocks come out near their original sizes; a
+// large dictionary takes the hash chains instead, to stay inside the
+// rebuild's memory.
+const LzmaEncoding kLzmaBlockEncoding = {4u << 20, false, "LZMA block"};

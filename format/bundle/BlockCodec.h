@@ -6,6 +6,7 @@
 // one LZMA1 stream after its 5 property bytes, with no size field, and
 // streams through in pieces however large it is.
 #include "ByteStreams.h"
+#include "LzmaCodec.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,28 +37,6 @@ enum : int { kLz4HcLevel = 12 };
 bool EncodeMemoryBlock(BlockCompression kind, const unsigned char* data, size_t size,
                        std::vector<unsigned char>& stored, CStringA& reason);
 
-// One LZMA block written as its data is given in pieces: the 5 property
-// bytes of the block it replaces (lc, lp, pb and the dictionary the engine
-// sized its reader for), then the stream with no end marker.
-class LzmaBlockEncoder {
-public:
-    LzmaBlockEncoder();
-    ~LzmaBlockEncoder();
-    bool Start(const unsigned char properties[5], uint64_t size, ByteSink& stored, CStringA& reason);
-    bool Write(const unsigned char* data, size_t size, CStringA& reason);
-    // After exactly size bytes.
-    bool Finish(CStringA& reason);
-    uint64_t StoredSize() const { return m_storedSize; }
-
-private:
-    bool Code(int action, CStringA& reason);
-    LzmaBlockEncoder(const LzmaBlockEncoder&) = delete;
-    LzmaBlockEncoder& operator=(const LzmaBlockEncoder&) = delete;
-
-    struct Stream;
-    Stream* m_stream = nullptr;
-    ByteSink* m_stored = nullptr;
-    uint64_t m_size = 0;
-    uint64_t m_given = 0;
-    uint64_t m_storedSize = 0;
-};
+// An LZMA block: the 5 property bytes of the block it replaces, then the
+// stream with no end marker, written by LzmaEncoder with these settings.
+extern const LzmaEncoding kLzmaBlockEncoding;

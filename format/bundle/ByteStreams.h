@@ -4,6 +4,7 @@
 #include "CString.h"
 
 #include <cstddef>
+#include <vector>
 
 class ByteSource {
 public:
@@ -16,4 +17,21 @@ class ByteSink {
 public:
     virtual ~ByteSink() {}
     virtual bool Write(const unsigned char* data, size_t size, CStringA& reason) = 0;
+};
+
+// Reads exactly want bytes unless the source ends first; got says how many
+// came, and the caller names what a short read means.
+bool ReadFull(ByteSource& source, unsigned char* to, size_t want, size_t& got, CStringA& reason);
+
+// A sink that appends to a vector in memory: a block info, a whole body.
+class VectorSink : public ByteSink {
+public:
+    explicit VectorSink(std::vector<unsigned char>& out) : m_out(out) {}
+    bool Write(const unsigned char* data, size_t size, CStringA&) override {
+        m_out.insert(m_out.end(), data, data + size);
+        return true;
+    }
+
+private:
+    std::vector<unsigned char>& m_out;
 };

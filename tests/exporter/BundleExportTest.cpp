@@ -15,19 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::map<std::string, Bytes> FolderFiles(const fs::path& folder) {
-    std::map<std::string, Bytes> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& item : fs::directory_iterator(folder)) {
-        if (!item.is_regular_file()) continue;
-        CStringA cause;
-        Bytes bytes;
-        ReadWholeFile(item.path().string().c_str(), bytes, cause);
-        files[item.path().filename().string()] = bytes;
-    }
-    return files;
-}
-
 // What exporting the serialized file alone writes.
 std::map<std::string, Bytes> PlainExport(const TempFolder& temp, const std::string& name, const Bytes& file) {
     const std::string path = temp.File(name + ".assets");

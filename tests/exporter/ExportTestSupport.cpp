@@ -19,6 +19,16 @@ bool FileExistsAt(const std::string& path) {
     return fs::exists(path, ignored);
 }
 
+std::map<std::string, Bytes> FolderFiles(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        if (!item.is_regular_file()) continue;
+        files[item.path().filename().string()] = ReadFileBytes(item.path().string());
+    }
+    return files;
+}
+
 Bytes ObjectBytes(const Bytes& file, uint32_t index) {
     Bytes copy(file);
     SerializedFile parsed{ImageView(copy.data(), copy.size())};

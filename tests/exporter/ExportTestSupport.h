@@ -6,10 +6,15 @@
 #include "SerializedFileBuilder.h"
 #include "TempFolder.h"
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 bool FileExistsAt(const std::string& path);
+// The files directly in a folder (none where it does not exist) by name, with
+// their bytes: what an export wrote there.
+std::map<std::string, Bytes> FolderFiles(const std::filesystem::path& folder);
 
 // The stored bytes of one object of a serialized file.
 Bytes ObjectBytes(const Bytes& file, uint32_t index);

@@ -1,5 +1,6 @@
 #include "GettextTools.h"
 
+#include "ExportTestSupport.h"
 #include "WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -35,3 +36,38 @@ std::map<std::string, PoEntry> PoEntriesOf(const std::string& poPath) {
     return byContext;
 }
 
+std::map<std::string, PoEntry> ExportStrings(const std::string& assetPath) {
+    const std::string po = assetPath + ".po";
+    EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", assetPath}), 0);
+    EXPECT_EQ(MsgfmtCheck(po), "");
+    return PoEntriesOf(po);
+}
+
+void TranslatePo(const std::string& poPath, const std::string& assetName,
+                 std::string (*translate)(const std::string&)) {
+    Bytes bytes = ReadFileBytes(poPath);
+    std::vector<PoEntry> entries;
+    CStringA error;
+    ASSERT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
+    std::string text = PoHeader(assetName);
+    for (PoEntry& entry : entries) {
+        entry.translation = translate(entry.id);
+        text += FormatPoEntry(entry);
+    }
+    WriteFileBytes(poPath, Bytes(text.begin(), text.end()));
+    EXPECT_EQ(MsgfmtCheck(poPath), "");
+}
+
+void ExpectEntries(const std::map<std::string, PoEntry>& entries, const std::vector<ExpectedEntry>& expected) {
+    EXPECT_EQ(entries.size(), expected.size());
+    for (const ExpectedEntry& e : expected) {
+        auto found = entries.find(e.context);
+        if (found == entries.end()) {
+            ADD_FAILURE() << "no entry " << e.context;
+            continue;
+        }
+        EXPECT_EQ(found->second.id, e.text) << e.context;
+        EXPECT_EQ(found->second.translation, "") << e.context;
+        EXPECT_EQ(found->second.comments, e.comments) << e.context;
+    }
+}

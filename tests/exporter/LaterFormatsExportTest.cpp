@@ -33,26 +33,10 @@ struct LaterGame {
     explicit LaterGame(const LaterFormatCase& c) : original(LaterFormatFile(c).Build().bytes) {
         WriteFileBytes(asset, original);
     }
-    std::map<std::string, PoEntry> Export() {
-        EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", asset}), 0);
-        EXPECT_EQ(MsgfmtCheck(po), "");
-        return PoEntriesOf(po);
-    }
+    std::map<std::string, PoEntry> Export() { return ExportStrings(asset); }
 };
 
-// Every entry's msgstr made from its msgid, written back to the PO file.
-void Translate(const std::string& po, std::string (*f)(const std::string&)) {
-    Bytes bytes = ReadFileBytes(po);
-    std::vector<PoEntry> entries;
-    CStringA error;
-    ASSERT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
-    std::string text = PoHeader("level0");
-    for (PoEntry& entry : entries) {
-        entry.translation = f(entry.id);
-        text += FormatPoEntry(entry);
-    }
-    WriteFileBytes(po, Bytes(text.begin(), text.end()));
-}
+void Translate(const std::string& po, std::string (*f)(const std::string&)) { TranslatePo(po, "level0", f); }
 
 std::string Same(const std::string& text) { return text; }
 std::string Chinese(const std::string& text) { return "\xE8\xAF\x91" + text.substr(0, text.size() / 2) + "!"; }
@@ -82,27 +66,18 @@ TEST_P(LaterFormatExport, StringsByTypeTreeWhereStoredElseByTheScan) {
     const std::map<std::string, PoEntry> entries = game.Export();
     const std::string greeter = "MonoBehaviour \"Greeter\", script Game.Greeter";
     const std::string farewell = "MonoBehaviour \"Farewell\", script Game.Greeter";
-    std::map<std::string, std::pair<std::string, std::vector<std::string>>> expected;
+    std::vector<ExpectedEntry> expected;
     if (c.trees) {
         // An object's own name identifies it, and says so.
-        expected = {{"3:4:m_Name", {"Greeter", {greeter, kIdentifier}}},
-                    {"3:4:m_Greeting", {"Good morning", {greeter}}},
-                    {"4:5:m_Name", {"Farewell", {farewell, kIdentifier}}},
-                    {"4:5:m_Line", {"Good night", {farewell}}}};
+        expected = {{"3:4:m_Name", "Greeter", {greeter, kIdentifier}},
+                    {"3:4:m_Greeting", "Good morning", {greeter}},
+                    {"4:5:m_Name", "Farewell", {farewell, kIdentifier}},
+                    {"4:5:m_Line", "Good night", {farewell}}};
     } else {
         // The scan starts after a script object's name, at 28 bytes in.
-        expected = {{"3:4:+40", {"Good morning", {greeter, kScanned}}}, {"4:5:+40", {"Good night", {farewell, kScanned}}}};
+        expected = {{"3:4:+40", "Good morning", {greeter, kScanned}}, {"4:5:+40", "Good night", {farewell, kScanned}}};
     }
-    EXPECT_EQ(entries.size(), expected.size());
-    for (const auto& e : expected) {
-        auto found = entries.find(e.first);
-        if (found == entries.end()) {
-            ADD_FAILURE() << "no entry " << e.first;
-            continue;
-        }
-        EXPECT_EQ(found->second.id, e.second.first) << e.first;
-        EXPECT_EQ(found->second.comments, e.second.second) << e.first;
-    }
+    ExpectEntries(entries, expected);
 }
 
 TEST_P(LaterFormatExport, SameTextsApplyAndPackToTheSameFile) {

@@ -88,12 +88,12 @@ ObjectInfo Info(int32_t typeId, uint32_t size) {
 TEST(Strings, ScanSkipsTheScriptHeader) {
     Bytes object = ScriptObject(123, "Label", AlignedString("Start game"));
     ImageView view(object.data(), object.size());
-    ObjectStrings found = FindObjectStrings({}, Info(-2, uint32_t(object.size())), view);
+    ObjectStrings found = FindObjectStrings({}, Info(-2, uint32_t(object.size())), view, FormatNineLayout());
     ASSERT_EQ(found.strings.size(), 1u);
     EXPECT_EQ(found.strings[0].offset, 32u);
     EXPECT_FALSE(found.byTypeTree);
     // The same bytes as an object of another class: its name is a string too.
-    EXPECT_EQ(FindObjectStrings({}, Info(102, uint32_t(object.size())), view).strings.size(), 2u);
+    EXPECT_EQ(FindObjectStrings({}, Info(102, uint32_t(object.size())), view, FormatNineLayout()).strings.size(), 2u);
 }
 
 std::vector<TypeNode> Concat2(std::vector<TypeNode> a, const std::vector<TypeNode>& b) {
@@ -116,7 +116,7 @@ std::vector<ClassTypeTree> TreesOf(int32_t classId, const std::vector<TypeNode>&
 TEST(Strings, TypeTreeGivesEveryStringFieldWithItsPath) {
     Bytes object = ScriptObject(5, "", ScriptFields("Hello", {"a", "", "abcd"}));
     std::vector<ClassTypeTree> trees = TreesOf(-3, ScriptTree(), object);
-    ObjectStrings found = FindObjectStrings(trees, Info(-3, uint32_t(object.size())), ImageView(object.data(), object.size()));
+    ObjectStrings found = FindObjectStrings(trees, Info(-3, uint32_t(object.size())), ImageView(object.data(), object.size()), FormatNineLayout());
     ASSERT_TRUE(found.byTypeTree) << found.note.GetString();
     std::vector<std::string> where;
     for (const StoredString& s : found.strings) where.push_back(s.where.GetString());
@@ -131,7 +131,7 @@ TEST(Strings, TypeTreeThatDoesNotReadFallsBackToTheScan) {
     Bytes object = GuiText("Title", 1);
     std::vector<ClassTypeTree> trees = TreesOf(132, GuiTextTree(), object);
     object.resize(object.size() - 4);
-    ObjectStrings found = FindObjectStrings(trees, Info(132, uint32_t(object.size())), ImageView(object.data(), object.size()));
+    ObjectStrings found = FindObjectStrings(trees, Info(132, uint32_t(object.size())), ImageView(object.data(), object.size()), FormatNineLayout());
     EXPECT_FALSE(found.byTypeTree);
     EXPECT_NE(std::string(found.note.GetString()).find("m_PixelCorrect"), std::string::npos) << found.note.GetString();
     ASSERT_EQ(found.strings.size(), 1u);
@@ -185,7 +185,8 @@ TEST(Strings, TypeTreeTakesOnlyStringsOfOneByteCharacters) {
     for (const TreeCase& c : TreeCases()) {
         std::vector<ClassTypeTree> trees = TreesOf(21, c.tree, c.object);
         ObjectStrings found = FindObjectStrings(trees, Info(21, uint32_t(c.object.size())),
-                                                ImageView(const_cast<uint8_t*>(c.object.data()), c.object.size()));
+                                                ImageView(const_cast<uint8_t*>(c.object.data()), c.object.size()),
+                                                FormatNineLayout());
         EXPECT_TRUE(found.byTypeTree) << c.name << ": " << found.note.GetString();
         std::vector<std::string> texts;
         for (const StoredString& s : found.strings) {
@@ -203,7 +204,7 @@ TEST(Strings, RewriteKeepsStoredPaddingOfAnUnchangedLength) {
     Bytes object = Concat({U32(2), Text("ab"), Raw({0x55, 0x66}), U32(9)});
     std::vector<ClassTypeTree> trees = TreesOf(21, Root(Concat2(StringOf("char", 1), {Node("int", "m_Next", 4, 0)}), 2), object);
     ImageView view(object.data(), object.size());
-    ObjectStrings found = FindObjectStrings(trees, Info(21, uint32_t(object.size())), view);
+    ObjectStrings found = FindObjectStrings(trees, Info(21, uint32_t(object.size())), view, FormatNineLayout());
     ASSERT_TRUE(found.byTypeTree) << found.note.GetString();
     ASSERT_EQ(found.strings.size(), 1u);
     struct Case {

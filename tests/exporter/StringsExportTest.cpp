@@ -64,34 +64,11 @@ struct Game {
         WriteFileBytes(asset, file);
         WriteFileBytes(temp.File("sharedassets0.assets"), SharedAssets());
     }
-    std::map<std::string, PoEntry> Export() {
-        EXPECT_EQ(RunExporterProgram({"--strings", "--overwrite", asset}), 0);
-        EXPECT_EQ(MsgfmtCheck(po), "");
-        return PoEntriesOf(po);
-    }
+    std::map<std::string, PoEntry> Export() { return ExportStrings(asset); }
     std::string Object(uint32_t index, int32_t typeId) const {
         return temp.File("level0.assets_unpak/" + std::to_string(index) + "_type_" + std::to_string(typeId));
     }
 };
-
-struct Expected {
-    std::string context, text;
-    std::vector<std::string> comments;
-};
-
-void ExpectEntries(const std::map<std::string, PoEntry>& entries, const std::vector<Expected>& expected) {
-    EXPECT_EQ(entries.size(), expected.size());
-    for (const Expected& e : expected) {
-        auto found = entries.find(e.context);
-        if (found == entries.end()) {
-            ADD_FAILURE() << "no entry " << e.context;
-            continue;
-        }
-        EXPECT_EQ(found->second.id, e.text) << e.context;
-        EXPECT_EQ(found->second.translation, "") << e.context;
-        EXPECT_EQ(found->second.comments, e.comments) << e.context;
-    }
-}
 
 TEST(StringsExport, WithoutTypeTreesEveryStringIsScannedForAndSaysSo) {
     Game game(StandaloneFile());
@@ -137,20 +114,7 @@ TEST(StringsExport, KeepsAnExistingPoFileUnlessTold) {
     EXPECT_EQ(ReadFileBytes(game.asset), StandaloneFile());
 }
 
-// Every entry's msgstr made from its msgid by f, written back to the PO file.
-void Translate(const std::string& po, std::string (*f)(const std::string&)) {
-    Bytes bytes = ReadFileBytes(po);
-    std::vector<PoEntry> entries;
-    CStringA error;
-    ASSERT_TRUE(ParsePo(std::string(bytes.begin(), bytes.end()), entries, error)) << error.GetString();
-    std::string text = PoHeader("level0.assets");
-    for (PoEntry& entry : entries) {
-        entry.translation = f(entry.id);
-        text += FormatPoEntry(entry);
-    }
-    WriteFileBytes(po, Bytes(text.begin(), text.end()));
-    EXPECT_EQ(MsgfmtCheck(po), "");
-}
+void Translate(const std::string& po, std::string (*f)(const std::string&)) { TranslatePo(po, "level0.assets", f); }
 
 std::string Same(const std::string& text) { return text; }
 // Lengths that change by 1 to 6 bytes, so that every padding is redone.

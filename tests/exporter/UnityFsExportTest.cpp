@@ -18,16 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::map<std::string, Bytes> FolderFiles(const fs::path& folder) {
-    std::map<std::string, Bytes> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& item : fs::directory_iterator(folder)) {
-        if (!item.is_regular_file()) continue;
-        files[item.path().filename().string()] = ReadFileBytes(item.path().string());
-    }
-    return files;
-}
-
 // A file with type trees, as the serialized files inside bundles are.
 Bytes MenuFile(const std::string& title) {
     SerializedFileBuilder builder;

@@ -11,6 +11,7 @@
 # Usage: scene_bundle_test.sh SCENE_BUNDLE EXPORT OSTRAK QIMBAL_PACK
 set -u
 SCENE=$1 EXPORT=$2 OSTRAK=$3 QIMBAL_PACK=$4
+FIXTURES=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -50,15 +51,7 @@ PO=Scene_Data/Scene.unity3d.CAB-level.po
 "$EXPORT" --strings --file CAB-level "$BUNDLE" > /dev/null || fail "--strings --file exit $?"
 grep -q '^#\. MonoBehaviour "Label", script Game.DialogueLine$' "$PO" && ok "the PO file names the script's class" ||
   fail "the PO file's comment: $(grep -m1 MonoBehaviour "$PO")"
-python3 - "$PO" <<'PY' || exit 2
-import re, sys
-path = sys.argv[1]
-parts = open(path, encoding="utf-8").read().split("\n\n")
-for i, part in enumerate(parts):
-    m = re.search(r'^msgid "(.+)"$', part, re.M)
-    if m: parts[i] = part.replace('msgstr ""', 'msgstr "译%s文"' % m.group(1))
-open(path, "w", encoding="utf-8").write("\n\n".join(parts))
-PY
+python3 "$FIXTURES/translate_po.py" "$PO" || exit 2
 cp "$PO" ../translated.po
 "$EXPORT" --apply-strings --file CAB-level "$PO" "$BUNDLE" > ../apply.txt 2>&1 || fail "--apply-strings --file: $(cat ../apply.txt)"
 written=$(cd "${BUNDLE}_unpak/CAB-level" 2>/dev/null && ls | sort | tr '\n' ' ')

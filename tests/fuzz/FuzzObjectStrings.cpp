@@ -50,8 +50,9 @@ std::vector<const std::string*> Pointers(const std::vector<std::string>& texts) 
     return pointers;
 }
 
-void CheckObject(const std::vector<ClassTypeTree>& trees, ObjectInfo info, const ImageView& object, uint32_t seed) {
-    const ObjectStrings found = FindObjectStrings(trees, info, object);
+void CheckObject(const std::vector<ClassTypeTree>& trees, const EngineLayout& layout, ObjectInfo info,
+                 const ImageView& object, uint32_t seed) {
+    const ObjectStrings found = FindObjectStrings(trees, info, object, layout);
     CheckExtents(found, object.Size());
     std::vector<std::string> same;
     for (const StoredString& s : found.strings)
@@ -68,7 +69,7 @@ void CheckObject(const std::vector<ClassTypeTree>& trees, ObjectInfo info, const
     uint64_t first = 0;
     Expect(DiffersOnlyInStrings(object, found.strings, view, first), "other texts change only the strings");
     info.byteSize = uint32_t(rebuilt.size());
-    const ObjectStrings again = FindObjectStrings(trees, info, view);
+    const ObjectStrings again = FindObjectStrings(trees, info, view, layout);
     CheckExtents(again, rebuilt.size());
     if (!found.byTypeTree) return;
     size_t lost = 0;
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ImageView stored;
         if (!ImageView(copy.data(), copy.size()).Part(file.ObjectOffset(info), info.byteSize, stored)) continue;
         Bytes own(stored.At(0), stored.At(0) + stored.Size());
-        CheckObject(trees, info, ImageView(own.data(), own.size()), uint32_t(size) + index);
+        CheckObject(trees, file.Layout(), info, ImageView(own.data(), own.size()), uint32_t(size) + index);
     }
     return 0;
 }

@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kBom = "\xEF\xBB\xBF";
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes ReadBytes(const std::string& path) {
-    Bytes bytes;
-    CStringA cause;
-    EXPECT_TRUE(ReadWholeFile(path.c_str(), bytes, cause)) << path;
-    return bytes;
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    CStringA cause;
-    ASSERT_TRUE(WriteWholeFile(path.string().c_str(), bytes, cause));
-}
-
 // Every field that the rebuild sets follows from the bundle it wrote.
 void ExpectConsistent(const BundleImage& rebuilt, const BundleImage& original, uint64_t fileSize) {
     const BundleHeader& h = rebuilt.header;
@@ -71,7 +56,7 @@ TEST(BundleRebuild, GivesEachSerializedFileItsPlainRebuild) {
     // rebuild would pad them to a multiple of 8.
     const Bytes a = UnpaddedTableAndFontFile("ID;EN\r\none\r\n"), b = UnpaddedTableAndFontFile("ID;EN\r\ntwo\r\n");
     const Bytes dll(41, 0x4d);
-    const Replacements newText = {{"0_table.xml", Text(kBom + "ID;EN\r\na longer translated line\r\n")}};
+    const Replacements newText = {{"0_table.xml", ToBytes(kBom + "ID;EN\r\na longer translated line\r\n")}};
     const Replacements newFont = {{"1_Sans.font", Bytes(3000, 0x46)}};
     const Case cases[] = {
         {"web, one serialized file, nothing replaced", BuiltBundleKind::Web, {{"CAB-a", a}, {"Boo.Lang.dll", dll}}, {}},
@@ -91,15 +76,15 @@ TEST(BundleRebuild, GivesEachSerializedFileItsPlainRebuild) {
         TempFolder temp("ostrak-bundle-rebuild");
         const std::string bundle = temp.File("Fonts.assetbundle");
         const Bytes originalBytes = BuildBundle(c.kind, c.files).bytes;
-        WriteBytes(bundle, originalBytes);
+        WriteFileInFolders(bundle, originalBytes);
         for (const auto& inner : c.replacements)
             for (const auto& file : inner.second)
-                WriteBytes(fs::path(bundle + "_unpak") / (serialized > 1 ? inner.first : "") / file.first, file.second);
+                WriteFileInFolders(fs::path(bundle + "_unpak") / (serialized > 1 ? inner.first : "") / file.first, file.second);
 
         ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
-        EXPECT_EQ(ReadBytes(bundle + "_bak"), originalBytes);
+        EXPECT_EQ(ReadFileBytes(bundle + "_bak"), originalBytes);
 
-        const Bytes rebuiltBytes = ReadBytes(bundle);
+        const Bytes rebuiltBytes = ReadFileBytes(bundle);
         BundleImage original, rebuilt;
         CStringA reason;
         ASSERT_TRUE(ReadBundleImage(ImageView(const_cast<uint8_t*>(originalBytes.data()), originalBytes.size()),
@@ -154,10 +139,10 @@ TEST(BundleRebuild, RefusesADamagedBundleAndLeavesItAsItWas) {
         if (f.cut) bytes.resize(bytes.size() - f.cut);
         if (f.flipAt) bytes[bytes.size() - f.flipAt] ^= 0xFF;
         if (!f.cut && !f.flipAt) bytes.resize(30);
-        WriteBytes(bundle, bytes);
-        WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+        WriteFileInFolders(bundle, bytes);
+        WriteFileInFolders(fs::path(bundle + "_unpak") / "0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n"));
         EXPECT_EQ(RunPacker({"-in", bundle}).exitCode, 1);
-        EXPECT_EQ(ReadBytes(bundle), bytes);
+        EXPECT_EQ(ReadFileBytes(bundle), bytes);
         size_t files = 0;
         for (const auto& item : fs::directory_iterator(temp.Path())) files += item.is_regular_file();
         EXPECT_EQ(files, 1u) << "nothing written beside the bundle";
@@ -189,13 +174,13 @@ TEST(BundleRebuild, TellsItsOwnRebuildFromANewerBundle) {
         const Bytes first = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
         const Bytes update = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")},
                                                                 {"Assembly-CSharp.dll", Bytes(30, 1)}}).bytes;
-        WriteBytes(bundle, first);
-        WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+        WriteFileInFolders(bundle, first);
+        WriteFileInFolders(fs::path(bundle + "_unpak") / "0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n"));
         ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
         if (!o.recordKept) fs::remove(bundle + "_packed");
-        if (o.update) WriteBytes(bundle, update);
+        if (o.update) WriteFileInFolders(bundle, update);
         ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
-        EXPECT_EQ(ReadBytes(bundle + "_bak"), o.fromOriginal ? first : update);
+        EXPECT_EQ(ReadFileBytes(bundle + "_bak"), o.fromOriginal ? first : update);
     }
 }
 }  // namespace
@@ -208,15 +193,15 @@ TEST(BundleRebuild, PacksASerializedFileThatBeginsLikeABundle) {
     Bytes asset = TableAndFontFile("ID;EN\r\none\r\n");
     const std::string signature = "UnityWeb";
     std::copy(signature.begin(), signature.end(), asset.begin());
-    const Replacements files = {{"0_table.xml", Text(kBom + "ID;EN\r\nx\r\n")}};
+    const Replacements files = {{"0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n")}};
     RebuildResult plain = Rebuild(asset, files);
     ASSERT_EQ(plain.result, 0) << plain.error;
     TempFolder temp("ostrak-bundle-rebuild");
     const std::string path = temp.File("resources.assets");
-    WriteBytes(path, asset);
-    WriteBytes(fs::path(path + "_unpak") / "0_table.xml", files[0].second);
+    WriteFileInFolders(path, asset);
+    WriteFileInFolders(fs::path(path + "_unpak") / "0_table.xml", files[0].second);
     ASSERT_EQ(RunPacker({"-in", path}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(path), plain.output);
+    EXPECT_EQ(ReadFileBytes(path), plain.output);
 }
 }  // namespace
 
@@ -237,8 +222,8 @@ TEST(BundleRebuild, FailsWhereARebuiltInnerFileCannotBeOpenedAgain) {
     TempFolder temp("ostrak-bundle-rebuild");
     const std::string bundle = temp.File("Fonts.assetbundle");
     const Bytes original = BuildBundle(BuiltBundleKind::Web, {{"CAB-a", TableAndFontFile("ID;EN\r\none\r\n")}}).bytes;
-    WriteBytes(bundle, original);
-    WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+    WriteFileInFolders(bundle, original);
+    WriteFileInFolders(fs::path(bundle + "_unpak") / "0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n"));
     testing::internal::CaptureStderr();
     SetOpenFaultForTests(FailReopenOfFirstInnerFile);
     const int exitCode = RunPacker({"-in", bundle}).exitCode;
@@ -246,7 +231,7 @@ TEST(BundleRebuild, FailsWhereARebuiltInnerFileCannotBeOpenedAgain) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(errors.find("could not be opened again"), std::string::npos) << errors;
-    EXPECT_EQ(ReadBytes(bundle), original);
+    EXPECT_EQ(ReadFileBytes(bundle), original);
     for (const auto& item : fs::directory_iterator(temp.Path())) {
         const std::string name = item.path().filename().string();
         EXPECT_TRUE(name == "Fonts.assetbundle" || name == "Fonts.assetbundle_unpak") << name << " left beside the bundle";
@@ -281,11 +266,11 @@ TEST(BundleRebuild, AHeldUpdateIsNeverRebuiltAway) {
                          std::to_string(number));
             TempFolder temp("ostrak-bundle-rebuild");
             const std::string bundle = temp.File("Fonts.assetbundle");
-            WriteBytes(bundle, first);
-            WriteBytes(fs::path(bundle + "_unpak") / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+            WriteFileInFolders(bundle, first);
+            WriteFileInFolders(fs::path(bundle + "_unpak") / "0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n"));
             ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
             if (!recordKept) fs::remove(bundle + "_packed");
-            WriteBytes(bundle, update);
+            WriteFileInFolders(bundle, update);
             g_failBundleOpen = number;
             g_bundleOpens = 0;
             testing::internal::CaptureStderr();
@@ -298,13 +283,13 @@ TEST(BundleRebuild, AHeldUpdateIsNeverRebuiltAway) {
                 opens = g_bundleOpens;
                 ASSERT_GT(opens, 0);
             } else if (exitCode != 0) {
-                EXPECT_EQ(ReadBytes(bundle), update) << "a failed pack changed the update";
+                EXPECT_EQ(ReadFileBytes(bundle), update) << "a failed pack changed the update";
                 EXPECT_NE(errors.find("another program holds the file"), std::string::npos) << errors;
             }
             EXPECT_FALSE(fs::exists(bundle + "_new"));
-            EXPECT_TRUE(exitCode != 0 || ReadBytes(bundle + "_bak") == update) << "the update was rebuilt away";
+            EXPECT_TRUE(exitCode != 0 || ReadFileBytes(bundle + "_bak") == update) << "the update was rebuilt away";
             ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
-            EXPECT_EQ(ReadBytes(bundle + "_bak"), update) << "the pack after the fault lost the update";
+            EXPECT_EQ(ReadFileBytes(bundle + "_bak"), update) << "the pack after the fault lost the update";
         }
     }
 }

@@ -45,15 +45,13 @@ TEST_P(LaterFormat, ReadsEveryEntryAsBuilt) {
     EXPECT_EQ(std::string(file.ExternalPaths()[0]), "globalgamemanagers.assets");
 }
 
-// The layout rules of the engine, on every built file: objects at multiples
-// of 8 (16 from engine 6000) counted from the data offset, zero padding,
-// nothing after the last object, the header's file size the file's length.
-TEST_P(LaterFormat, IsLaidOutAsTheEngineLaysItOut) {
-    const LaterFormatCase& c = GetParam();
-    const BuiltFile built = LaterFormatFile(c).Build();
-    SerializedFile file(ImageView(const_cast<unsigned char*>(built.bytes.data()), built.bytes.size()));
+// Every object aligned as the engine aligns them (16 bytes from 6000.x, else
+// 8), nothing after the last object, the header's file size the file's length.
+void ExpectLaidOutAsTheEngine(const LaterFormatCase& c, const Bytes& bytes) {
+    Bytes copy = bytes;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
     ASSERT_TRUE(file.Parse()) << file.Error();
-    EXPECT_EQ(file.Header().fileSize, built.bytes.size());
+    EXPECT_EQ(file.Header().fileSize, copy.size());
     const uint64_t alignment = c.engine.compare(0, 4, "6000") == 0 ? 16 : 8;
     uint64_t end = 0;
     for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
@@ -61,7 +59,16 @@ TEST_P(LaterFormat, IsLaidOutAsTheEngineLaysItOut) {
         EXPECT_EQ(info.byteStart % alignment, 0u) << i;
         end = std::max(end, file.ObjectOffset(info) + info.byteSize);
     }
-    EXPECT_EQ(end, built.bytes.size());
+    EXPECT_EQ(end, copy.size());
+}
+
+// The layout rules of the engine, on every built file: objects at multiples
+// of 8 (16 from engine 6000) counted from the data offset, zero padding,
+// nothing after the last object, the header's file size the file's length.
+TEST_P(LaterFormat, IsLaidOutAsTheEngineLaysItOut) {
+    const LaterFormatCase& c = GetParam();
+    const BuiltFile built = LaterFormatFile(c).Build();
+    ExpectLaidOutAsTheEngine(c, built.bytes);
 }
 
 TEST_P(LaterFormat, RefusesEveryCutOfItsMetadataNamingTheField) {
@@ -120,18 +127,7 @@ TEST_P(LaterFormat, ReplacedObjectsLeaveEveryOtherObjectUnchanged) {
         EXPECT_TRUE(rebuilt[i] == (i == 2 ? gameObject : i == 6 ? opaque : original[i]));
         for (size_t j = 0; j < rebuilt.size(); ++j) EXPECT_EQ(before[i] < before[j], after[i] < after[j]) << j;
     }
-    Bytes copy = run.output;
-    SerializedFile file(ImageView(copy.data(), copy.size()));
-    ASSERT_TRUE(file.Parse()) << file.Error();
-    EXPECT_EQ(file.Header().fileSize, copy.size());
-    const uint64_t alignment = c.engine.compare(0, 4, "6000") == 0 ? 16 : 8;
-    uint64_t end = 0;
-    for (uint32_t i = 0; i < file.ObjectCount(); ++i) {
-        const ObjectInfo info = file.ReadObjectInfo(i);
-        EXPECT_EQ(info.byteStart % alignment, 0u) << i;
-        end = std::max(end, file.ObjectOffset(info) + info.byteSize);
-    }
-    EXPECT_EQ(end, copy.size());
+    ExpectLaidOutAsTheEngine(c, run.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterFormat, testing::ValuesIn(LaterFormatCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });

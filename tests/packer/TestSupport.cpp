@@ -37,6 +37,11 @@ void MakeFolder(const std::string& path) { fs::create_directories(path); }
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+void WriteFileInFolders(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    WriteFileBytes(path.string(), bytes);
+}
+
 RebuildResult Rebuild(const Bytes& backup, const Replacements& files, bool makeFolder, RebuildFiles use) {
     TempFolder folder;
     const std::string backupPath = folder.File("resources.assets_bak");

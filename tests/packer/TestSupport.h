@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ bool PathExists(const std::string& path);
 void MakeFolder(const std::string& path);
 
 Bytes ToBytes(const std::string& text);
+// Writes the file whole, making its folders first: a replacement beside a
+// bundle's inner file, say. Throws as WriteFileBytes does.
+void WriteFileInFolders(const std::filesystem::path& path, const Bytes& bytes);
 
 // Name and content of one file in a replacement folder; a name ending with "/"
 // makes a folder of that name instead.

@@ -19,21 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kBom = "\xEF\xBB\xBF";
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes ReadBytes(const std::string& path) {
-    Bytes bytes;
-    CStringA cause;
-    EXPECT_TRUE(ReadWholeFile(path.c_str(), bytes, cause)) << path;
-    return bytes;
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    CStringA cause;
-    ASSERT_TRUE(WriteWholeFile(path.string().c_str(), bytes, cause));
-}
-
 struct Decoded {
     UnityFsBundle bundle;
     Bytes data;
@@ -113,11 +98,11 @@ TEST(UnityFsRebuild, ReplacingNothingGivesEveryNodeBackInTheSameLayout) {
         TempFolder temp("ostrak-unityfs-rebuild");
         const std::string bundle = temp.File("data.unity3d");
         const BuiltUnityFs built = BuildUnityFs(SpecOf(l));
-        WriteBytes(bundle, built.bytes);
+        WriteFileInFolders(bundle, built.bytes);
         fs::create_directories(bundle + "_unpak");
         PackerRun run = RunPacker({"-in", bundle});
         ASSERT_EQ(run.exitCode, 0) << run.console;
-        const Bytes rebuiltBytes = ReadBytes(bundle);
+        const Bytes rebuiltBytes = ReadFileBytes(bundle);
         Decoded rebuilt = Decode(rebuiltBytes), original = Decode(built.bytes);
         ExpectSameContainer(rebuilt, original);
         EXPECT_EQ(rebuilt.data, original.data) << "every node and the bytes between them";
@@ -125,7 +110,7 @@ TEST(UnityFsRebuild, ReplacingNothingGivesEveryNodeBackInTheSameLayout) {
         if (l.sameBytes) {
             EXPECT_EQ(rebuiltBytes, built.bytes);
         }
-        EXPECT_EQ(ReadBytes(bundle + "_bak"), built.bytes);
+        EXPECT_EQ(ReadFileBytes(bundle + "_bak"), built.bytes);
     }
 }
 
@@ -138,15 +123,15 @@ TEST(UnityFsRebuild, APlainBlockLargerThanMemoryBlocksPassesThrough) {
     const BuiltUnityFs built = BuildUnityFs(spec);
     TempFolder temp("ostrak-unityfs-rebuild");
     const std::string bundle = temp.File("data.unity3d");
-    WriteBytes(bundle, built.bytes);
+    WriteFileInFolders(bundle, built.bytes);
     fs::create_directories(bundle + "_unpak");
     PackerRun run = RunPacker({"-in", bundle});
     ASSERT_EQ(run.exitCode, 0) << run.console;
-    EXPECT_EQ(ReadBytes(bundle), built.bytes);
+    EXPECT_EQ(ReadFileBytes(bundle), built.bytes);
 }
 
 TEST(UnityFsRebuild, AReplacementChangesItsSerializedFileAlone) {
-    const Replacements newText = {{"0_table.xml", Text(kBom + std::string(70000, 'x'))}};
+    const Replacements newText = {{"0_table.xml", ToBytes(kBom + std::string(70000, 'x'))}};
     const Replacements newFont = {{"1_Sans.font", Bytes(3000, 0x46)}};
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(l.what);
@@ -154,13 +139,13 @@ TEST(UnityFsRebuild, AReplacementChangesItsSerializedFileAlone) {
         const std::string bundle = temp.File("data.unity3d");
         const UnityFsSpec spec = SpecOf(l);
         const BuiltUnityFs built = BuildUnityFs(spec);
-        WriteBytes(bundle, built.bytes);
+        WriteFileInFolders(bundle, built.bytes);
         // Two serialized files inside: each has its folder named after it.
-        for (const auto& file : newText) WriteBytes(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / file.first, file.second);
-        for (const auto& file : newFont) WriteBytes(fs::path(bundle + "_unpak") / "CAB-77f1aa" / file.first, file.second);
+        for (const auto& file : newText) WriteFileInFolders(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / file.first, file.second);
+        for (const auto& file : newFont) WriteFileInFolders(fs::path(bundle + "_unpak") / "CAB-77f1aa" / file.first, file.second);
         PackerRun run = RunPacker({"-in", bundle});
         ASSERT_EQ(run.exitCode, 0) << run.console;
-        Decoded rebuilt = Decode(ReadBytes(bundle)), original = Decode(built.bytes);
+        Decoded rebuilt = Decode(ReadFileBytes(bundle)), original = Decode(built.bytes);
         ExpectSameContainer(rebuilt, original);
         RebuildResult first = Rebuild(spec.nodes[0].bytes, newText), second = Rebuild(spec.nodes[1].bytes, newFont);
         ASSERT_EQ(first.result, 0);
@@ -203,10 +188,10 @@ TEST(UnityFsRebuild, RefusesADamagedBundleAndLeavesItAsItWas) {
         SCOPED_TRACE(d.what);
         TempFolder temp("ostrak-unityfs-rebuild");
         const std::string bundle = temp.File("data.unity3d");
-        WriteBytes(bundle, d.bytes);
-        WriteBytes(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / "0_table.xml", Text(kBom + "x"));
+        WriteFileInFolders(bundle, d.bytes);
+        WriteFileInFolders(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / "0_table.xml", ToBytes(kBom + "x"));
         EXPECT_EQ(RunPacker({"-in", bundle}).exitCode, 1);
-        EXPECT_EQ(ReadBytes(bundle), d.bytes);
+        EXPECT_EQ(ReadFileBytes(bundle), d.bytes);
         size_t files = 0;
         for (const auto& item : fs::directory_iterator(temp.Path())) files += item.is_regular_file();
         EXPECT_EQ(files, 1u) << "nothing written beside the bundle";
@@ -224,13 +209,13 @@ TEST(UnityFsRebuild, TellsItsOwnRebuildFromANewerBundle) {
         const Bytes first = BuildUnityFs(spec).bytes;
         spec.nodes[2].bytes[7] ^= 1;  // the update changes the .resS alone
         const Bytes newer = BuildUnityFs(spec).bytes;
-        WriteBytes(bundle, first);
-        WriteBytes(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / "0_table.xml", Text(kBom + "ID;EN\r\nx\r\n"));
+        WriteFileInFolders(bundle, first);
+        WriteFileInFolders(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / "0_table.xml", ToBytes(kBom + "ID;EN\r\nx\r\n"));
         ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
         fs::remove(bundle + "_packed");
-        if (update) WriteBytes(bundle, newer);
+        if (update) WriteFileInFolders(bundle, newer);
         ASSERT_EQ(RunPacker({"-in", bundle}).exitCode, 0);
-        EXPECT_EQ(ReadBytes(bundle + "_bak"), update ? newer : first);
+        EXPECT_EQ(ReadFileBytes(bundle + "_bak"), update ? newer : first);
     }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "DemoObjects.h"
 #include "FontBundle.h"
+#include "GameFileWriter.h"
 #include "ResourcesAssets.h"
 #include "WholeFile.h"
 
@@ -15,19 +16,6 @@ const char kDemoFontLabel[] = "BrinefallSans";
 
 namespace {
 const size_t kLangsSize = 384;
-
-bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    CStringA cause;
-    if (WriteWholeFile(path.string().c_str(), bytes, cause)) return true;
-    error = "cannot write " + path.string() + ": " + cause.GetString();
-    return false;
-}
 
 // The game keeps its language list encrypted; the patch only checks that it exists.
 Bytes LangsFile() {
@@ -45,7 +33,7 @@ bool WriteDemoGame(const std::string& folder, std::string& error) {
         error = std::string("font bundle: ") + e.what();
         return false;
     }
-    return WriteFile(root / kDemoLangsPath, LangsFile(), error) &&
-           WriteFile(root / kDemoFontsPath, fonts, error) &&
-           WriteFile(root / kDemoResourcesPath, ResourcesAssetsFile(), error);
+    return WriteGameFile(root / kDemoLangsPath, LangsFile(), error) &&
+           WriteGameFile(root / kDemoFontsPath, fonts, error) &&
+           WriteGameFile(root / kDemoResourcesPath, ResourcesAssetsFile(), error);
 }

@@ -1,5 +1,6 @@
 #include "LaterGame.h"
 
+#include "GameFileWriter.h"
 #include "SerializedFileBuilder.h"
 #include "WholeFile.h"
 
@@ -11,15 +12,6 @@ const char* const kLaterGameAssetFiles[4] = {"Nightfall_Data/globalgamemanagers"
 namespace {
 const char kEngine[] = "2021.3.13f1";
 const int32_t kGameObject = 1, kMaterial = 21, kTextAsset = 49, kMonoScript = 115, kFont = 128;
-
-bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    CStringA cause;
-    if (!ec && WriteWholeFile(path.string().c_str(), bytes, cause)) return true;
-    error = "cannot write " + path.string() + ": " + (ec ? ec.message() : std::string(cause.GetString()));
-    return false;
-}
 
 SerializedFileBuilder LaterFile() {
     SerializedFileBuilder builder;
@@ -115,8 +107,8 @@ Bytes ResourcesAssets() {
 
 bool WriteLaterGame(const std::string& folder, std::string& error) {
     std::filesystem::path root(folder);
-    return WriteFile(root / kLaterGameAssetFiles[0], GlobalGameManagers(), error) &&
-           WriteFile(root / kLaterGameAssetFiles[1], Level0(), error) &&
-           WriteFile(root / kLaterGameAssetFiles[2], SharedAssets(), error) &&
-           WriteFile(root / kLaterGameAssetFiles[3], ResourcesAssets(), error);
+    return WriteGameFile(root / kLaterGameAssetFiles[0], GlobalGameManagers(), error) &&
+           WriteGameFile(root / kLaterGameAssetFiles[1], Level0(), error) &&
+           WriteGameFile(root / kLaterGameAssetFiles[2], SharedAssets(), error) &&
+           WriteGameFile(root / kLaterGameAssetFiles[3], ResourcesAssets(), error);
 }

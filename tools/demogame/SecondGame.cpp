@@ -1,8 +1,9 @@
 #include "SecondGame.h"
 
 #include "DemoObjects.h"
-#include "FontFile.h"
 #include "FontBundle.h"
+#include "FontFile.h"
+#include "GameFileWriter.h"
 #include "TypeTrees.h"
 #include "UnityFsBundle.h"
 #include "WholeFile.h"
@@ -13,15 +14,6 @@ const char* const kSecondGameAssetFiles[4] = {"Ld30_Data/mainData", "Ld30_Data/s
                                               "Ld30_Data/level1", "Ld30_Data/Fonts/dialogue.assetbundle"};
 
 namespace {
-bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    CStringA cause;
-    if (!ec && WriteWholeFile(path.string().c_str(), bytes, cause)) return true;
-    error = "cannot write " + path.string() + ": " + (ec ? ec.message() : std::string(cause.GetString()));
-    return false;
-}
-
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Bytes MainData() {
@@ -83,10 +75,10 @@ Bytes DialogueBundle() {
 bool WriteSecondGame(const std::string& folder, bool update, std::string& error) {
     std::filesystem::path root(folder);
     Bytes sharedAssets;
-    return SharedAssets(sharedAssets, error) && WriteFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
-           WriteFile(root / kSecondGameAssetFiles[1], sharedAssets, error) &&
-           WriteFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
-           WriteFile(root / kSecondGameAssetFiles[3], DialogueBundle(), error) &&
-           WriteFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
+    return SharedAssets(sharedAssets, error) && WriteGameFile(root / kSecondGameAssetFiles[0], MainData(), error) &&
+           WriteGameFile(root / kSecondGameAssetFiles[1], sharedAssets, error) &&
+           WriteGameFile(root / kSecondGameAssetFiles[2], Level1(update), error) &&
+           WriteGameFile(root / kSecondGameAssetFiles[3], DialogueBundle(), error) &&
+           WriteGameFile(root / "Ld30_Data/StreamingAssets/credits.txt", Text("Ludum Thirty\r\nA game of the engine.\r\n"),
                      error);
 }

@@ -22,18 +22,6 @@ private:
     uint64_t m_at;
 };
 
-class VectorSink : public ByteSink {
-public:
-    explicit VectorSink(std::vector<unsigned char>& out) : m_out(out) {}
-    bool Write(const unsigned char* data, size_t size, CStringA&) override {
-        m_out.insert(m_out.end(), data, data + size);
-        return true;
-    }
-
-private:
-    std::vector<unsigned char>& m_out;
-};
-
 bool ReadHeader(StoredBytes& file, UnityFsHeader& header, CStringA& reason) {
     // The fields come first, in well under this.
     std::vector<unsigned char> start(size_t(std::min<uint64_t>(file.Size(), 1024)));

@@ -11,13 +11,11 @@
 #include <thread>
 
 namespace {
-bool ReadFull(ByteSource& source, unsigned char* to, size_t want, CStringA& reason) {
-    for (size_t got = 0; got < want;) {
-        size_t piece = 0;
-        if (!source.Read(to + got, want - got, piece, reason)) return false;
-        if (piece == 0) return Refuse(reason, "the rebuilt data came short of its size");
-        got += piece;
-    }
+// The rebuilt data gives every block whole: a short read is its fault.
+bool ReadGiven(ByteSource& source, unsigned char* to, size_t want, CStringA& reason) {
+    size_t got = 0;
+    if (!ReadFull(source, to, want, got, reason)) return false;
+    if (got != want) return Refuse(reason, "the rebuilt data came short of its size");
     return true;
 }
 
@@ -84,12 +82,12 @@ bool WriteLzmaBlock(StoredBytes& original, const UnityFsBundle& like, size_t ind
                     ByteSource& data, ByteSink& out, CStringA& reason) {
     unsigned char properties[5];
     if (!LzmaProperties(original, like, OriginalIndex(like, index), properties, reason)) return false;
-    LzmaBlockEncoder encoder;
-    if (!encoder.Start(properties, block.size, out, reason)) return false;
+    LzmaEncoder encoder;
+    if (!encoder.Start(kLzmaBlockEncoding, properties, block.size, out, reason)) return false;
     std::vector<unsigned char> piece(64 * 1024);
     for (uint64_t left = block.size; left > 0;) {
         size_t n = size_t(std::min<uint64_t>(left, piece.size()));
-        if (!ReadFull(data, piece.data(), n, reason) || !encoder.Write(piece.data(), n, reason)) return false;
+        if (!ReadGiven(data, piece.data(), n, reason) || !encoder.Write(piece.data(), n, reason)) return false;
         left -= n;
     }
     if (!encoder.Finish(reason)) return false;
@@ -103,7 +101,7 @@ bool WritePlainBlock(UnityFsBlock& block, ByteSource& data, ByteSink& out, CStri
     std::vector<unsigned char> piece(64 * 1024);
     for (uint64_t left = block.size; left > 0;) {
         size_t n = size_t(std::min<uint64_t>(left, piece.size()));
-        if (!ReadFull(data, piece.data(), n, reason) || !out.Write(piece.data(), n, reason)) return false;
+        if (!ReadGiven(data, piece.data(), n, reason) || !out.Write(piece.data(), n, reason)) return false;
         left -= n;
     }
     block.storedSize = block.size;
@@ -127,23 +125,11 @@ bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<U
         if (block.size > kMaxMemoryBlock)
             return Refuse(reason, "a block of " + DecimalText(block.size) + " bytes, more than this writer holds");
         std::vector<unsigned char> bytes(block.size);
-        if (!ReadFull(data, bytes.data(), bytes.size(), reason)) return false;
+        if (!ReadGiven(data, bytes.data(), bytes.size(), reason)) return false;
         if (!memory.Add(block.Compression(), std::move(bytes), block, out, reason)) return false;
     }
     return memory.Flush(out, reason);
 }
-
-class VectorSink : public ByteSink {
-public:
-    explicit VectorSink(std::vector<unsigned char>& out) : m_out(out) {}
-    bool Write(const unsigned char* data, size_t size, CStringA&) override {
-        m_out.insert(m_out.end(), data, data + size);
-        return true;
-    }
-
-private:
-    std::vector<unsigned char>& m_out;
-};
 
 // The block info compressed as the original's was.
 bool StoreBlockInfo(const UnityFsBundle& like, const std::vector<unsigned char>& info,
@@ -153,8 +139,8 @@ bool StoreBlockInfo(const UnityFsBundle& like, const std::vector<unsigned char>&
     if (like.infoStored.size() < 5) return Refuse(reason, "the original block info has no LZMA properties");
     stored.clear();
     VectorSink sink(stored);
-    LzmaBlockEncoder encoder;
-    return encoder.Start(like.infoStored.data(), info.size(), sink, reason) &&
+    LzmaEncoder encoder;
+    return encoder.Start(kLzmaBlockEncoding, like.infoStored.data(), info.size(), sink, reason) &&
            encoder.Write(info.data(), info.size(), reason) && encoder.Finish(reason);
 }
 

@@ -300,6 +300,27 @@ bool TryUntilIdle(QimbalRun& run, const ScenarioSetup& setup, Report& report, st
     return report.Check(run.AnswerBoxesUntilIdle(seen), L"the window did not stay open after the failure");
 }
 
+// Holds the game's file as the running game does (share: what it lets others
+// do) while an installation tries and fails, then lets go; false when the
+// file could not be held or the window did not stay open.
+bool TryWhileHeld(const ScenarioSetup& setup, Report& report, const std::wstring& file, DWORD share, QimbalRun& run,
+                  std::vector<MessageBoxSeen>& seen) {
+    HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + file)) return false;
+    bool idle = TryUntilIdle(run, setup, report, seen);
+    ::CloseHandle(held);
+    return idle;
+}
+
+// Once the cause is gone (the game let go, room again), another click of the
+// open window installs.
+void InstallAfter(const wchar_t* context, QimbalRun& run, const ScenarioSetup& setup, Report& report,
+                  const FolderSnapshot& before) {
+    report.SetContext(context);
+    ClickButton(run.MainWindow(), kInstallButton);
+    AnswerUntilInstalled(run, setup, report, before);
+}
+
 // A file of the game held open without sharing, as by the running game, cannot
 // be replaced: the extraction stops there, the box names the file and says to
 // close the game, the window stays open, and once the game lets go another
@@ -307,13 +328,9 @@ bool TryUntilIdle(QimbalRun& run, const ScenarioSetup& setup, Report& report, st
 void FileInUse(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::wstring fonts = Game(setup, L"External\\Fonts.assetbundle");
-    HANDLE held = ::CreateFileW(fonts.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + fonts)) return;
     QimbalRun run;
     std::vector<MessageBoxSeen> seen;
-    bool idle = TryUntilIdle(run, setup, report, seen);
-    ::CloseHandle(held);
-    if (!idle) return;
+    if (!TryWhileHeld(setup, report, fonts, 0, run, seen)) return;
     CheckBoxes(report, seen, {kFailed});
     CheckSays(report, seen, 0, {L"External\\Fonts.assetbundle", L"正在使用", L"关闭"});
     CheckSameBytes(report, fonts, Expect(setup, L"Fonts.assetbundle.original"));
@@ -321,9 +338,7 @@ void FileInUse(const ScenarioSetup& setup, Report& report) {
     CheckAssetsUntouched(setup, report);
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
-    report.SetContext(L"the game let go");
-    ClickButton(run.MainWindow(), kInstallButton);
-    AnswerUntilInstalled(run, setup, report, before);
+    InstallAfter(L"the game let go", run, setup, report, before);
 }
 
 // The game runs and holds its asset file, as it does while it plays: the
@@ -333,22 +348,16 @@ void FileInUse(const ScenarioSetup& setup, Report& report) {
 void AssetsInUse(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::wstring assets = Game(setup, L"Brinefall_Data\\resources.assets");
-    HANDLE held = ::CreateFileW(assets.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + assets)) return;
     QimbalRun run;
     std::vector<MessageBoxSeen> seen;
-    bool idle = TryUntilIdle(run, setup, report, seen);
-    ::CloseHandle(held);
-    if (!idle) return;
+    if (!TryWhileHeld(setup, report, assets, FILE_SHARE_READ, run, seen)) return;
     CheckBoxes(report, seen, {kFailed});
     CheckSays(report, seen, 0, {L"Brinefall_Data\\resources.assets", L"正在使用", L"关闭", L"Ostrak.exe 的报告:"});
     CheckAssetsUntouched(setup, report);
     CheckSameBytes(report, Game(setup, L"External\\Fonts.assetbundle"), Expect(setup, L"Fonts.assetbundle.original"));
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
-    report.SetContext(L"the game ended");
-    ClickButton(run.MainWindow(), kInstallButton);
-    AnswerUntilInstalled(run, setup, report, before);
+    InstallAfter(L"the game ended", run, setup, report, before);
 }
 
 // The repacker fails on the damaged asset file and restores it; the
@@ -397,20 +406,14 @@ void KeptNamePayload(const ScenarioSetup& setup, Report& report) {
 void MarkerHeld(const ScenarioSetup& setup, Report& report) {
     FolderSnapshot before = TakeSnapshot(setup.game);
     std::wstring marker = Game(setup, L"External\\Langs.enc");
-    HANDLE held = ::CreateFileW(marker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!report.Check(held != INVALID_HANDLE_VALUE, L"cannot hold " + marker)) return;
     QimbalRun run;
     std::vector<MessageBoxSeen> seen;
-    bool idle = TryUntilIdle(run, setup, report, seen);
-    ::CloseHandle(held);
-    if (!idle) return;
+    if (!TryWhileHeld(setup, report, marker, 0, run, seen)) return;
     CheckBoxes(report, seen, {kFailed});
     CheckSays(report, seen, 0, {L"External\\Langs.enc", L"正在使用", L"关闭"});
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
-    report.SetContext(L"the game let go");
-    ClickButton(run.MainWindow(), kInstallButton);
-    AnswerUntilInstalled(run, setup, report, before);
+    InstallAfter(L"the game let go", run, setup, report, before);
 }
 
 // A game folder where no file can be made (the test script mounts it
@@ -663,9 +666,7 @@ void ReinstallDiskFull(const ScenarioSetup& setup, Report& report) {
     CheckSays(report, seen, 0, {L"磁盘空间不足", L" MB", L"腾出空间", L"Ostrak.exe 的报告:"});
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 
-    report.SetContext(L"room again");
-    ClickButton(run.MainWindow(), kInstallButton);
-    AnswerUntilInstalled(run, setup, report, before);
+    InstallAfter(L"room again", run, setup, report, before);
 }
 
 // An archive with an entry whose name climbs out of the game folder is a
