@@ -41,6 +41,7 @@ bool AssetStrings::Open(Failure& failure) {
     // A file whose trees do not read has none to go by: the scan serves.
     if (!ReadTypeTrees(m_metadata.File(), m_trees, cause)) m_trees.clear();
     m_naming.reset(new ObjectNaming(m_metadata.File(), m_assetFile, m_assetPath, m_siblings));
+    m_tableKeys.reset(new StringTableKeys(*m_naming));
     return true;
 }
 
@@ -95,6 +96,20 @@ std::vector<std::string> AssetStrings::Describe(const ObjectPlan& plan, const Im
     std::vector<std::string> lines{line};
     if (!found.note.IsEmpty()) lines.push_back(found.note.GetString());
     return lines;
+}
+
+StringTableKeys::TableKeys AssetStrings::TableKeysOf(const ObjectPlan& plan, const ImageView& object,
+                                                     const ObjectStrings& found) {
+    const TypeTreeNode* tree = found.byTypeTree && IsScriptObject(plan.info) ? TypeTreeOf(m_trees, plan.info) : nullptr;
+    return tree ? m_tableKeys->KeysOf(*tree, object) : StringTableKeys::TableKeys();
+}
+
+std::string TableKeyComment(const StringTableKeys::TableKeys& keys, const StoredString& string) {
+    uint32_t index;
+    if (!keys.isTable || !TableEntryIndex(string.where, index)) return std::string();
+    auto key = keys.keyOfEntry.find(index);
+    if (key != keys.keyOfEntry.end()) return "key \"" + key->second + "\"";
+    return std::string("key not found: ") + keys.missing.GetString();
 }
 
 std::string StringContext(const ObjectPlan& plan, const StoredString& string) {

@@ -10,6 +10,7 @@
 #include "ObjectWindow.h"
 #include "ObjectPlan.h"
 #include "ObjectStrings.h"
+#include "StringTableKeys.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ public:
     // The "#." lines of the object's entries: its class and name, its script's class.
     std::vector<std::string> Describe(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
 
+    // For a localisation string table read by its tree, its entries' keys;
+    // for any other object, none (isTable false).
+    StringTableKeys::TableKeys TableKeysOf(const ObjectPlan& plan, const ImageView& object, const ObjectStrings& found);
+
 private:
     CFile& m_assetFile;
     CStringA m_assetPath;
@@ -57,6 +62,7 @@ private:
     MetadataImage m_metadata;
     std::vector<ClassTypeTree> m_trees;
     std::unique_ptr<ObjectNaming> m_naming;
+    std::unique_ptr<StringTableKeys> m_tableKeys;
     ObjectWindow m_window;
 };
 
@@ -74,3 +80,6 @@ extern const char kFoundByScanComment[];
 bool OnlyIdentifies(const std::string& text, const std::string& objectName);
 // The comment line of such an entry, which a translator can leave as it is.
 extern const char kIdentifierComment[];
+// The comment line that names the key of a string table's entry text ("key
+// \"menu.back\"", or "key not found: why"); empty for any other string.
+std::string TableKeyComment(const StringTableKeys::TableKeys& keys, const StoredString& string);

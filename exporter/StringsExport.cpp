@@ -18,6 +18,7 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
     std::string out;
     // The object's comment lines, the same for each of its entries, made once.
     std::string described, scanned, name;
+    StringTableKeys::TableKeys keys;
     const std::string identifies = FormatPoComments({kIdentifierComment});
     for (const StoredString& string : found.strings) {
         std::string text = StoredText(view, string);
@@ -32,11 +33,14 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
             described = FormatPoComments(lines);
             lines.push_back(kFoundByScanComment);
             scanned = FormatPoComments(lines);
+            keys = strings.TableKeysOf(plan, view, found);
         }
         PoEntry entry;
         entry.context = StringContext(plan, string);
         entry.id = text;
         std::string comments = string.byScan ? scanned : described;
+        const std::string key = TableKeyComment(keys, string);
+        if (!key.empty()) comments += FormatPoComments({key});
         if (OnlyIdentifies(text, name)) comments += identifies;
         out += FormatPoEntry(comments, entry);
         ++report.strings;

@@ -28,7 +28,8 @@ struct StringsReport {
 // rule of its own, in table order. 0 on success, 1 when the asset file could
 // not be read or the PO file written (report.error says which).
 // siblings: for a file inside a bundle, the bundle's other inner files, where
-// a script's MonoScript may be.
+// a script's MonoScript or a string table's shared keys may be, and maybe
+// the other bundles of its folder.
 int ExportStrings(CFile& assetFile, const CStringA& assetPath, PoSink& sink, StringsReport& report,
                   SiblingFiles* siblings = nullptr);
 

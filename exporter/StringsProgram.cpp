@@ -99,7 +99,8 @@ int RunStringsExport(const ExportCommand& given) {
     CFile& assetFile = source.File();
     PoFileSink sink(command.poFile);
     StringsReport report;
-    BundleSiblings siblings(source);
+    // A string table's keys are often in another bundle of the folder.
+    BundleSiblings siblings(source, command.assetFile);
     if (ExportStrings(assetFile, command.assetFile, sink, report, &siblings) != 0 || !sink.Finish(report.error))
         return FailAt(report.error, FileRole::AssetFile, command.assetFile);
     for (const CStringA& note : report.notes) std::printf("%s\n", note.GetString());

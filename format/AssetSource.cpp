@@ -1,6 +1,8 @@
 #include "AssetSource.h"
 
+#include "AssetPaths.h"
 #include "FileReadAt.h"
+#include "FolderBundles.h"
 
 #include <stdexcept>
 
@@ -89,6 +91,14 @@ size_t AssetSource::SerializedCount() const {
     for (bool serialized : m_serialized) count += serialized;
     return count;
 }
+
+BundleSiblings::BundleSiblings(AssetSource& source, const CStringA& searchBesidePath) : m_source(source) {
+    if (!searchBesidePath.IsEmpty()) m_beside.reset(new FolderBundles(DeriveAssetPaths(searchBesidePath).folder, searchBesidePath));
+}
+
+BundleSiblings::~BundleSiblings() {}
+
+CFile* BundleSiblings::FindBeside(const CStringA& name) { return m_beside ? m_beside->Find(name) : nullptr; }
 
 CFile* BundleSiblings::Find(const CStringA& name) {
     auto open = m_open.find(name.GetString());

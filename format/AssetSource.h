@@ -58,13 +58,18 @@ private:
 
 // A bundle's serialized inner files, for the names that one of them looks up
 // in the files its external list names; none for an asset file.
+// Given the asset file's path, also the bundles of its folder (FindBeside).
+class FolderBundles;
 class BundleSiblings : public SiblingFiles {
 public:
-    explicit BundleSiblings(AssetSource& source) : m_source(source) {}
+    explicit BundleSiblings(AssetSource& source, const CStringA& searchBesidePath = CStringA());
+    ~BundleSiblings();
     CFile* Find(const CStringA& name) override;
+    CFile* FindBeside(const CStringA& name) override;
 
 private:
     AssetSource& m_source;
+    std::unique_ptr<FolderBundles> m_beside;
     std::map<std::string, std::unique_ptr<BundleEntryFile>> m_open;
 };
 

@@ -91,7 +91,10 @@ bool LaterMetadataReader::ReadType(uint32_t index, bool referenceForm, Serialize
     if (m_format.typeStrippedByte && !ReadValue(Numbered(what, index, "stripped byte"), stripped)) return false;
     if (m_format.typeScriptIndex && !ReadValue(Numbered(what, index, "script type index"), type.scriptTypeIndex))
         return false;
-    const bool script = m_format.typeStrippedByte ? type.classId == kScriptClassId : type.classId < 0;
+    // A type serialized by reference is always a script's, whatever class id
+    // it stores (-1 in the real files): it carries the script's hash too.
+    const bool script =
+        referenceForm || (m_format.typeStrippedByte ? type.classId == kScriptClassId : type.classId < 0);
     if (m_format.typeHashes && !Skip((script ? 2 : 1) * kHashSize, Numbered(what, index, "hashes"))) return false;
     if (m_file.m_treesStored && !ReadTree(Numbered(what, index, "tree"), type)) return false;
     if (referenceForm) {

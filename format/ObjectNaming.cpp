@@ -137,15 +137,35 @@ struct ObjectNaming::Source {
     }
     // The first bytes of the object of that path id and class.
     bool ReadObject(int64_t pathId, int32_t typeId, Bytes& bytes) {
+        ObjectInfo info;
+        CStringA cause;
+        return Find(pathId, info, cause) && info.typeId == typeId && ReadStart(info, kNameReadLimit, bytes, cause);
+    }
+    bool Find(int64_t pathId, ObjectInfo& info, CStringA& why) {
         IndexObjects();
         auto found = indexOfPathId.find(pathId);
-        if (found == indexOfPathId.end()) return false;
-        ObjectInfo info = parsed->ReadObjectInfo(found->second);
-        if (info.typeId != typeId || !parsed->ObjectInFile(info)) return false;
-        bytes.resize(info.byteSize < kNameReadLimit ? info.byteSize : kNameReadLimit);
-        CStringA cause;
+        if (found == indexOfPathId.end()) {
+            why.Format("the file holds no object of path id %lld", static_cast<long long>(pathId));
+            return false;
+        }
+        info = parsed->ReadObjectInfo(found->second);
+        if (parsed->ObjectInFile(info)) return true;
+        why = "the object's data lies outside its file";
+        return false;
+    }
+    bool ReadStart(const ObjectInfo& info, uint32_t limit, Bytes& bytes, CStringA& cause) {
+        bytes.resize(info.byteSize < limit ? info.byteSize : limit);
         return bytes.empty() || ReadFileAt(*file, parsed->ObjectOffset(info), uint32_t(bytes.size()), bytes.data(), cause);
     }
+    const std::vector<ClassTypeTree>& Trees() {
+        CStringA cause;
+        // A file whose trees do not read has none to go by.
+        if (!treesRead && !ReadTypeTrees(*parsed, trees, cause)) trees.clear();
+        treesRead = true;
+        return trees;
+    }
+    std::vector<ClassTypeTree> trees;
+    bool treesRead = false;
 };
 
 ObjectNaming::ObjectNaming(const SerializedFile& file, CFile& assetFile, const CStringA& assetPath,
@@ -165,7 +185,8 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
     if (found != m_external.end()) return found->second.get();
     // By its last name ("archive:/CAB-x/CAB-x" names the inner file CAB-x):
     // another inner file of the bundle, else a file of the same folder, which
-    // for a game holds them all.
+    // for a game holds them all, else an inner file of another bundle there
+    // (Addressables keep a build's bundles in one folder).
     std::unique_ptr<Source> source(new Source);
     const CStringA name = LastComponent(m_externalPaths[fileId - 1]);
     CFile* sibling = m_siblings ? m_siblings->Find(name) : nullptr;
@@ -174,6 +195,8 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
         source->file = sibling;
     } else if (source->ownFile.Open(m_folder + name, CFile::modeRead | CFile::shareDenyWrite)) {
         source->file = &source->ownFile;
+    } else if (m_siblings) {
+        source->file = m_siblings->FindBeside(name);
     }
     if (source->file && source->ownMetadata.Load(*source->file, cause))
         source->parsed = &source->ownMetadata.File();
@@ -251,4 +274,26 @@ CStringA GameObjectName(const ImageView& gameObject, const EngineLayout& layout)
     if (!gameObject.ReadU32LE(0, components)) return CStringA();
     uint64_t at = 4 + uint64_t(components) * layout.componentEntrySize + 4;
     return ReadAligned(gameObject, at, name) ? name : CStringA();
+}
+
+bool ObjectNaming::ReadReferenced(int32_t fileId, int64_t pathId, uint32_t limit, Referenced& object, CStringA& why) {
+    Source* source = SourceFor(fileId);
+    if (!source) {
+        if (fileId < 0 || size_t(fileId) > m_externalPaths.size())
+            why.Format("file id %d names none of the file's %u external files", static_cast<int>(fileId),
+                       static_cast<unsigned>(m_externalPaths.size()));
+        else
+            why = "its file " + m_externalPaths[fileId - 1] +
+                  " is neither in the bundle nor beside it (in the folder or in a bundle there)";
+        return false;
+    }
+    if (!source->Find(pathId, object.info, why)) return false;
+    if (object.info.byteSize > limit) {
+        why.Format("the object is %u bytes, more than the %u read for it", static_cast<unsigned>(object.info.byteSize),
+                   static_cast<unsigned>(limit));
+        return false;
+    }
+    if (!source->ReadStart(object.info, limit, object.bytes, why)) return false;
+    object.trees = &source->Trees();
+    return true;
 }

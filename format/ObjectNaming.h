@@ -3,11 +3,16 @@
 // of its class, the class name of a script object's script (read from the
 // MonoScript it points to, in the same file or in a file that the file lists
 // among its external files: inside a bundle another serialized file of the
-// bundle, else a file of the same folder), and a component's game
-// object's name. Every read is bounds-checked; what cannot be found is empty.
+// bundle, else a file of the same folder, else, where the siblings search
+// there, a serialized file inside another bundle of that folder), and a
+// component's game object's name; and any object such a reference names,
+// read whole with its file's trees (a string table's shared keys). Every
+// read is bounds-checked; what cannot be found is empty.
+#include "Bytes.h"
 #include "CFile.h"
 #include "CString.h"
 #include "MetadataImage.h"
+#include "TypeTree.h"
 
 #include <map>
 #include <memory>
@@ -36,6 +41,13 @@ public:
     // The inner file of that name, open to read and owned by this object;
     // null where the bundle holds no serialized file of that name.
     virtual CFile* Find(const CStringA& name) = 0;
+    // The serialized file of that name inside another bundle beside the
+    // file, looked for last (after a plain file of that name); null where
+    // none is searched or holds it.
+    virtual CFile* FindBeside(const CStringA& name) {
+        (void)name;
+        return nullptr;
+    }
 };
 
 class ObjectNaming {
@@ -53,6 +65,18 @@ public:
     // The name of the game object that a component (whose first field points
     // to it) belongs to, where the game object is in the same file.
     CStringA GameObjectNameOf(const ImageView& objectStart);
+
+    // The object that a reference of this file names (file id 0: this file;
+    // else an external file, found as a script's MonoScript is), read whole,
+    // with the type trees of the file it is in. False, with why, where the
+    // file cannot be found or read, holds no such object, or the object is
+    // larger than limit.
+    struct Referenced {
+        ObjectInfo info;
+        Bytes bytes;
+        const std::vector<ClassTypeTree>* trees = nullptr;
+    };
+    bool ReadReferenced(int32_t fileId, int64_t pathId, uint32_t limit, Referenced& object, CStringA& why);
 
 private:
     struct Source;

@@ -56,6 +56,16 @@ bool TypeTreeReader::ReadWhole(const TypeTreeNode& root) {
     return Fail("", cause);
 }
 
+bool TypeTreeReader::ReadThrough(const TypeTreeNode& root, const CStringA& last) {
+    m_offset = 0;
+    m_mismatch.Empty();
+    for (const TypeTreeNode& child : root.children) {
+        if (!ReadNode(child, Below("", child), 1)) return false;
+        if (child.name == last) return true;
+    }
+    return Fail("", "the tree has no field " + last);
+}
+
 bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, int depth) {
     if (depth > kDeepestNesting) return Fail(path, "the fields nest too deep");
     if (m_strings && IsStringNode(node)) return ReadString(node, path, depth);
@@ -63,6 +73,7 @@ bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, in
         if (!ReadArray(node, path, depth)) return false;
     } else if (node.children.empty()) {
         if (node.size < 0) return Fail(path, CStringA("the field of type ") + node.type + " has no size");
+        if (m_fields && m_strings) m_fields->push_back(StoredField{static_cast<uint32_t>(m_offset), node.size, path});
         if (!Skip(uint64_t(node.size), path, "the field")) return false;
     } else {
         for (const TypeTreeNode& child : node.children)

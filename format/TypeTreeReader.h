@@ -20,14 +20,29 @@ struct StoredString {
     CStringA where;       // the field's path, such as m_Items[3].label, or +<offset> for the scan
 };
 
+// A field of fixed size that is no string's part, such as m_Items[2].m_Id.
+struct StoredField {
+    uint32_t offset = 0;
+    int32_t size = 0;
+    CStringA where;
+};
+
 class TypeTreeReader {
 public:
     explicit TypeTreeReader(const ImageView& bytes) : m_bytes(bytes) {}
     // Also records every string field read, at any depth, arrays included.
     TypeTreeReader(const ImageView& bytes, std::vector<StoredString>& strings) : m_bytes(bytes), m_strings(&strings) {}
 
+    // Also records every field of fixed size read, as strings does its strings.
+    TypeTreeReader(const ImageView& bytes, std::vector<StoredString>& strings, std::vector<StoredField>& fields)
+        : m_bytes(bytes), m_strings(&strings), m_fields(&fields) {}
+
     // True when the tree reads the bytes exactly, from the first to the last.
     bool ReadWhole(const TypeTreeNode& root);
+    // True when the root's fields read from the first up to and including
+    // the one named last: what follows it is not read (a registry of fields
+    // serialized by reference, laid out by types outside the tree).
+    bool ReadThrough(const TypeTreeNode& root, const CStringA& last);
     // Where and why they parted, such as "at byte 52, in m_Glyphs: ...".
     const CStringA& Mismatch() const { return m_mismatch; }
 
@@ -40,6 +55,7 @@ private:
 
     ImageView m_bytes;
     std::vector<StoredString>* m_strings = nullptr;
+    std::vector<StoredField>* m_fields = nullptr;
     uint64_t m_offset = 0;
     CStringA m_mismatch;
 };

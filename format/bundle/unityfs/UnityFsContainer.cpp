@@ -39,6 +39,15 @@ bool UnityFsContainer::Decode(CFile& bundle, CFile& body, std::vector<BundleEntr
     return true;
 }
 
+// The directory is in the block info, which is read and decoded alone.
+bool UnityFsContainer::ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) {
+    FileStoredBytes stored(bundle);
+    if (!ReadUnityFsBundle(stored, m_bundle, reason)) return false;
+    names.clear();
+    for (const UnityFsNode& node : m_bundle.info.nodes) names.push_back(node.path);
+    return true;
+}
+
 bool UnityFsContainer::ReadHeader(CFile& bundle, CStringA& reason) {
     std::vector<unsigned char> start(size_t(std::min<uint64_t>(bundle.GetLength(), 1024)));
     return ReadFileAt(bundle, 0, uint32_t(start.size()), start.data(), reason) &&
