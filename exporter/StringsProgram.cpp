@@ -11,6 +11,7 @@
 #include "WholeFile.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 int Fail(const Failure& failure) {
@@ -36,13 +37,17 @@ public:
         m_file.Abort();
         DeleteFileA(m_written);
     }
+    // The parts are gathered and written a buffer at a time: an object's
+    // entries are a few hundred bytes, and a system call for each cost more
+    // than the export's reading of the objects.
     bool Write(const std::string& text, Failure& failure) override {
         if (!m_file.IsOpen() && !m_file.Open(m_written, CFile::modeCreate | CFile::modeWrite))
             return Failed(CStringA("cannot create the file ") + m_written, failure);
-        return Written([&] { m_file.Write(text.data(), static_cast<UINT>(text.size())); }, failure);
+        m_pending += text;
+        return m_pending.size() < kBuffer || WritePending(failure);
     }
     bool Finish(Failure& failure) {
-        if (!Written([&] { m_file.Close(); }, failure)) {
+        if (!WritePending(failure) || !Written([&] { m_file.Close(); }, failure)) {
             DeleteFileA(m_written);
             return false;
         }
@@ -52,6 +57,14 @@ public:
     }
 
 private:
+    static const size_t kBuffer = 256u << 10;
+
+    bool WritePending(Failure& failure) {
+        if (m_pending.empty()) return true;
+        if (!Written([&] { m_file.Write(m_pending.data(), static_cast<UINT>(m_pending.size())); }, failure)) return false;
+        m_pending.clear();
+        return true;
+    }
     bool Failed(const CStringA& cause, Failure& failure) const {
         failure = Failure(FileRole::PoFile, cause);
         failure.At(m_path);
@@ -71,6 +84,7 @@ private:
 
     CStringA m_path, m_written;
     CFile m_file;
+    std::string m_pending;
 };
 
 // A translated PO file must not be lost to a second export.

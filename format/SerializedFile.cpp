@@ -88,6 +88,15 @@ bool SerializedFile::LocateObjectTable() {
 }
 
 bool SerializedFile::Parse() {
+    m_layout = nullptr;
+    m_textureLayout = nullptr;
+    if (!ParseMetadata()) return false;
+    m_layout = &LayoutOfEngine(m_header.version, m_engineVersion);
+    m_textureLayout = &TextureLayoutOfEngine(m_header.version, m_engineVersion);
+    return true;
+}
+
+bool SerializedFile::ParseMetadata() {
     if (!ReadSerializedFileHeader(m_header)) {
         if (m_image.Contains(0, kHeaderSize)) return Fail("file is shorter than the 48-byte header of its format 22");
         return Fail("file is shorter than its 20-byte header");

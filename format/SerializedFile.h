@@ -80,8 +80,13 @@ public:
     bool BigEndian() const { return m_header.endianness != 0; }
     const CStringA& EngineVersion() const { return m_engineVersion; }
     // Where the engine that wrote the file puts the fields of its classes.
-    const EngineLayout& Layout() const { return LayoutOfEngine(m_header.version, m_engineVersion); }
-    const TextureLayout& TextureFields() const { return TextureLayoutOfEngine(m_header.version, m_engineVersion); }
+    // Worked out once by Parse: the export and the rebuild ask per object.
+    const EngineLayout& Layout() const {
+        return m_layout ? *m_layout : LayoutOfEngine(m_header.version, m_engineVersion);
+    }
+    const TextureLayout& TextureFields() const {
+        return m_textureLayout ? *m_textureLayout : TextureLayoutOfEngine(m_header.version, m_engineVersion);
+    }
     uint32_t DataOffset() const { return uint32_t(m_header.dataOffset); }
     uint32_t TableOffset() const { return m_tableOffset; }
     // From one entry of the object table to the next.
@@ -123,6 +128,7 @@ private:
     bool Fail(const char* reason) { m_error = reason; return false; }
     bool Fail(const CStringA& reason) { m_error = reason; return false; }
     bool LocateObjectTable();
+    bool ParseMetadata();
     bool ReadWideHeader(SerializedFileHeader& header) const;
     uint64_t EntryAt(uint32_t index) const { return m_tableOffset + uint64_t(index) * m_entryStride; }
 
@@ -134,6 +140,8 @@ private:
     uint32_t m_objectCount;
     uint32_t m_entryStride = kObjectInfoSize;
     CStringA m_engineVersion;
+    const EngineLayout* m_layout = nullptr;
+    const TextureLayout* m_textureLayout = nullptr;
     bool m_treesStored = true;
     std::vector<SerializedType> m_types;
     std::vector<ScriptTypeReference> m_scriptTypes;
