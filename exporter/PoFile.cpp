@@ -40,8 +40,11 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-std::string Keyword(const char* keyword, const std::string& text) {
-    return std::string(keyword) + " " + PoQuoted(text) + "\n";
+void AppendKeyword(std::string& out, const char* keyword, const std::string& text) {
+    out += keyword;
+    out += ' ';
+    out += PoQuoted(text);
+    out += '\n';
 }
 
 // ---- Reading ----
@@ -361,19 +364,29 @@ std::string PoHeader(const std::string& project) {
 
 std::string FormatPoComments(const std::vector<std::string>& comments) {
     std::string out;
-    for (const std::string& comment : comments) out += "#. " + PoCommentText(comment) + "\n";
+    for (const std::string& comment : comments) {
+        out += "#. ";
+        out += PoCommentText(comment);
+        out += '\n';
+    }
     return out;
 }
 
 std::string FormatPoEntry(const PoEntry& entry) { return FormatPoEntry(FormatPoComments(entry.comments), entry); }
 
 std::string FormatPoEntry(const std::string& comments, const PoEntry& entry) {
-    std::string out = comments;
+    std::string out;
+    AppendPoEntry(out, comments, entry);
+    return out;
+}
+
+void AppendPoEntry(std::string& out, const std::string& comments, const PoEntry& entry) {
+    out += comments;
     if (entry.fuzzy) out += "#, fuzzy\n";
-    if (!entry.context.empty()) out += Keyword("msgctxt", entry.context);
-    out += Keyword("msgid", entry.id);
-    out += Keyword("msgstr", entry.translation);
-    return out + "\n";
+    if (!entry.context.empty()) AppendKeyword(out, "msgctxt", entry.context);
+    AppendKeyword(out, "msgid", entry.id);
+    AppendKeyword(out, "msgstr", entry.translation);
+    out += '\n';
 }
 
 bool ParsePo(const std::string& text, std::vector<PoEntry>& entries, CStringA& error) {

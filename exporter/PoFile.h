@@ -26,6 +26,8 @@ std::string PoHeader(const std::string& project);
 std::string FormatPoEntry(const PoEntry& entry);
 // The same with the "#." lines given already formatted, in place of entry.comments.
 std::string FormatPoEntry(const std::string& comments, const PoEntry& entry);
+// The same appended to out: an export of many entries builds no string per entry.
+void AppendPoEntry(std::string& out, const std::string& comments, const PoEntry& entry);
 std::string FormatPoComments(const std::vector<std::string>& comments);
 // A comment line's text with what would break it (line ends, invalid UTF-8) replaced.
 std::string PoCommentText(const std::string& text);

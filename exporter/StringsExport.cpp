@@ -19,7 +19,7 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
     // The object's comment lines, the same for each of its entries, made once.
     std::string described, scanned, name;
     StringTableKeys::TableKeys keys;
-    const std::string identifies = FormatPoComments({kIdentifierComment});
+    static const std::string identifies = FormatPoComments({kIdentifierComment});
     for (const StoredString& string : found.strings) {
         std::string text = StoredText(view, string);
         if (text.empty()) continue;
@@ -38,11 +38,16 @@ std::string ObjectEntries(AssetStrings& strings, const ObjectPlan& plan, const I
         PoEntry entry;
         entry.context = StringContext(plan, string);
         entry.id = text;
-        std::string comments = string.byScan ? scanned : described;
+        const std::string& shared = string.byScan ? scanned : described;
         const std::string key = TableKeyComment(keys, string);
-        if (!key.empty()) comments += FormatPoComments({key});
-        if (OnlyIdentifies(text, name)) comments += identifies;
-        out += FormatPoEntry(comments, entry);
+        if (key.empty() && !OnlyIdentifies(text, name)) {
+            AppendPoEntry(out, shared, entry);
+        } else {
+            std::string comments = shared;
+            if (!key.empty()) comments += FormatPoComments({key});
+            if (OnlyIdentifies(text, name)) comments += identifies;
+            AppendPoEntry(out, comments, entry);
+        }
         ++report.strings;
         if (string.byScan) ++report.scanned;
     }

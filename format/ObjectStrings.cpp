@@ -5,6 +5,9 @@
 #include "TypeTreeReader.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool IsLetter(const unsigned char* text, uint32_t i) {
@@ -76,16 +79,49 @@ uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const Engine
     return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
 }
 
-// The first multiple of 4 from at whose word could be the length of a string
-// that fits: most words are zero, or a number or float far larger than the
-// bytes left, and are passed over here before any other check. size when none.
-uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t size) {
-    for (; at + 4 <= size; at += 4) {
-        const unsigned char* p = data + at;
-        const uint32_t length = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        if (length - 1u < size - at - 4) return at;  // 1 <= length <= the bytes after it
+uint32_t WordAt(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// 1 <= length <= the bytes after its word.
+bool FitsAfter(uint32_t length, uint64_t bytesAfter) { return length - 1u < bytesAfter; }
+
+// Whether none of the four words at p can be a length that fits, each judged
+// against the bytes after the first word, which are more than after any
+// other: a word that exceeds them exceeds its own bound too. The scan of an
+// object without texts spends its time here, so on SSE2 the four are judged
+// in one step (the unsigned comparison as a signed one of the words with the
+// top bit flipped).
+bool NoneFits(const unsigned char* p, uint64_t bytesAfter) {
+#if defined(__SSE2__)
+    if (bytesAfter > 0xFFFFFFFFull) return false;  // the words are looked at one by one
+    const uint32_t bound = uint32_t(bytesAfter);
+    const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lengths = _mm_xor_si128(_mm_sub_epi32(words, _mm_set1_epi32(1)), flip);
+    const __m128i fits = _mm_cmplt_epi32(lengths, _mm_xor_si128(_mm_set1_epi32(int(bound)), flip));
+    return _mm_movemask_epi8(fits) == 0;
+#else
+    return !(FitsAfter(WordAt(p), bytesAfter) | FitsAfter(WordAt(p + 4), bytesAfter) |
+             FitsAfter(WordAt(p + 8), bytesAfter) | FitsAfter(WordAt(p + 12), bytesAfter));
+#endif
+}
+
+// The first multiple of 4 from at, before until, whose word could be the
+// length of a string that fits in the object's size bytes: most words are
+// zero, or a number or float far larger than the bytes left, and are passed
+// over here before any other check. until when none.
+uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t until, uint64_t size) {
+    if (until > size) until = size;
+    while (at + 4 <= until) {
+        if (at + 16 <= until && NoneFits(data + at, size - at - 4)) {
+            at += 16;
+            continue;
+        }
+        if (FitsAfter(WordAt(data + at), size - at - 4)) return at;
+        at += 4;
     }
-    return size;
+    return until;
 }
 
 // Whether a string the scan would take starts inside this one, after its
@@ -93,9 +129,10 @@ uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t siz
 // length and first letters (a length 111 reads as the text "o"), not a text.
 bool CoveredByLongerString(const ImageView& object, const StoredString& string) {
     const unsigned char* data = object.At(0);
+    const uint64_t size = object.Size();
     StoredString longer;
-    for (uint64_t at = NextPossibleLength(data, string.offset + 4ull, object.Size()); at < string.end;
-         at = NextPossibleLength(data, at + 4, object.Size()))
+    for (uint64_t at = NextPossibleLength(data, string.offset + 4ull, string.end, size); at < string.end;
+         at = NextPossibleLength(data, at + 4, string.end, size))
         if (ScanOne(object, at, longer) && longer.end > string.end) return true;
     return false;
 }
@@ -106,14 +143,14 @@ std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     if (size < 4) return strings;
     const unsigned char* data = object.At(0);
     StoredString string;
-    for (uint64_t at = NextPossibleLength(data, AlignUp(start), size); at < size;) {
+    for (uint64_t at = NextPossibleLength(data, AlignUp(start), size, size); at < size;) {
         if (ScanOne(object, at, string) && !CoveredByLongerString(object, string)) {
             strings.push_back(string);
             at = string.end;
         } else {
             at += 4;
         }
-        at = NextPossibleLength(data, at, size);
+        at = NextPossibleLength(data, at, size, size);
     }
     return strings;
 }
