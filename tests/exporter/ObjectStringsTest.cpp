@@ -53,6 +53,14 @@ std::vector<ScanCase> ScanCases() {
         {"NoLetter", Concat({U32(3), Text("123"), Raw({0})}), {}},
         // Only multiples of 4: a string that starts elsewhere is not looked at.
         {"NotAligned", Concat({Raw({0, 0}), U32(2), Text("ab"), Raw({0, 0})}), {}},
+        // The scan passes over four words at a time: a string at each word of
+        // such a step after words that cannot be lengths, and a word that
+        // would fit the step's first bound but not its own.
+        {"SecondWordOfAStep", Concat({U32(~0u), U32(~0u), U32(~0u), U32(~0u), U32(~0u), AlignedString("ab")}),
+         {{20, "ab"}}},
+        {"LastWordOfAStep", Concat({U32(0), U32(0), U32(0), U32(0), U32(0), U32(0), U32(0), AlignedString("end")}),
+         {{28, "end"}}},
+        {"FitsOnlyTheStepsBound", Concat({U32(0), U32(0), U32(0), U32(5), Text("abcd")}), {}},
     };
 }
 
