@@ -17,7 +17,8 @@
 #     trees); goal 1.2 times, peak at most 128 MiB.
 #
 # Settings (environment): BENCH_BUNDLE_MIB (64), BENCH_BUNDLE_OBJECTS (20000),
-# BENCH_UNITYFS_MIB (512, the LZ4HC bundle's data), BENCH_UNITYFS_LZMA_MIB (64),
+# BENCH_UNITYFS_MIB (512, the LZ4HC bundle's data), BENCH_UNITYFS_LZMA_MIB (64)
+# (each 0 leaves its case out),
 # BENCH_RUNS (3), BENCH_DIR ($TMPDIR or /tmp), OSTRAK_BIN (build/native/bin,
 # built here). The UnityFS bundles' data is the "strings" kind of the
 # benchmark's asset file, which compresses as game data does.
@@ -39,29 +40,36 @@ native_programs ostrak ostrak-bench-assets ostrak-bench-bundle ostrak-bench-unit
 need_space "$PARENT" $(( (SIZE_MIB > UNITYFS_MIB ? SIZE_MIB : UNITYFS_MIB) * 5 + 64 ))
 work=$(mktemp -d "$PARENT/ostrak-bench-bundle.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
-"$OSTRAK_BIN/ostrak-bench-bundle" "$work/inner.assets" "$work/Game.unity3d" "$work/raw.unity3d"
-tail -c +61 "$work/raw.unity3d" > "$work/body"  # the plain bundle's 60-byte header cut off
-rm -f "$work/raw.unity3d" "$work/inner.assets"
-echo "bundle: $(stat -c %s "$work/Game.unity3d") bytes, body $(stat -c %s "$work/body") bytes"
+# ---- the web bundle ----
+web_case() {
+  local run o x orss xrss
+  "$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$SIZE_MIB" >/dev/null
+  "$OSTRAK_BIN/ostrak-bench-bundle" "$work/inner.assets" "$work/Game.unity3d" "$work/raw.unity3d"
+  tail -c +61 "$work/raw.unity3d" > "$work/body"  # the plain bundle's 60-byte header cut off
+  rm -f "$work/raw.unity3d" "$work/inner.assets"
+  echo "bundle: $(stat -c %s "$work/Game.unity3d") bytes, body $(stat -c %s "$work/body") bytes"
 
-ostrak_times=() ostrak_rss=() xz_times=() xz_rss=()
-for _ in $(seq "$RUNS"); do
-  sync
+  # A first pack, untimed, as in the rebuild benchmark: it makes the backup, which
+  # the later packs rebuild from; its peak memory counts.
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/Game.unity3d")
-  ostrak_times+=("${run% *}"); ostrak_rss+=("${run#* }")
-  sync
-  run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,mf=hc4 --memlimit-compress=0 -T1 -c "$1" > "$2"' sh "$work/body" "$work/body.lzma")
-  xz_times+=("${run% *}"); xz_rss+=("${run#* }")
-done
-o=$(median "${ostrak_times[@]}") x=$(median "${xz_times[@]}")
-orss=$(max "${ostrak_rss[@]}") xrss=$(max "${xz_rss[@]}")
-echo "load average: $(load_average)"
-echo "ostrak -in: $(fmt_list "${ostrak_times[@]}") s, median $(fmt_s "$o") s, peak $((orss / 1024)) MiB"
-echo "xz --format=lzma --lzma1=preset=6,mf=hc4: $(fmt_list "${xz_times[@]}") s, median $(fmt_s "$x") s, peak $((xrss / 1024)) MiB"
-echo "ratio ostrak / xz: $(awk -v a="$o" -v b="$x" 'BEGIN { printf "%.2f", a / b }')"
-echo "memory: ostrak peak $((orss / 1024)) MiB within $MEMORY_GOAL_MIB MiB plus the dictionary's $DICTIONARY_MIB MiB:" \
-  "$(verdict "$orss <= ($MEMORY_GOAL_MIB + $DICTIONARY_MIB) * 1024")"
+  ostrak_times=() ostrak_rss=("${run#* }") xz_times=() xz_rss=()
+  for _ in $(seq "$RUNS"); do
+    sync
+    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/Game.unity3d")
+    ostrak_times+=("${run% *}"); ostrak_rss+=("${run#* }")
+    sync
+    run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,mf=hc4 --memlimit-compress=0 -T1 -c "$1" > "$2"' sh "$work/body" "$work/body.lzma")
+    xz_times+=("${run% *}"); xz_rss+=("${run#* }")
+  done
+  o=$(median "${ostrak_times[@]}") x=$(median "${xz_times[@]}")
+  orss=$(max "${ostrak_rss[@]}") xrss=$(max "${xz_rss[@]}")
+  echo "load average: $(load_average)"
+  echo "ostrak -in: $(fmt_list "${ostrak_times[@]}") s, median $(fmt_s "$o") s, peak $((orss / 1024)) MiB"
+  echo "xz --format=lzma --lzma1=preset=6,mf=hc4: $(fmt_list "${xz_times[@]}") s, median $(fmt_s "$x") s, peak $((xrss / 1024)) MiB"
+  echo "ratio ostrak / xz: $(awk -v a="$o" -v b="$x" 'BEGIN { printf "%.2f", a / b }')"
+  echo "memory: ostrak peak $((orss / 1024)) MiB within $MEMORY_GOAL_MIB MiB plus the dictionary's $DICTIONARY_MIB MiB:" \
+    "$(verdict "$orss <= ($MEMORY_GOAL_MIB + $DICTIONARY_MIB) * 1024")"
+}
 
 # ---- UnityFS ----
 # $1: lz4hc or lzma; $2: the data's size in MiB. Sets fs_times, fs_rss and the
@@ -72,22 +80,41 @@ unityfs_case() {
   "$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$mib" strings >/dev/null
   "$OSTRAK_BIN/ostrak-bench-unityfs" "$work/inner.assets" "$kind" "$work/fs.unity3d"
   echo "UnityFS $kind bundle: $(stat -c %s "$work/fs.unity3d") bytes, data $(stat -c %s "$work/inner.assets") bytes"
-  fs_times=() fs_rss=() yard_times=() yard_rss=()
-  for _ in $(seq "$RUNS"); do
-    sync
-    run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
-    fs_times+=("${run% *}"); fs_rss+=("${run#* }")
-    sync
-    if [ "$kind" = lz4hc ]; then
-      run=$(timed_run_rss sh -c 'lz4 -9 -q -f "$1" "$2" && cp "$3" "$3.copy.new" && sync "$3.copy.new" &&
-                                 mv -f "$3.copy.new" "$3.copy" && sync "$(dirname "$3")"' \
-            sh "$work/inner.assets" "$work/fs.lz4" "$work/fs.unity3d")
+  # The first pack, untimed, makes the backup (which the first timed run
+  # would otherwise pay for alone); its peak memory counts. Then the two
+  # take turns at coming first.
+  run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
+  fs_times=() fs_rss=("${run#* }") yard_times=() yard_rss=()
+  local turn
+  for turn in $(seq "$RUNS"); do
+    if [ $((turn % 2)) = 1 ]; then
+      time_unityfs_rebuild
+      time_unityfs_yardstick "$kind"
     else
-      run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$1" > "$2"' \
-            sh "$work/inner.assets" "$work/fs.lzma")
+      time_unityfs_yardstick "$kind"
+      time_unityfs_rebuild
     fi
-    yard_times+=("${run% *}"); yard_rss+=("${run#* }")
   done
+}
+
+time_unityfs_rebuild() {
+  sync
+  run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
+  fs_times+=("${run% *}"); fs_rss+=("${run#* }")
+}
+
+# The same physical work by the plain tools, on the bundle's uncompressed data.
+time_unityfs_yardstick() {  # lz4hc|lzma
+  sync
+  if [ "$1" = lz4hc ]; then
+    run=$(timed_run_rss sh -c 'lz4 -9 -q -f "$1" "$2" && cp "$3" "$3.copy.new" && sync "$3.copy.new" &&
+                               mv -f "$3.copy.new" "$3.copy" && sync "$(dirname "$3")"' \
+          sh "$work/inner.assets" "$work/fs.lz4" "$work/fs.unity3d")
+  else
+    run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$1" > "$2"' \
+          sh "$work/inner.assets" "$work/fs.lzma")
+  fi
+  yard_times+=("${run% *}"); yard_rss+=("${run#* }")
 }
 
 report_unityfs() {  # yardstick-name goal
@@ -103,8 +130,15 @@ report_unityfs() {  # yardstick-name goal
     "$(verdict "$orss <= $UNITYFS_MEMORY_GOAL_MIB * 1024")"
 }
 
-rm -f "$work/Game.unity3d"* "$work/body"*
-unityfs_case lz4hc "$UNITYFS_MIB"
-report_unityfs "lz4 -9 plus a durable copy" 1.5
-unityfs_case lzma "$UNITYFS_LZMA_MIB"
-report_unityfs "xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4" 1.2
+if [ "$SIZE_MIB" != 0 ]; then
+  web_case
+  rm -f "$work/Game.unity3d"* "$work/body"*
+fi
+if [ "$UNITYFS_MIB" != 0 ]; then
+  unityfs_case lz4hc "$UNITYFS_MIB"
+  report_unityfs "lz4 -9 plus a durable copy" 1.5
+fi
+if [ "$UNITYFS_LZMA_MIB" != 0 ]; then
+  unityfs_case lzma "$UNITYFS_LZMA_MIB"
+  report_unityfs "xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4" 1.2
+fi

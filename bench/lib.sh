@@ -47,6 +47,7 @@ timed_run_rss() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 max() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+min() { printf '%s\n' "$@" | sort -g | head -n 1; }
 fmt_s() { awk -v t="$1" 'BEGIN { printf "%.3f", t }'; }
 fmt_list() { local t out=""; for t in "$@"; do out+="$(fmt_s "$t") "; done; echo "${out% }"; }
 verdict() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }

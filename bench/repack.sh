@@ -61,6 +61,25 @@ work=""
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 all_identical=yes
 
+# One timed run each of the durable copy and the rebuild, added to the
+# caller's lists.
+time_durable_copy() {  # from to
+  sync
+  run=$(timed_run_cpu sh -c 'cp "$1" "$2.new" && sync "$2.new" && mv -f "$2.new" "$2" && sync "$(dirname "$2")"' \
+    sh "$1" "$2")
+  durable_times+=("${run%% *}")
+  run=${run#* }
+  durable_cpu+=("${run% *}")
+}
+time_rebuild() {  # assets
+  sync
+  run=$(timed_run_cpu "$OSTRAK_BIN/ostrak" -in "$1")
+  ostrak_times+=("${run%% *}")
+  run=${run#* }
+  ostrak_cpu+=("${run% *}")
+  ostrak_rss+=("${run#* }")
+}
+
 # One size: generates the file, runs cp, cat and ostrak interleaved, prints
 # the figures. $4 is "timed" when the ratio goal is judged at this size,
 # "shuffled" for a table out of storage order, judged by the same goals,
@@ -92,25 +111,26 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   # destination truncates a file written a moment before, and truncating waits
   # for that file's writeback, which would charge one command for another's.
   # cat copies through user space; cp copies inside the kernel.
-  for _ in $(seq "$runs"); do
+  # The durable copy and the rebuild each write a new file of the size beside
+  # the old one: on a virtual machine that hands freed memory back to its
+  # host, whichever of the two comes at a given place in the loop may draw
+  # pages the host must supply again, at several times the cost. So the two
+  # take turns at coming first.
+  local turn
+  for turn in $(seq "$runs"); do
     sync
     run=$(timed_run_rss cp "$assets"_bak "$copy")
     cp_times+=("${run% *}")
     sync
     run=$(timed_run_rss sh -c 'cat "$1" > "$2"' sh "$assets"_bak "$copy")
     cat_times+=("${run% *}")
-    sync
-    run=$(timed_run_cpu sh -c 'cp "$1" "$2.new" && sync "$2.new" && mv -f "$2.new" "$2" && sync "$(dirname "$2")"' \
-      sh "$assets"_bak "$copy")
-    durable_times+=("${run%% *}")
-    run=${run#* }
-    durable_cpu+=("${run% *}")
-    sync
-    run=$(timed_run_cpu "$OSTRAK_BIN/ostrak" -in "$assets")
-    ostrak_times+=("${run%% *}")
-    run=${run#* }
-    ostrak_cpu+=("${run% *}")
-    ostrak_rss+=("${run#* }")
+    if [ $((turn % 2)) = 1 ]; then
+      time_durable_copy "$assets"_bak "$copy"
+      time_rebuild "$assets"
+    else
+      time_rebuild "$assets"
+      time_durable_copy "$assets"_bak "$copy"
+    fi
   done
 
   # A shuffled table's rebuild lays the objects out in table order: it must
@@ -140,6 +160,7 @@ bench_size() {  # size_mib objects runs timed|reference|shuffled
   echo "cat >         median $(fmt_s "$cat_median") s   runs: $(fmt_list "${cat_times[@]}")"
   echo "durable copy  median $(fmt_s "$durable_median") s   runs: $(fmt_list "${durable_times[@]}")   (cp, fsync, rename, fsync of the folder)"
   echo "ostrak -in    median $(fmt_s "$ostrak_median") s   runs: $(fmt_list "${ostrak_times[@]}")"
+  echo "fastest runs: ostrak $(fmt_s "$(min "${ostrak_times[@]}")") s, durable copy $(fmt_s "$(min "${durable_times[@]}")") s (for reference)"
   if [ "$judged" != timed ] && [ "$judged" != shuffled ] && [ "$judged" != format22 ]; then
     echo "ratio ostrak/cp: $ratio, ostrak/durable copy: $durable_ratio (for reference; the time goal is judged at $SIZE_MIB MiB)"
   elif [ "$runs" -lt "$FEWEST_TIMED_RUNS" ]; then
