@@ -12,9 +12,12 @@
 #     compressing the same data plus a durable copy of the bundle (cp, fsync,
 #     rename, fsync of the folder); goal 1.5 times, peak at most 128 MiB. The
 #     rebuild's LZ4HC runs at level 12 on up to 8 threads (the machine's cores).
-#   UnityFS, one LZMA block (an asset bundle): against `xz --format=lzma`
-#     at the same settings (preset 6, the engine's 512 KiB dictionary, binary
-#     trees); goal 1.2 times, peak at most 128 MiB.
+#   UnityFS, one LZMA block (an asset bundle): against `xz -d` of such a
+#     stream to a file plus `xz --format=lzma` at the same settings (preset 6,
+#     the engine's 512 KiB dictionary, binary trees), as the rebuild decodes
+#     the block and encodes it again; goal 1.2 times, peak at most 128 MiB.
+# Each rebuild case makes its backup in a first, untimed pack, and the
+# rebuild and its yardstick take turns at coming first.
 #
 # Settings (environment): BENCH_BUNDLE_MIB (64), BENCH_BUNDLE_OBJECTS (20000),
 # BENCH_UNITYFS_MIB (512, the LZ4HC bundle's data), BENCH_UNITYFS_LZMA_MIB (64)
@@ -84,7 +87,9 @@ unityfs_case() {
   # would otherwise pay for alone); its peak memory counts. Then the two
   # take turns at coming first.
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
-  fs_times=() fs_rss=("${run#* }") yard_times=() yard_rss=()
+  fs_times=() fs_rss=("${run#* }") yard_times=() yard_rss=() encode_times=()
+  # The stream the LZMA yardstick decodes: the same data at the same settings.
+  [ "$kind" != lzma ] || xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$work/inner.assets" > "$work/fs.lzma"
   local turn
   for turn in $(seq "$RUNS"); do
     if [ $((turn % 2)) = 1 ]; then
@@ -104,17 +109,27 @@ time_unityfs_rebuild() {
 }
 
 # The same physical work by the plain tools, on the bundle's uncompressed data.
+# The LZMA rebuild decodes the block before it encodes it again, so its
+# yardstick is xz decoding such a stream to a file, then encoding the data
+# (the encoding alone is kept for reference: before 2027-01-02 it was the
+# yardstick, and the rebuild's decode, an eighth of the encode, counted
+# against the rebuild alone).
 time_unityfs_yardstick() {  # lz4hc|lzma
   sync
   if [ "$1" = lz4hc ]; then
     run=$(timed_run_rss sh -c 'lz4 -9 -q -f "$1" "$2" && cp "$3" "$3.copy.new" && sync "$3.copy.new" &&
                                mv -f "$3.copy.new" "$3.copy" && sync "$(dirname "$3")"' \
           sh "$work/inner.assets" "$work/fs.lz4" "$work/fs.unity3d")
-  else
-    run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$1" > "$2"' \
-          sh "$work/inner.assets" "$work/fs.lzma")
+    yard_times+=("${run% *}"); yard_rss+=("${run#* }")
+    return
   fi
-  yard_times+=("${run% *}"); yard_rss+=("${run#* }")
+  local decode
+  decode=$(timed_run_rss sh -c 'xz -d --format=lzma -c "$1" > "$2"' sh "$work/fs.lzma" "$work/yard.data")
+  run=$(timed_run_rss sh -c 'xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$1" > "$2"' \
+        sh "$work/inner.assets" "$work/yard.lzma")
+  encode_times+=("${run% *}")
+  yard_times+=("$(awk -v a="${decode% *}" -v b="${run% *}" 'BEGIN { printf "%.4f", a + b }')")
+  yard_rss+=("${run#* }")
 }
 
 report_unityfs() {  # yardstick-name goal
@@ -126,6 +141,12 @@ report_unityfs() {  # yardstick-name goal
   local ratio
   ratio=$(awk -v a="$o" -v b="$y" 'BEGIN { printf "%.2f", a / b }')
   echo "ratio ostrak / $1: $ratio (goal <= $2: $(verdict "$ratio <= $2"))"
+  if [ "${#encode_times[@]}" != 0 ]; then
+    local e
+    e=$(median "${encode_times[@]}")
+    echo "for reference, the encoding alone: $(fmt_list "${encode_times[@]}") s, median $(fmt_s "$e") s:" \
+      "ratio $(awk -v a="$o" -v b="$e" 'BEGIN { printf "%.2f", a / b }')"
+  fi
   echo "memory: ostrak peak $((orss / 1024)) MiB within $UNITYFS_MEMORY_GOAL_MIB MiB:" \
     "$(verdict "$orss <= $UNITYFS_MEMORY_GOAL_MIB * 1024")"
 }
@@ -140,5 +161,5 @@ if [ "$UNITYFS_MIB" != 0 ]; then
 fi
 if [ "$UNITYFS_LZMA_MIB" != 0 ]; then
   unityfs_case lzma "$UNITYFS_LZMA_MIB"
-  report_unityfs "xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4" 1.2
+  report_unityfs "xz -d of such a stream, then xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4" 1.2
 fi
