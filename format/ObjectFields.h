@@ -27,6 +27,11 @@ const uint32_t kFontKeptBytes = 36;
 
 // ---- Texture2D: after the name, the fields of its engine's TextureLayout ----
 
+// A big-endian file is a console build's: its textures' data is laid out for
+// that console's graphics chip, not as a DDS file holds it, so neither the
+// export nor the .dds rule takes it (they say so with this).
+extern const char kBigEndianTextureCause[];
+
 // Format 9's fields after the name: a header of 56 bytes, then the image data.
 enum : uint32_t {
     kTextureHeaderAfterName = 56,

@@ -15,7 +15,7 @@ struct FieldWalk {
         return true;
     }
     bool Int(uint32_t& value) {
-        if (!object.ReadU32LE(at, value)) return false;
+        if (!object.ReadU32(at, value)) return false;
         at += 4;
         return true;
     }
@@ -103,9 +103,9 @@ bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureH
 
 void SetTextureSize(ImageView& objectStart, const TextureHeader& header, uint32_t width, uint32_t height,
                     uint32_t imageDataSize, uint32_t mipCount) {
-    objectStart.WriteU32LE(header.widthAt, width);
-    objectStart.WriteU32LE(header.heightAt, height);
-    objectStart.WriteU32LE(header.completeAt, imageDataSize);
-    objectStart.WriteU32LE(header.imageDataSizeAt, imageDataSize);
-    if (header.mipIsCount) objectStart.WriteU32LE(header.mipAt, mipCount);
+    objectStart.WriteU32(header.widthAt, width);
+    objectStart.WriteU32(header.heightAt, height);
+    objectStart.WriteU32(header.completeAt, imageDataSize);
+    objectStart.WriteU32(header.imageDataSizeAt, imageDataSize);
+    if (header.mipIsCount) objectStart.WriteU32(header.mipAt, mipCount);
 }

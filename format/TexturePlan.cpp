@@ -33,6 +33,10 @@ bool ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) {
     }
     plan.textureFormat = header.format;
     plan.texture = header;
+    if (m_file.ObjectsBigEndian()) {
+        NotWritten(plan, CStringA(kBigEndianTextureCause) + ", so no DDS file is written for it");
+        return true;
+    }
 
     DdsPixelFormat pixelFormat;
     if (!DdsPixelFormatFor(header.format, pixelFormat)) {

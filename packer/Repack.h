@@ -168,7 +168,7 @@ private:
     class StoredLengthsInBackup : public StoredLengths {
     public:
         StoredLengthsInBackup(RepackWalk& walk, const ObjectContext& ctx) : m_walk(walk), m_ctx(ctx) {}
-        bool ReadU32LE(uint64_t offset, uint32_t& value) override;
+        bool ReadU32(uint64_t offset, uint32_t& value) override;
         bool Failed() const { return m_failed; }
 
     private:

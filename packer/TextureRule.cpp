@@ -32,6 +32,7 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     CStringA path;
     // Before the .dds rule, a later texture was replaced as a whole object; that file still serves.
     if (!FindNamedReplacement(ctx, path)) return later ? ReplaceWholeObject(ctx) : CopyObjectUnchanged(ctx);
+    if (file.ObjectsBigEndian()) return Fail(FileRole::ReplacementFile, CStringA("the texture ") + kBigEndianTextureCause, path);
     LoadedFile dds;
     if (!LoadObjectReplacement(ctx, path, dds)) return false;
     // A file without even a whole DDS header holds no image: the stored one stays.
@@ -46,7 +47,7 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
 
     // The loaded fields are the rule's own copy of the stored bytes.
     const uint32_t headerSize = stored.pixelsAt;
-    ImageView fields(ctx.loaded.data(), headerSize);
+    ImageView fields = file.ObjectView(ctx.loaded.data(), headerSize);
     SetTextureSize(fields, stored, width, height, pixelLength, DdsLevels(ddsView));
     ReorderPixels(stored.format, pixels, pixelLength);
     const uint32_t padding = TextureImageDataPadding(pixelLength);
