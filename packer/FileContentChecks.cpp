@@ -61,8 +61,11 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
         return finding.Add(CheckStatus::Error, CStringA("the texture ") + kBigEndianTextureCause + ": the pack refuses it");
     NameField name;
     TextureHeader stored;
-    if (!ReadNameField(ctx.object, name) ||
-        !ReadTextureHeader(ctx.object, ctx.info.byteSize, name.size, stored, m_metadata.File().TextureFields()))
+    CStringA cause;
+    TextureFieldRows rows(m_metadata.File());
+    const TextureLayout* row = rows.RowFor(ctx.info, cause);
+    if (!row) return finding.Add(CheckStatus::Error, "the texture: " + cause + ": the pack refuses it");
+    if (!ReadNameField(ctx.object, name) || !ReadTextureHeader(ctx.object, ctx.info.byteSize, name.size, stored, *row))
         return;
     DdsPixelFormat format;
     // A stored format with no DDS form here has nothing to compare with.

@@ -26,10 +26,14 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     const uint64_t fieldsRead = nameSize + uint64_t(later ? kLaterTextureFieldsRead : kTextureHeaderAfterName);
     TextureHeader stored;
     if (fits && !LoadStoredBytes(ctx, fieldsRead)) return false;
-    if (!fits || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, file.TextureFields()))
+    CStringA path, cause;
+    if (!m_textureRows) m_textureRows.reset(new TextureFieldRows(file));
+    const TextureLayout* row = m_textureRows->RowFor(ctx.info, cause);
+    // A .dds file for a texture whose fields cannot be found is refused; without one the object stays.
+    if (fits && !row && FindNamedReplacement(ctx, path)) return Fail(FileRole::ReplacementFile, "the texture: " + cause, path);
+    if (!fits || !row || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, *row))
         return CopyObjectUnchanged(ctx);
 
-    CStringA path;
     // Before the .dds rule, a later texture was replaced as a whole object; that file still serves.
     if (!FindNamedReplacement(ctx, path)) return later ? ReplaceWholeObject(ctx) : CopyObjectUnchanged(ctx);
     if (file.ObjectsBigEndian()) return Fail(FileRole::ReplacementFile, CStringA("the texture ") + kBigEndianTextureCause, path);
