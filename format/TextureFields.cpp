@@ -1,5 +1,6 @@
 // A texture's fields found by walking its engine's row of field codes.
 #include "ObjectFields.h"
+#include "DdsHeader.h"
 #include "TextureLayouts.h"
 
 namespace {
@@ -99,6 +100,24 @@ bool ReadTextureHeader(const ImageView& object, uint64_t objectSize, uint32_t na
 
 bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureHeader& header) {
     return ReadTextureHeader(object, object.Size(), nameFieldSize, header, FormatNineTextureLayout());
+}
+
+bool MipFlagForLevels(uint32_t width, uint32_t height, uint32_t levels, bool& flag) {
+    flag = levels > 1;
+    return levels <= 1 || levels == FullChainLevels(width, height);
+}
+
+CStringA MipFlagCause(uint32_t width, uint32_t height, uint32_t levels) {
+    CStringA cause;
+    cause.Format("it has %u mip levels, but a texture of engine 5.0 to 5.1 stores only a flag: one level, or the full "
+                 "chain of %u levels at %ux%u",
+                 static_cast<unsigned>(levels), static_cast<unsigned>(FullChainLevels(width, height)),
+                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return cause;
+}
+
+void SetTextureMipFlag(ImageView& objectStart, const TextureHeader& header, bool flag) {
+    *objectStart.MutableAt(header.mipAt) = flag ? 1 : 0;
 }
 
 void SetTextureSize(ImageView& objectStart, const TextureHeader& header, uint32_t width, uint32_t height,

@@ -82,6 +82,16 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
                                               DecimalText(height) + ": what places pictures on it (a sprite atlas) "
                                               "may expect the old size");
     if (stored.mipIsCount) return CheckDdsLevels(finding, stored, format, formatName, dds, width, height);
+    // A later engine's flag is set from the file's count: one level or the full chain.
+    if (m_metadata.File().Format().version != 9) {
+        uint32_t levels = 0;
+        bool flag;
+        dds.ReadU32LE(kDdsMipMapCount, levels);
+        if (!MipFlagForLevels(width, height, levels, flag)) return finding.Add(CheckStatus::Error, MipFlagCause(width, height, levels));
+        TextureHeader asCount = stored;
+        asCount.mipCount = stored.mipMap ? FullChainLevels(stored.width, stored.height) : 1;
+        return CheckDdsLevels(finding, asCount, format, formatName, dds, width, height);
+    }
     const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
     const uint64_t pixels = file.length - kDdsHeaderSize;
     if (pixels == expected) return;

@@ -49,10 +49,17 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t pixelLength = dds.length - kDdsHeaderSize;
     unsigned char* pixels = dds.bytes.get() + kDdsHeaderSize;
 
+    // A later engine's mip flag (5.0 - 5.1) says one level or the full chain;
+    // format 9's stays as stored, as it always has.
+    bool mipFlag = false;
+    if (later && !stored.mipIsCount && !MipFlagForLevels(width, height, DdsLevels(ddsView), mipFlag))
+        return Fail(FileRole::ReplacementFile, MipFlagCause(width, height, DdsLevels(ddsView)), path);
+
     // The loaded fields are the rule's own copy of the stored bytes.
     const uint32_t headerSize = stored.pixelsAt;
     ImageView fields = file.ObjectView(ctx.loaded.data(), headerSize);
     SetTextureSize(fields, stored, width, height, pixelLength, DdsLevels(ddsView));
+    if (later && !stored.mipIsCount) SetTextureMipFlag(fields, stored, mipFlag);
     ReorderPixels(stored.format, pixels, pixelLength);
     const uint32_t padding = TextureImageDataPadding(pixelLength);
     // The empty reference is zero bytes: offset, size and the path's length.
