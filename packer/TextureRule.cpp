@@ -29,9 +29,12 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     CStringA path, cause;
     if (!m_textureRows) m_textureRows.reset(new TextureFieldRows(file));
     const TextureLayout* row = m_textureRows->RowFor(ctx.info, cause);
-    // A .dds file for a texture whose fields cannot be found is refused; without one the object stays.
-    if (fits && !row && FindNamedReplacement(ctx, path)) return Fail(FileRole::ReplacementFile, "the texture: " + cause, path);
-    if (!fits || !row || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, *row))
+    // A .dds file for a texture whose tree cannot be followed is refused; a whole-object file still serves.
+    if (fits && !row) {
+        if (FindNamedReplacement(ctx, path)) return Fail(FileRole::ReplacementFile, "the texture: " + cause, path);
+        return ReplaceWholeObject(ctx);
+    }
+    if (!fits || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, *row))
         return CopyObjectUnchanged(ctx);
 
     // Before the .dds rule, a later texture was replaced as a whole object; that file still serves.
