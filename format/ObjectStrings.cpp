@@ -32,7 +32,7 @@ CStringA OffsetName(uint32_t offset) {
 // The aligned string at a multiple of 4, if the scan takes it.
 bool ScanOne(const ImageView& object, uint64_t at, StoredString& string) {
     uint32_t length;
-    if (!object.ReadU32LE(at, length) || length == 0) return false;
+    if (!object.ReadU32(at, length) || length == 0) return false;
     const uint64_t end = at + 4 + uint64_t(length) + AlignedStringPadding(length);
     if (end > object.Size() || !LooksLikeText(object.At(at + 4), length)) return false;
     if (!ZeroPadding(object, at + 4 + length, end)) return false;
@@ -47,8 +47,9 @@ bool ScanOne(const ImageView& object, uint64_t at, StoredString& string) {
 
 uint64_t AlignUp(uint64_t offset) { return (offset + 3) / 4 * 4; }
 
-void AppendLength(Bytes& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+// In the object's own byte order.
+void AppendLength(Bytes& out, uint32_t value, bool bigEndian) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> (bigEndian ? 24 - shift : shift)));
 }
 }  // namespace
 
@@ -74,13 +75,15 @@ uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const Engine
     if (!IsScriptObject(info)) return 0;
     uint32_t nameLength;
     const uint32_t nameOffset = layout.scriptNameOffset;
-    if (!object.ReadU32LE(nameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
+    if (!object.ReadU32(nameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
     uint64_t start = nameOffset + 4ull + nameLength + AlignedStringPadding(nameLength);
     return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
 }
 
-uint32_t WordAt(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// The word at p in the object's byte order.
+uint32_t WordAt(const unsigned char* p, bool big) {
+    return big ? uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24
+               : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // 1 <= length <= the bytes after its word.
@@ -89,36 +92,38 @@ bool FitsAfter(uint32_t length, uint64_t bytesAfter) { return length - 1u < byte
 // Whether none of the four words at p can be a length that fits, each judged
 // against the bytes after the first word, which are more than after any
 // other: a word that exceeds them exceeds its own bound too. The scan of an
-// object without texts spends its time here, so on SSE2 the four are judged
-// in one step (the unsigned comparison as a signed one of the words with the
-// top bit flipped).
-bool NoneFits(const unsigned char* p, uint64_t bytesAfter) {
+// object without texts spends its time here, so on SSE2 the four words of a
+// little-endian object are judged in one step (the unsigned comparison as a
+// signed one of the words with the top bit flipped).
+bool NoneFits(const unsigned char* p, uint64_t bytesAfter, bool big) {
 #if defined(__SSE2__)
-    if (bytesAfter > 0xFFFFFFFFull) return false;  // the words are looked at one by one
-    const uint32_t bound = uint32_t(bytesAfter);
-    const __m128i flip = _mm_set1_epi32(int(0x80000000u));
-    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lengths = _mm_xor_si128(_mm_sub_epi32(words, _mm_set1_epi32(1)), flip);
-    const __m128i fits = _mm_cmplt_epi32(lengths, _mm_xor_si128(_mm_set1_epi32(int(bound)), flip));
-    return _mm_movemask_epi8(fits) == 0;
-#else
-    return !(FitsAfter(WordAt(p), bytesAfter) | FitsAfter(WordAt(p + 4), bytesAfter) |
-             FitsAfter(WordAt(p + 8), bytesAfter) | FitsAfter(WordAt(p + 12), bytesAfter));
+    if (!big && bytesAfter <= 0xFFFFFFFFull) {
+        const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lengths = _mm_xor_si128(_mm_sub_epi32(words, _mm_set1_epi32(1)), flip);
+        const __m128i bound = _mm_xor_si128(_mm_set1_epi32(int(uint32_t(bytesAfter))), flip);
+        return _mm_movemask_epi8(_mm_cmplt_epi32(lengths, bound)) == 0;
+    }
 #endif
+    return !(FitsAfter(WordAt(p, big), bytesAfter) | FitsAfter(WordAt(p + 4, big), bytesAfter) |
+             FitsAfter(WordAt(p + 8, big), bytesAfter) | FitsAfter(WordAt(p + 12, big), bytesAfter));
 }
 
 // The first multiple of 4 from at, before until, whose word could be the
-// length of a string that fits in the object's size bytes: most words are
-// zero, or a number or float far larger than the bytes left, and are passed
-// over here before any other check. until when none.
-uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t until, uint64_t size) {
+// length of a string that fits in the object: most words are zero, or a
+// number or float far larger than the bytes left, and are passed over here
+// before any other check. until when none.
+uint64_t NextPossibleLength(const ImageView& object, uint64_t at, uint64_t until) {
+    const uint64_t size = object.Size();
+    const unsigned char* data = object.At(0);
+    const bool big = object.BigEndian();
     if (until > size) until = size;
     while (at + 4 <= until) {
-        if (at + 16 <= until && NoneFits(data + at, size - at - 4)) {
+        if (at + 16 <= until && NoneFits(data + at, size - at - 4, big)) {
             at += 16;
             continue;
         }
-        if (FitsAfter(WordAt(data + at), size - at - 4)) return at;
+        if (FitsAfter(WordAt(data + at, big), size - at - 4)) return at;
         at += 4;
     }
     return until;
@@ -128,11 +133,9 @@ uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t unt
 // length, and runs on past its end: then this one's bytes are that string's
 // length and first letters (a length 111 reads as the text "o"), not a text.
 bool CoveredByLongerString(const ImageView& object, const StoredString& string) {
-    const unsigned char* data = object.At(0);
-    const uint64_t size = object.Size();
     StoredString longer;
-    for (uint64_t at = NextPossibleLength(data, string.offset + 4ull, string.end, size); at < string.end;
-         at = NextPossibleLength(data, at + 4, string.end, size))
+    for (uint64_t at = NextPossibleLength(object, string.offset + 4ull, string.end); at < string.end;
+         at = NextPossibleLength(object, at + 4, string.end))
         if (ScanOne(object, at, longer) && longer.end > string.end) return true;
     return false;
 }
@@ -141,16 +144,15 @@ std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     std::vector<StoredString> strings;
     const uint64_t size = object.Size();
     if (size < 4) return strings;
-    const unsigned char* data = object.At(0);
     StoredString string;
-    for (uint64_t at = NextPossibleLength(data, AlignUp(start), size, size); at < size;) {
+    for (uint64_t at = NextPossibleLength(object, AlignUp(start), size); at < size;) {
         if (ScanOne(object, at, string) && !CoveredByLongerString(object, string)) {
             strings.push_back(string);
             at = string.end;
         } else {
             at += 4;
         }
-        at = NextPossibleLength(data, at, size, size);
+        at = NextPossibleLength(object, at, size);
     }
     return strings;
 }
@@ -185,7 +187,7 @@ bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& st
                     " is not aligned, so its length may change only by a multiple of 4 bytes";
             return false;
         }
-        AppendLength(out, static_cast<uint32_t>(text.size()));
+        AppendLength(out, static_cast<uint32_t>(text.size()), object.BigEndian());
         out.insert(out.end(), text.begin(), text.end());
         // A text of the stored length keeps the stored padding, whatever it
         // holds, so that the same texts give the same bytes; another is padded with zeros.
@@ -223,7 +225,7 @@ bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredStrin
     for (const StoredString& string : strings) {
         if (!same(string.offset)) return firstDifference = at, false;
         uint32_t length;
-        if (!candidate.ReadU32LE(at, length)) return firstDifference = at, false;
+        if (!candidate.ReadU32(at, length)) return firstDifference = at, false;
         const uint64_t textEnd = at + 4 + uint64_t(length);
         const uint64_t end = string.aligned ? AlignUp(textEnd) : textEnd;
         if (end > candidate.Size()) return firstDifference = at, false;
