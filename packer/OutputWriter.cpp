@@ -8,15 +8,20 @@ const uint32_t kFirstBufferSize = 1u << 12;
 
 void OutputWriter::Write(const void* bytes, uint32_t n) {
     if (n == 0) return;
-    m_written.Add(bytes, n);
     if (m_used + uint64_t(n) > m_capacity) Flush();
     if (n >= m_capacity) {
-        m_file.Write(bytes, n);
+        WriteCounted(bytes, n);
         return;
     }
     MakeRoom(n);
     std::memcpy(m_buffer.data() + m_used, bytes, n);
     m_used += n;
+}
+
+unsigned char* OutputWriter::Room(uint32_t n) {
+    if (m_used + uint64_t(n) > m_capacity) Flush();
+    MakeRoom(n);
+    return m_buffer.data() + m_used;
 }
 
 void OutputWriter::MakeRoom(uint32_t n) {
@@ -31,11 +36,15 @@ void OutputWriter::Flush() {
     if (m_used == 0) return;
     uint32_t n = m_used;
     m_used = 0;
-    m_file.Write(m_buffer.data(), n);
+    WriteCounted(m_buffer.data(), n);
 }
 
 void OutputWriter::WriteThrough(const void* bytes, uint32_t n) {
     Flush();
+    WriteCounted(bytes, n);
+}
+
+void OutputWriter::WriteCounted(const void* bytes, uint32_t n) {
     m_written.Add(bytes, n);
     m_file.Write(bytes, n);
 }

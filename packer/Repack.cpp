@@ -334,14 +334,14 @@ bool RepackWalk::CopyThroughWindow() {
     return true;
 }
 
-// A short copy, as a table out of storage order makes one per object, joins
-// the writer's buffer: one read, and no write of its own.
+// A short copy, as a table out of storage order makes one per object, is read
+// straight into the writer's buffer: one read, no copy, and no write of its own.
 bool RepackWalk::CopySmallPending(const PendingCopy& copy) {
-    unsigned char bytes[kSmallCopy];
     CStringA cause;
     const uint32_t length = static_cast<uint32_t>(copy.length);
-    if (!ReadFileAt(m_backupFile, copy.start, length, bytes, cause)) return Fail(FileRole::Backup, cause);
-    m_output.Write(bytes, length);
+    if (!ReadFileAt(m_backupFile, copy.start, length, m_output.Room(length), cause))
+        return Fail(FileRole::Backup, cause);
+    m_output.Fill(length);
     return true;
 }
 
