@@ -58,7 +58,12 @@ void BackgroundReads::Run() {
         if (!m_busy) return;
         hold.unlock();
         CStringA cause;
-        const bool read = ReadAll(m_started, m_buffer, cause);
+        // Nothing may leave the thread: that would end the program.
+        bool read = false;
+        try {
+            read = ReadAll(m_started, m_buffer, cause);
+        } catch (...) {
+        }
         hold.lock();
         if (!read) {
             m_failed = true;
