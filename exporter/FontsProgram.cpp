@@ -310,21 +310,6 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
     return true;
 }
 
-// The layout of the file's engine; a later engine's layout only for a file
-// of a later format, whose Font the repacker replaces whole.
-const FontLayout* LayoutOfFile(const SerializedFile& file, CStringA& cause) {
-    if (file.Header().version != 9 && file.BigEndian()) {
-        cause = "its objects are big-endian, which the fonts tool does not read";
-        return nullptr;
-    }
-    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
-    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
-        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
-                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
-        return nullptr;
-    }
-    return layout;
-}
 }  // namespace
 
 int RunFontsApply(const ExportCommand& command) {
@@ -338,7 +323,7 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(command.assetFile);
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
-    run.layout = LayoutOfFile(source.Serialized(), run.layoutCause);
+    run.layout = FontLayoutOfFile(source.Serialized(), run.layoutCause);
     if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {

@@ -1,6 +1,7 @@
 #include "FontLayout.h"
 
 #include "ObjectFields.h"
+#include "SerializedFile.h"
 
 namespace {
 enum class Kind {
@@ -184,6 +185,20 @@ const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause) 
 const char* FontLayoutName(const FontLayout& layout) { return layout.row.name; }
 
 bool FontLayoutIsWholeObject(const FontLayout& layout) { return layout.row.wholeObject; }
+
+const FontLayout* FontLayoutOfFile(const SerializedFile& file, CStringA& cause) {
+    if (file.Header().version != 9 && file.BigEndian()) {
+        cause = "its objects are big-endian, which the fonts tool does not read";
+        return nullptr;
+    }
+    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
+    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
+        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
+                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
+        return nullptr;
+    }
+    return layout;
+}
 
 bool ReadFontFields(const ImageView& object, const FontLayout& layout, FontFields& fields, CStringA& cause) {
     fields = FontFields();

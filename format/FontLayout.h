@@ -37,6 +37,11 @@ struct FontFields {
 // null, with the reason, where it is not known here.
 const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause);
 const char* FontLayoutName(const FontLayout& layout);
+class SerializedFile;
+// The layout of a file's engine: a later engine's only for a file of a later
+// format (whose Font the repacker replaces whole), format 9's only for
+// format 9; null, with the reason, otherwise (big-endian later files too).
+const FontLayout* FontLayoutOfFile(const SerializedFile& file, CStringA& cause);
 // Whether the engine's file replaces a Font as a whole object (the later
 // engines), rather than by the .font file of format 9.
 bool FontLayoutIsWholeObject(const FontLayout& layout);

@@ -42,6 +42,7 @@ private:
     // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
     bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
     void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
+    CStringA LaterFontNote(const ObjectPlan& plan) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 

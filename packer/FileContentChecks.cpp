@@ -140,9 +140,8 @@ bool PatchCheck::CheckByFontLayout(CheckFinding& finding, const ObjectContext& c
     CStringA cause;
     const SerializedFile& file = m_metadata.File();
     if (ctx.info.typeId != ClassOfKind(ObjectKind::Font).typeId || file.BigEndian()) return false;
-    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
-    // A layout of the other family would misread the file's objects.
-    if (!layout || FontLayoutIsWholeObject(*layout) != (file.Format().version != 9)) return false;
+    const FontLayout* layout = FontLayoutOfFile(file, cause);
+    if (!layout) return false;
     FontFields fields;
     if (!ReadFontFields(ImageView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()), *layout, fields, cause))
         finding.Add(CheckStatus::Error, "the object it makes does not read by its engine's Font layout (" + cause + ")");

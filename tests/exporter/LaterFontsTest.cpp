@@ -221,3 +221,42 @@ TEST(LaterFonts, BitmapFontTableOfAnotherLengthReadsByItsLayout) {
             EXPECT_EQ(FieldBytes(rebuilt, after, kept), FieldBytes(stored, before, kept)) << static_cast<int>(kept);
     }
 }
+
+// The default export writes a format-9 Font's .font file; a later Font, which
+// goes in as its whole object, is named with how it is replaced (the font file
+// --apply-fonts takes, or why it cannot) and written only with --raw; --class
+// font selects it.
+TEST(LaterFonts, DefaultExportSaysHowEachFontIsReplaced) {
+    const struct {
+        uint32_t format;
+        const char* engine;
+        const char* said;  // a part of the line the export prints
+    } cases[] = {
+        {17, "5.6.0f3",
+         "object 1 (Font \"Title Font\"): a Font of engine 5.6.0f3 goes in as its whole object, which "
+         "ostrak-export --apply-fonts makes from 1_Title Font.ttf (or .otf, .ttc)"},
+        {22, "2021.3.44f1", "object 1 (Font \"Title Font\"): a Font of engine 2021.3.44f1 goes in as its whole object"},
+        {17, "2017.1.0f3",
+         "a Font of engine 2017.1.0f3 goes in as its whole object, which ostrak-export --apply-fonts cannot make: the "
+         "Font layout of engine 2017.1.0f3 is not known here"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--class", "font"}, {"--raw"}}) {
+            const bool raw = !options.empty() && options[0] == "--raw";
+            SCOPED_TRACE(std::string(c.engine) + (options.empty() ? "" : " " + options[0]));
+            LaterFontScene scene(c.format, c.engine, LaterFontObjectData(StoredFont(true), "5.6.0f3"));
+            const std::string out = scene.temp.File("out") + "/";
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {scene.asset, out});
+            testing::internal::CaptureStdout();
+            const int code = RunExporterProgram(args);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(code, 0);
+            EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+            EXPECT_EQ(printed.find("not written: object 1") == std::string::npos, raw) << printed;
+            EXPECT_EQ(printed.find("; --raw writes it as stored") == std::string::npos, raw) << printed;
+            EXPECT_EQ(std::filesystem::exists(out + "1_type_128"), raw);
+        }
+    }
+}
