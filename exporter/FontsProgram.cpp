@@ -31,7 +31,7 @@ struct FontRun {
     const ExportCommand& command;
     DerivedSource& source;
     FolderSink& sink;
-    const FontLayout* layout;  // null: layoutCause says why
+    std::shared_ptr<const FontLayout> layout;  // an engine's row, or the file's type tree's; null: layoutCause says why
     CStringA layoutCause;
     std::set<uint32_t> translated;  // the characters of the translations, with printable ASCII
     unsigned written = 0;
@@ -323,7 +323,7 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(command.assetFile);
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
-    run.layout = FontLayoutOfFile(source.Serialized(), run.layoutCause);
+    run.layout = FontLayoutOfFileOrTree(source.Serialized(), run.layoutCause);
     if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {

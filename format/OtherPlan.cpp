@@ -38,7 +38,7 @@ void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView& object) c
 CStringA ObjectPlanner::LaterFontNote(const ObjectPlan& plan) const {
     CStringA cause;
     const CStringA how = "a Font of engine " + m_file.EngineVersion() + " goes in as its whole object";
-    if (!FontLayoutOfFile(m_file, cause)) return how + ", which ostrak-export --apply-fonts cannot make: " + cause;
+    if (!FontLayoutOfFileOrTree(m_file, cause)) return how + ", which ostrak-export --apply-fonts cannot make: " + cause;
     if (!plan.hasName) return how + ": it holds no name, which a font file for ostrak-export --apply-fonts is named by";
     const CStringA dotFont = NamedReplacementName(plan.index, plan.name, ClassOfKind(ObjectKind::Font));
     return how + ", which ostrak-export --apply-fonts makes from " + dotFont.Left(dotFont.GetLength() - 5) +

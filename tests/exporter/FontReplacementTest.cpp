@@ -277,7 +277,9 @@ TEST(BitmapFont, TableNamesEveryCharacterAndTheAtlasHoldsEachGlyphThere) {
             EXPECT_EQ(FloatAt(font, at + 28), float(glyph.width));   // vert width
             EXPECT_EQ(FloatAt(font, at + 32), -float(glyph.rows));   // vert height, downward
             EXPECT_EQ(FloatAt(font, at + 36), reference.face->glyph->advance.x / 64.0f);
-            if (fields.characterSize == 44) EXPECT_EQ(font[at + 40], 0);  // not flipped
+            if (fields.characterSize == 44) {
+                EXPECT_EQ(font[at + 40], 0);  // not flipped
+            }
             for (uint32_t y = 0; y < glyph.rows; ++y)
                 for (uint32_t dx = 0; dx < glyph.width; ++dx)
                     ASSERT_EQ(atlas.Row(top + y)[(x + dx) * 4 + 3], glyph.buffer[y * glyph.pitch + dx]) << dx << "," << y;
