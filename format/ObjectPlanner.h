@@ -55,6 +55,10 @@ private:
     CFile& m_assetFile;
     Bytes m_object;  // the bytes read of the object being planned
     CStringA m_error;
+    // Whether the fonts tool has a Font layout for the file, and why not:
+    // looked up once (it may read the type trees), for the first later Font.
+    mutable int m_fontLayoutKnown = -1;
+    mutable CStringA m_fontLayoutCause;
 };
 
 // The verdicts a planning function gives.

@@ -36,9 +36,9 @@ void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView& object) c
 // How a later engine's Font is replaced: its whole object, which the fonts
 // tool makes from a font file named as format 9's .font file is, or cannot.
 CStringA ObjectPlanner::LaterFontNote(const ObjectPlan& plan) const {
-    CStringA cause;
+    if (m_fontLayoutKnown < 0) m_fontLayoutKnown = FontLayoutOfFileOrTree(m_file, m_fontLayoutCause) != nullptr;
     const CStringA how = "a Font of engine " + m_file.EngineVersion() + " goes in as its whole object";
-    if (!FontLayoutOfFileOrTree(m_file, cause)) return how + ", which ostrak-export --apply-fonts cannot make: " + cause;
+    if (!m_fontLayoutKnown) return how + ", which ostrak-export --apply-fonts cannot make: " + m_fontLayoutCause;
     if (!plan.hasName) return how + ": it holds no name, which a font file for ostrak-export --apply-fonts is named by";
     const CStringA dotFont = NamedReplacementName(plan.index, plan.name, ClassOfKind(ObjectKind::Font));
     return how + ", which ostrak-export --apply-fonts makes from " + dotFont.Left(dotFont.GetLength() - 5) +
