@@ -2,6 +2,7 @@
 
 #include "AssetPaths.h"
 #include "DerivedFiles.h"
+#include "FileApi.h"
 #include "FileReadAt.h"
 #include "FileSystem.h"
 #include "FontFile.h"
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -221,10 +221,9 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         return false;
     run.written += 2;
     if (superseded) {
-        std::error_code error;
-        if (!std::filesystem::remove(std::filesystem::path(dotFont.GetString()), error) || error) {
-            Refuse(run, fontPath, dotFont + " could not be removed (" + CStringA(error.message().c_str()) +
-                                      "), and the pack reads it before " + file.name + ": remove it by hand");
+        if (!DeleteFileA(dotFont)) {
+            Refuse(run, fontPath, dotFont + " could not be removed, and the pack reads it before " + file.name +
+                                      ": remove it by hand");
             return true;
         }
         std::printf("removed %s: the pack would read it before %s\n", dotFont.GetString(), file.name.GetString());
