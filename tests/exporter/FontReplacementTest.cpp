@@ -1,7 +1,8 @@
 // Fonts from font files: a dynamic font's data replaced by a font file, whole
 // or cut down to a translation's characters, through the .font file the
 // repacker reads; a bitmap font's table and atlas rebuilt for a
-// translation's characters; and the font files and objects that are refused.
+// translation's characters, the Font then as its whole object; and the font
+// files and objects that are refused.
 #include "AssetPaths.h"
 #include "ExportTestSupport.h"
 #include "FontTestSupport.h"
