@@ -150,6 +150,70 @@ TEST(TableKeys, EachEntryNamesItsKeyWhereverTheSharedDataLies) {
     }
 }
 
+// The shared data and a table whose registry holds a Comment, in one file:
+// each object's strings by its type tree, the registry's objects' data laid
+// out by the file's reference types, whose names are no texts.
+struct RegistryCase {
+    const char* what;
+    bool referenceTypesListed;
+    bool byTree;  // else the table is scanned, and says why
+};
+
+const PoEntry* EntryEndingIn(const std::map<std::string, PoEntry>& entries, const std::string& suffix) {
+    for (const auto& entry : entries)
+        if (entry.first.size() > suffix.size() &&
+            entry.first.compare(entry.first.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return &entry.second;
+    return nullptr;
+}
+
+bool HasComment(const PoEntry& entry, const std::string& part) {
+    for (const std::string& comment : entry.comments)
+        if (comment.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TableKeys, RegistriesReadByTheFilesReferenceTypes) {
+    const RegistryCase cases[] = {{"reference types listed", true, true}, {"reference types not listed", false, false}};
+    for (const RegistryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalizationFileSpec spec = BothInOneFile();
+        spec.comment = "Menu texts, keep short";
+        spec.referenceTypesListed = c.referenceTypesListed;
+        TempFolder temp("ostrak-table-registry");
+        const std::string asset = temp.File("menu.assets");
+        WriteFileBytes(asset, LocalizationFile(spec));
+        std::map<std::string, PoEntry> entries = ExportStrings(asset);
+        const PoEntry* comment = EntryEndingIn(entries, ":10:references.RefIds[0].data.m_CommentText");
+        const PoEntry* entry = EntryEndingIn(entries, ":10:m_TableData[0].m_Localized");
+        if (!c.byTree) {
+            EXPECT_EQ(comment, nullptr);
+            EXPECT_EQ(entry, nullptr);
+            const PoEntry* scanned = nullptr;
+            for (const auto& found : entries)
+                if (found.second.id == spec.comment) scanned = &found.second;
+            ASSERT_NE(scanned, nullptr);
+            EXPECT_TRUE(HasComment(*scanned, "reference type UnityEngine.Localization.Metadata.Comment "
+                                             "(Unity.Localization), which the file does not list"));
+            continue;
+        }
+        for (const auto& found : entries) {
+            EXPECT_NE(found.second.id, "DistributedUIDGenerator") << found.first;
+            EXPECT_NE(found.second.id, "UnityEngine.Localization.Metadata") << found.first;
+        }
+        ASSERT_NE(comment, nullptr);
+        EXPECT_EQ(comment->id, spec.comment);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(KeyComments(*entry), std::vector<std::string>{"key \"menu.back\""});
+        for (size_t i = 0; i < kKeys.size(); ++i) {
+            const PoEntry* key = EntryEndingIn(entries, ":20:m_Entries[" + std::to_string(i) + "].m_Key");
+            ASSERT_NE(key, nullptr) << i;
+            EXPECT_EQ(key->id, kKeys[i].text);
+            EXPECT_FALSE(HasComment(*key, "scanned")) << i;
+        }
+    }
+}
+
 // The strings exported and "Retour" translated, with or without the key
 // comments: the PO file to apply.
 std::string TranslatedPo(const Folder& folder, const Layout& layout, bool withKeys) {
