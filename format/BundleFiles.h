@@ -12,6 +12,11 @@
 bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vector<BundleEntry>& entries,
                       CStringA& reason);
 
+// The header and the directory alone, the body decoded only as far as the
+// directory reaches: for finding which bundle holds an inner file.
+bool ReadBundleDirectoryAlone(CFile& bundle, BundleHeader& header, std::vector<BundleEntry>& entries,
+                              CStringA& reason);
+
 // Whether the file is to be read as a bundle: it starts with the signature
 // of a bundle of either family and is not a serialized file the asset-file reader accepts (a
 // serialized file may start with any bytes; a bundle never reads as one of

@@ -22,15 +22,10 @@ public:
     // half-written bundle does not.
     virtual bool ReadHeader(CFile& bundle, CStringA& reason) = 0;
     // The inner files' names from the directory alone, without decoding the
-    // data: for finding which bundle of a folder holds a file. False where
-    // the family keeps its directory inside the compressed data (the web
-    // bundles), or the bundle does not read.
-    virtual bool ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) {
-        (void)bundle;
-        (void)names;
-        reason = "the directory of this kind of bundle lies in its compressed data";
-        return false;
-    }
+    // inner files (a web bundle's LZMA body is decoded only as far as its
+    // directory): for finding which bundle of a folder holds a file. False
+    // with the reason where the bundle does not read.
+    virtual bool ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) = 0;
     // What a rebuild keeps of the container and a newer bundle may change:
     // its kind and versions ("UnityFS 8, 5.x.x, 2021.3.44f1").
     virtual CStringA Identity() const = 0;

@@ -18,6 +18,15 @@ bool WebContainer::ReadHeader(CFile& bundle, CStringA& reason) {
            ReadBundleHeader(ImageView(start.data(), start.size()), bundle.GetLength(), m_header, reason);
 }
 
+// The directory opens the body: only that much of an LZMA body is decoded.
+bool WebContainer::ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) {
+    std::vector<BundleEntry> entries;
+    if (!ReadBundleDirectoryAlone(bundle, m_header, entries, reason)) return false;
+    names.clear();
+    for (const BundleEntry& entry : entries) names.push_back(entry.name);
+    return true;
+}
+
 CStringA WebContainer::Identity() const {
     return CStringA(m_header.kind == BundleKind::Web ? "UnityWeb " : "UnityRaw ") + DecimalText(m_header.format) +
            ", " + m_header.playerVersion + ", " + m_header.engineVersion;

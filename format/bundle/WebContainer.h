@@ -8,6 +8,7 @@ class WebContainer : public InnerFileContainer {
 public:
     bool Decode(CFile& bundle, CFile& body, std::vector<BundleEntry>& entries, CStringA& reason) override;
     bool ReadHeader(CFile& bundle, CStringA& reason) override;
+    bool ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) override;
     CStringA Identity() const override;
     bool LayOut(const std::vector<BundleEntry>& decoded, std::vector<BundleEntry>& rebuilt, CStringA& reason) override;
     bool Write(CFile& original, const std::vector<BundleEntry>& rebuilt, BundleInnerFiles& files, CFile& out,

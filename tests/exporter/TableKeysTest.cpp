@@ -1,8 +1,9 @@
 // A localisation string table's entries through --strings: each comment names
 // the entry's key, looked up by its id in the shared table data, wherever
-// that lies (the same file, another inner file of the bundle, a bundle
-// beside it), or says "key not found" and why; the PO file passes msgfmt, and
+// that lies (the same file, another inner file of the bundle, a bundle of
+// either family beside it), or says "key not found" and why; the PO file passes msgfmt, and
 // the comments change nothing that --apply-strings writes.
+#include "BundleBuilder.h"
 #include "GettextTools.h"
 #include "LocalizationTables.h"
 #include "StringsTestSupport.h"
@@ -32,6 +33,11 @@ Bytes Bundle(const std::vector<FsNodeSpec>& nodes) {
     spec.engine = "2022.3.45f1";
     spec.nodes = nodes;
     return BuildUnityFs(spec).bytes;
+}
+
+Bytes CutBy(Bytes bytes, size_t cut) {
+    bytes.resize(bytes.size() - cut);
+    return bytes;
 }
 
 LocalizationFileSpec TableOnly() {
@@ -96,6 +102,23 @@ std::vector<Layout> Layouts() {
          true},
         {"nowhere beside it", {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})}}, {}, "tables-fr.bundle",
          "tables-fr.bundle.po", false},
+        {"in a web bundle beside it",
+         {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})},
+          // A cut web bundle that sorts first and holds older keys is passed over.
+          {"a-cut.unity3d", CutBy(BuildBundle(BuiltBundleKind::Web, {{"CAB-shared", LocalizationFile(OlderShared())}}).bytes, 9)},
+          {"shared.unity3d", BuildBundle(BuiltBundleKind::Web, {{"CAB-shared", shared}}).bytes},
+          {"other.unity3d", BuildBundle(BuiltBundleKind::Raw, {{"CAB-other", LocalizationFile(SharedOnly())}}).bytes}},
+         {},
+         "tables-fr.bundle",
+         "tables-fr.bundle.po",
+         true},
+        {"in a raw web bundle beside it",
+         {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})},
+          {"shared.unity3d", BuildBundle(BuiltBundleKind::Raw, {{"CAB-shared", shared}}).bytes}},
+         {},
+         "tables-fr.bundle",
+         "tables-fr.bundle.po",
+         true},
     };
 }
 
