@@ -279,10 +279,11 @@ ReplacementFiles FilesInFolderEntry(const uint8_t* archiveBytes, size_t size, co
         ArchiveEntry entry;
         if (!ReadEntryInfo(archive.Get(), entry)) break;
         std::string name = entry.name;
-        if (entry.IsFolder() || name.compare(0, folder.size(), folder) != 0 ||
-            name.find('/', folder.size()) != std::string::npos)
-            continue;
-        files[FoldedName(Widen(name.substr(folder.size()).c_str(), CP_THREAD_ACP))] =
+        if (entry.IsFolder() || name.compare(0, folder.size(), folder) != 0) continue;
+        std::string below = name.substr(folder.size());
+        for (char& c : below)
+            if (c == '/') c = '\\';
+        files[FoldedName(Widen(below.c_str(), CP_THREAD_ACP))] =
             EntryContent{entry.info.uncompressed_size, static_cast<DWORD>(entry.info.crc)};
     } while (unzGoToNextFile(archive.Get()) == UNZ_OK);
     return files;

@@ -53,8 +53,9 @@ struct ExtractionTargets {
 InstallResult ExtractArchive(const uint8_t* archive, size_t size, const std::vector<std::string>& assetFiles,
                              ExtractionTargets targets, ExtractionProgress& progress);
 
-// The files directly in the folder entry ("Brinefall_Data/resources.assets_unpak/")
-// of the archive, by name (case folded) with their size and CRC-32.
+// The files under the folder entry ("Brinefall_Data/resources.assets_unpak/")
+// of the archive, in its subfolders too, by their path below it (as
+// ReplacementFiles keys it) with their size and CRC-32.
 ReplacementFiles FilesInFolderEntry(const uint8_t* archive, size_t size, const std::string& folder);
 
 // The bytes the archive's entries take unpacked, all together; 0 for an

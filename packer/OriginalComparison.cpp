@@ -87,6 +87,33 @@ OriginalComparison Newer(const CStringA& reason) {
     return result;
 }
 
+// An inner file of the bundle in place, its reads watched: one that fails
+// (another program holds a range of the bundle, the disk fails) says nothing
+// of its content, as with an asset file in place (ReadWatchedFile).
+class WatchedInnerFile : public CFile {
+public:
+    explicit WatchedInnerFile(CFile& inner) : m_inner(inner) {}
+    UINT Read(void* buffer, UINT count) override {
+        try {
+            return m_inner.Read(buffer, count);
+        } catch (CFileException* e) {
+            m_readError = CStringA("it could not be read: ") + FileErrorText(*e);
+            throw;
+        }
+    }
+    void Write(const void* buffer, UINT count) override { m_inner.Write(buffer, count); }
+    ULONGLONG Seek(LONGLONG offset, UINT from) override { return m_inner.Seek(offset, from); }
+    ULONGLONG GetLength() const override { return m_inner.GetLength(); }
+    void Close() override {}
+    void Abort() override {}
+    bool ReadFailed() const { return !m_readError.IsEmpty(); }
+    const CStringA& ReadError() const { return m_readError; }
+
+private:
+    CFile& m_inner;
+    CStringA m_readError;
+};
+
 // One inner file of each bundle: a serialized one by its metadata, as an
 // asset file is compared; any other byte for byte, as a rebuild copies it.
 OriginalComparison CompareInner(AssetSource& asset, AssetSource& backup, size_t i) {
@@ -98,18 +125,7 @@ OriginalComparison CompareInner(AssetSource& asset, AssetSource& backup, size_t 
         if (a.size == b.size && SameBytes(assetFile, backupFile, a.size)) return OriginalComparison();
         return Newer("its inner file \"" + a.name + "\"");
     }
-    MetadataImage assetImage, backupImage;
-    CStringA cause;
-    if (!backupImage.Load(backupFile, cause)) {
-        OriginalComparison result;
-        result.verdict = OriginalComparison::BackupUnreadable;
-        result.reason = "\"" + b.name + "\": " + cause;
-        return result;
-    }
-    if (!assetImage.Load(assetFile, cause)) return Newer("its inner file \"" + a.name + "\", which does not parse");
-    OriginalComparison result = CompareLoaded(assetImage, backupImage);
-    if (result.verdict == OriginalComparison::AssetFileNewer) result.reason = "\"" + a.name + "\": " + result.reason;
-    return result;
+    return CompareSerializedInner(assetFile, backupFile, a.name, b.name);
 }
 
 // A rebuild of a bundle keeps its kind, versions and inner files' names in
@@ -153,6 +169,26 @@ bool IsBundlePath(const char* path) {
     return bundle;
 }
 }  // namespace
+
+OriginalComparison CompareSerializedInner(CFile& assetFile, CFile& backupFile, const CStringA& assetName,
+                                          const CStringA& backupName) {
+    MetadataImage assetImage, backupImage;
+    CStringA cause;
+    if (!backupImage.Load(backupFile, cause)) {
+        OriginalComparison result;
+        result.verdict = OriginalComparison::BackupUnreadable;
+        result.reason = "\"" + backupName + "\": " + cause;
+        return result;
+    }
+    WatchedInnerFile watched(assetFile);
+    if (!assetImage.Load(watched, cause)) {
+        if (watched.ReadFailed()) return AssetFileUnreadable("its inner file \"" + assetName + "\": " + watched.ReadError());
+        return Newer("its inner file \"" + assetName + "\", which does not parse");
+    }
+    OriginalComparison result = CompareLoaded(assetImage, backupImage);
+    if (result.verdict == OriginalComparison::AssetFileNewer) result.reason = "\"" + assetName + "\": " + result.reason;
+    return result;
+}
 
 OriginalComparison AssetFileUnreadable(const CStringA& cause) {
     return Unreadable(OriginalComparison::AssetFileUnreadable, cause);

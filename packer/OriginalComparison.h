@@ -19,6 +19,15 @@ struct OriginalComparison {
     CStringA reason;  // what differs, or why a file could not be read
 };
 
+class CFile;
+
 OriginalComparison AssetFileUnreadable(const CStringA& cause);
+
+// A serialized inner file of the bundle in place against the backup's, as an
+// asset file is compared. One whose read fails is AssetFileUnreadable: taken
+// for a newer original, the bundle in place (perhaps the last rebuild) would
+// become the backup in the original's stead.
+OriginalComparison CompareSerializedInner(CFile& assetFile, CFile& backupFile, const CStringA& assetName,
+                                          const CStringA& backupName);
 
 OriginalComparison CompareWithBackup(const char* assetPath, const char* backupPath);

@@ -14,11 +14,14 @@ int main(int argc, char* argv[]) {
     bool update = argc == 3 && std::strcmp(argv[1], "--second-game-update") == 0;
     bool second = update || (argc == 3 && std::strcmp(argv[1], "--second-game") == 0);
     bool later = argc == 3 && std::strcmp(argv[1], "--later-game") == 0;
-    if (argc != 2 && !second && !later) {
-        std::fprintf(stderr, "usage: %s [--second-game | --second-game-update | --later-game] <folder>\n", argv[0]);
-        return 2;
-    }
     const char* folder = argv[argc - 1];
+    // An option it does not know (--help among them) is no folder name.
+    if ((argc != 2 && !second && !later) || folder[0] == '-') {
+        bool help = argc == 2 && std::strcmp(folder, "--help") == 0;
+        std::fprintf(help ? stdout : stderr, "usage: %s [--second-game | --second-game-update | --later-game] <folder>\n",
+                     argv[0]);
+        return help ? 0 : 2;
+    }
     std::string error;
     bool written = later ? WriteLaterGame(folder, error) : second ? WriteSecondGame(folder, update, error)
                                                                   : WriteDemoGame(folder, error);

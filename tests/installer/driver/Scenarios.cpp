@@ -837,7 +837,13 @@ bool DeleteAndCopy(const std::wstring& target, const std::wstring& other, const 
 // once in a fresh-clone run) would be taken for one made before it started.
 // Every attempt must be refused while the installer holds the file, and the
 // real repacker runs: the asset file comes out patched. One that gets in
-// before the file is held must make the installation fail, the game as it was.
+// before the file is held must make the installation fail, the game as it
+// was; the attempts end with it, so that none races the rollback (a rename
+// made after the rollback's delete would leave this test's program behind). The
+// installer tells that replacement either by its bytes (the installation
+// fails and the program ends) or, when the other program still had the file
+// open as the installer took hold of it, as a file in use (the window stays
+// open for another try, and closes when asked).
 void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     Bytes payload;
     if (!ReadTestPayload(setup, report, payload)) return;
@@ -858,31 +864,42 @@ void SwappedRepacker(const ScenarioSetup& setup, Report& report) {
     if (!report.Check(main != nullptr, L"no window titled with the window title")) return;
     ClickButton(main, kInstallButton);
     int rounds = 0;
-    while (!Exists(rebuild) && !Exists(backup) && !run.HasEnded() && !run.FindBox()) {
+    bool replaced = false;
+    while (!replaced && !Exists(rebuild) && !Exists(backup) && !run.HasEnded() && !run.FindBox()) {
         if (!Exists(repacker)) {
             ::Sleep(1);
             continue;
         }
         ++rounds;
         for (Way& way : ways)
-            if (way.attempt(repacker, other, copy)) ++way.worked;
+            if (!replaced && way.attempt(repacker, other, copy)) {
+                ++way.worked;
+                replaced = true;
+            }
     }
     std::wstring tally;
     for (const Way& way : ways) tally += L"; " + std::wstring(way.name) + L": " + std::to_wstring(way.worked);
     report.Note(L"tried to replace the extracted repacker in " + std::to_wstring(rounds) + L" rounds" + tally);
     report.Check(rounds > 0, L"never saw the extracted repacker");
     ::DeleteFileW(copy.c_str());
-    bool replaced = false;
-    for (const Way& way : ways) replaced = replaced || way.worked > 0;
     if (!replaced) return AnswerUntilInstalled(run, setup, report, before);
     // The installer hands the written file from its writing handle to the one
     // that holds it; a write that slips in at that moment must be refused:
     // the installation fails, nothing runs, and the game is as it was.
     report.Note(L"a replacement went through before the file was held; the installer must refuse it");
     std::vector<MessageBoxSeen> seen;
-    report.Check(run.AnswerBoxesUntilExit(seen), L"the program did not end");
+    bool stayedOpen = run.AnswerBoxesUntilIdle(seen);
     for (const MessageBoxSeen& box : seen) report.Note(L"message box \"" + box.caption + L"\": " + Visible(box.text));
     report.Check(!seen.empty() && Matches(seen.back(), kFailed), L"the installation did not fail");
+    if (stayedOpen) {
+        report.Note(L"the window stayed open for another try");
+        CheckSays(report, seen, seen.size() - 1, {kRepacker, L"正在使用"});
+        ClickButton(run.MainWindow(), kExitButton);
+        std::vector<MessageBoxSeen> after;
+        report.Check(run.AnswerBoxesUntilExit(after) && after.empty(), L"the program did not end without a box");
+    } else {
+        report.Check(run.HasEnded(), L"the program neither ended nor stayed open for another try");
+    }
     CheckUnchanged(report, before, TakeSnapshot(setup.game));
 }
 
