@@ -4,12 +4,13 @@
 // beside it (the body), and written again around rebuilt inner files in its
 // own form. Each family (the web bundles of 3.5-4.x, UnityFS) has its reader
 // and writer behind this one interface.
-#include "BundleContainer.h"
-#include "BundleWriter.h"
+#include "ImageView.h"
+#include "InnerFile.h"
 
 #include "CFile.h"
 
 #include <memory>
+#include <vector>
 
 class InnerFileContainer {
 public:
@@ -44,3 +45,9 @@ public:
 std::unique_ptr<InnerFileContainer> ContainerFor(const ImageView& start);
 // The same from the file itself.
 std::unique_ptr<InnerFileContainer> ContainerFor(CFile& file);
+
+// Whether the file is to be read as a bundle: it starts with the signature
+// of a bundle of either family and is not a serialized file the asset-file reader accepts (a
+// serialized file may start with any bytes; a bundle never reads as one of
+// its own size, as its header's sizes lie far past its end).
+bool IsBundleFile(CFile& file);

@@ -2,6 +2,7 @@
 
 #include "BundleFileStreams.h"
 #include "BundleFiles.h"
+#include "BundleWriter.h"
 #include "DecimalText.h"
 #include "FileApi.h"
 #include "FileReadAt.h"

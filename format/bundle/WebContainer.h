@@ -2,6 +2,7 @@
 // The web bundles of engines 3.5-4.x ("UnityWeb", "UnityRaw") behind the
 // container interface: BundleContainer's header and directory, BundleBody's
 // LZMA, BundleWriter's layout.
+#include "BundleContainer.h"
 #include "InnerFileContainer.h"
 
 class WebContainer : public InnerFileContainer {
