@@ -4,6 +4,7 @@
 // either family beside it), or says "key not found" and why; the PO file passes msgfmt, and
 // the comments change nothing that --apply-strings writes.
 #include "BundleBuilder.h"
+#include "CheckCommand.h"
 #include "GettextTools.h"
 #include "LocalizationTables.h"
 #include "StringsTestSupport.h"
@@ -235,6 +236,36 @@ TEST(TableKeys, RegistriesReadByTheFilesReferenceTypes) {
             EXPECT_FALSE(HasComment(*key, "scanned")) << i;
         }
     }
+}
+
+std::string Translated(const std::string& text) { return text + " (de)"; }
+
+// Every string of both objects translated, the table's registry holding a
+// Comment: the check finds the objects read by their trees, and the pack
+// gives them back with the comment translated and the entries keyed.
+TEST(TableKeys, TranslatedRegistriesCheckAndPack) {
+    LocalizationFileSpec spec = BothInOneFile();
+    spec.comment = "Menu texts, keep short";
+    TempFolder temp("ostrak-table-registry");
+    const std::string asset = temp.File("menu.assets");
+    WriteFileBytes(asset, LocalizationFile(spec));
+    ExportStrings(asset);
+    const std::string po = asset + ".po";
+    TranslatePo(po, "menu.assets", Translated);
+    ASSERT_EQ(RunExporterProgram({"--apply-strings", po, asset}), 0);
+    std::string file = asset;
+    char* argv[] = {&file[0], nullptr};
+    EXPECT_EQ(RunCheckCommand(1, argv), kCheckClean);
+    ASSERT_EQ(PackWithRepacker(asset), 0);
+    fs::remove(po);
+    std::map<std::string, PoEntry> entries = ExportStrings(asset);
+    const PoEntry* comment = EntryEndingIn(entries, ":10:references.RefIds[0].data.m_CommentText");
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->id, Translated(spec.comment));
+    const PoEntry* entry = EntryEndingIn(entries, ":10:m_TableData[0].m_Localized");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->id, Translated("Retour"));
+    EXPECT_EQ(KeyComments(*entry), std::vector<std::string>{"key \"" + Translated("menu.back") + "\""});
 }
 
 // The strings exported and "Retour" translated, with or without the key
