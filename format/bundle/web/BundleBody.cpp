@@ -81,26 +81,39 @@ bool StartLzmaBody(ByteSource& stored, uint64_t bodySize, LzmaDecoder& decoder, 
            StartLzmaDecoder(lzmaHeader, RecordedSize(lzmaHeader), decoder, "", reason);
 }
 
+// The stored stream's input, a piece at a time, as the decoder takes it.
+struct LzmaInput {
+    ByteSource& stored;
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(kChunk);
+    bool ended = false;
+    explicit LzmaInput(ByteSource& source) : stored(source) {}
+};
+
+// One step of the decoder, its input refilled where it ran dry; streamEnd
+// says whether the stream ended in it.
+bool DecodeStep(LzmaDecoder& decoder, LzmaInput& input, bool& streamEnd, CStringA& reason) {
+    if (decoder.stream.avail_in == 0 && !input.ended) {
+        size_t got = 0;
+        if (!input.stored.Read(input.buffer.data(), input.buffer.size(), got, reason)) return false;
+        input.ended = got == 0;
+        decoder.stream.next_in = input.buffer.data();
+        decoder.stream.avail_in = got;
+    }
+    lzma_ret ret = lzma_code(&decoder.stream, input.ended ? LZMA_FINISH : LZMA_RUN);
+    streamEnd = ret == LZMA_STREAM_END;
+    return streamEnd || ret == LZMA_OK || Refuse(reason, DecodeFailure(ret));
+}
+
 bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStringA& reason) {
     LzmaDecoder decoder;
     if (!StartLzmaBody(stored, bodySize, decoder, reason)) return false;
-    size_t got = 0;
-
-    std::vector<unsigned char> in(kChunk), out(kChunk);
+    LzmaInput input(stored);
+    std::vector<unsigned char> out(kChunk);
     decoder.stream.next_out = out.data();
     decoder.stream.avail_out = out.size();
-    bool inputEnded = false;
-    for (;;) {
-        if (decoder.stream.avail_in == 0 && !inputEnded) {
-            if (!stored.Read(in.data(), in.size(), got, reason)) return false;
-            inputEnded = got == 0;
-            decoder.stream.next_in = in.data();
-            decoder.stream.avail_in = got;
-        }
-        lzma_ret ret = lzma_code(&decoder.stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        if (ret == LZMA_STREAM_END) break;
-        if (ret != LZMA_OK) return Refuse(reason, DecodeFailure(ret));
-        if (decoder.stream.avail_out == 0 && !Drain(decoder, out, body, reason)) return false;
+    for (bool streamEnd = false; !streamEnd;) {
+        if (!DecodeStep(decoder, input, streamEnd, reason)) return false;
+        if (!streamEnd && decoder.stream.avail_out == 0 && !Drain(decoder, out, body, reason)) return false;
     }
     if (!Drain(decoder, out, body, reason)) return false;
     if (decoder.stream.total_out != bodySize)
@@ -113,22 +126,11 @@ bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStri
 bool DecodeLzmaStart(ByteSource& stored, uint64_t bodySize, std::vector<unsigned char>& start, CStringA& reason) {
     LzmaDecoder decoder;
     if (!StartLzmaBody(stored, bodySize, decoder, reason)) return false;
-    std::vector<unsigned char> in(kChunk);
+    LzmaInput input(stored);
     decoder.stream.next_out = start.data();
     decoder.stream.avail_out = start.size();
-    bool inputEnded = false;
-    while (decoder.stream.avail_out != 0) {
-        if (decoder.stream.avail_in == 0 && !inputEnded) {
-            size_t got = 0;
-            if (!stored.Read(in.data(), in.size(), got, reason)) return false;
-            inputEnded = got == 0;
-            decoder.stream.next_in = in.data();
-            decoder.stream.avail_in = got;
-        }
-        lzma_ret ret = lzma_code(&decoder.stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        if (ret == LZMA_STREAM_END) break;
-        if (ret != LZMA_OK) return Refuse(reason, DecodeFailure(ret));
-    }
+    for (bool streamEnd = false; !streamEnd && decoder.stream.avail_out != 0;)
+        if (!DecodeStep(decoder, input, streamEnd, reason)) return false;
     if (decoder.stream.avail_out != 0)
         return Refuse(reason, "the LZMA stream ends after " + DecimalText(decoder.stream.total_out) +
                               " bytes, before the directory's end");

@@ -34,11 +34,8 @@ bool ReadDirectory(CFile& body, uint64_t bodySize, std::vector<BundleEntry>& ent
     if (!ReadFileAt(body, 0, uint32_t(want), directory.data(), reason)) return false;
     return ReadBundleDirectory(ImageView(directory.data(), directory.size()), bodySize, entries, reason);
 }
-}  // namespace
-
-bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vector<BundleEntry>& entries,
-                      CStringA& reason) {
-    if (!ReadHeader(bundle, header, reason)) return false;
+// The bundle's stored body, from its first byte.
+bool SeekToBody(CFile& bundle, const BundleHeader& header, CStringA& reason) {
     try {
         bundle.Seek(header.headerSize, CFile::begin);
     } catch (CFileException* e) {
@@ -46,25 +43,28 @@ bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vec
         reason = "the bundle could not be read";
         return false;
     }
+    return true;
+}
+}  // namespace
+
+bool DecodeBundleFile(CFile& bundle, CFile& body, BundleHeader& header, std::vector<BundleEntry>& entries,
+                      CStringA& reason) {
+    if (!ReadHeader(bundle, header, reason) || !SeekToBody(bundle, header, reason)) return false;
     FileByteSource source(bundle, "the bundle could not be read");
     FileByteSink sink(body, "the bundle's decoded body could not be written to the scratch file");
     if (!DecodeBundleBody(header, source, sink, reason)) return false;
     return ReadDirectory(body, BundleBodySize(header), entries, reason);
 }
 
+namespace {
 // The body's first bytes decoded from the bundle's stored body.
 bool DecodeStart(CFile& bundle, const BundleHeader& header, uint64_t length, std::vector<unsigned char>& start,
                  CStringA& reason) {
-    try {
-        bundle.Seek(header.headerSize, CFile::begin);
-    } catch (CFileException* e) {
-        e->Delete();
-        reason = "the bundle could not be read";
-        return false;
-    }
+    if (!SeekToBody(bundle, header, reason)) return false;
     FileByteSource source(bundle, "the bundle could not be read");
     return DecodeBundleBodyStart(header, source, length, start, reason);
 }
+}  // namespace
 
 bool ReadBundleDirectoryAlone(CFile& bundle, BundleHeader& header, std::vector<BundleEntry>& entries,
                               CStringA& reason) {
