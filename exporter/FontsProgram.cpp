@@ -246,10 +246,11 @@ bool ObjectName(FontRun& run, const ObjectPlan& plan, CStringA& name, bool& name
     Bytes start;
     uint32_t length = 0;
     if (!ReadObjectStart(run, plan, 4, start, failure)) return false;
-    if (!ImageView(start.data(), start.size()).ReadU32LE(0, length)) return true;
+    const SerializedFile& file = run.source.Serialized();
+    if (!file.ObjectView(start.data(), start.size()).ReadU32(0, length)) return true;
     if (!ReadObjectStart(run, plan, 4ull + length + AlignedStringPadding(length), start, failure)) return false;
     NameField field;
-    named = ReadNameField(ImageView(start.data(), start.size()), field);
+    named = ReadNameField(file.ObjectView(start.data(), start.size()), field);
     name = field.name;
     return true;
 }

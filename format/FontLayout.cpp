@@ -117,7 +117,7 @@ bool StartsWith(const CStringA& text, const char* prefix) {
 
 // An int32 count of items of itemSize bytes each: false when it runs past the object.
 bool CountedSize(const ImageView& object, uint32_t at, uint64_t itemSize, uint32_t& count, uint64_t& size) {
-    if (!object.ReadU32LE(at, count)) return false;
+    if (!object.ReadU32(at, count)) return false;
     size = 4 + uint64_t(count) * itemSize;
     return object.Contains(at, size);
 }
@@ -144,11 +144,11 @@ bool StepSize(const ImageView& object, const FontLayoutRow& row, const FieldStep
         }
         return true;
     case K::StringArray:
-        if (!object.ReadU32LE(at, count)) return false;
+        if (!object.ReadU32(at, count)) return false;
         size = 4;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t length = 0;
-            if (!object.ReadU32LE(at + size, length)) return false;
+            if (!object.ReadU32(at + size, length)) return false;
             size += 4 + uint64_t(length) + AlignedStringPadding(length);
             if (!object.Contains(at, size)) return false;
         }

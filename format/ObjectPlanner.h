@@ -5,11 +5,12 @@
 // as far as the plan of the object's class reads them.
 #include "CFile.h"
 #include "ObjectPlan.h"
+#include "TextureTreeFields.h"
 
 class ObjectPlanner {
 public:
     // file: the parsed header and metadata of assetFile.
-    ObjectPlanner(const SerializedFile& file, CFile& assetFile) : m_file(file), m_assetFile(assetFile) {}
+    ObjectPlanner(const SerializedFile& file, CFile& assetFile) : m_file(file), m_assetFile(assetFile), m_textureRows(file) {}
 
     // Plans all objects in table order. False, with a reason, when an object's
     // data lies outside the file (the repacker refuses such a file too) or
@@ -53,6 +54,7 @@ private:
     const SerializedFile& m_file;
     CFile& m_assetFile;
     Bytes m_object;  // the bytes read of the object being planned
+    TextureFieldRows m_textureRows;
     CStringA m_error;
 };
 

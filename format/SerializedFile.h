@@ -81,6 +81,14 @@ public:
     const SerializedFileHeader& Header() const { return m_header; }
     const SerializedFormat& Format() const { return *m_format; }
     bool BigEndian() const { return m_header.endianness != 0; }
+    // Whether the objects' fields are stored big-end first: in a later format
+    // whose metadata says so. Format 9's objects are read little-endian, as
+    // every engine of it wrote them.
+    bool ObjectsBigEndian() const { return m_format && m_format->treeForm != TreeForm::NamedNodes && BigEndian(); }
+    // A view of some of this file's object bytes, read in its objects' order.
+    ImageView ObjectView(unsigned char* bytes, uint64_t size) const {
+        return ImageView(bytes, size).InOrder(ObjectsBigEndian());
+    }
     const CStringA& EngineVersion() const { return m_engineVersion; }
     // Where the engine that wrote the file puts the fields of its classes.
     const EngineLayout& Layout() const { return LayoutOfEngine(m_header.version, m_engineVersion); }

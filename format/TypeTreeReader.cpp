@@ -100,7 +100,7 @@ bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, in
 bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, int depth) {
     if (node.children.size() != 2) return Fail(path, "the array's tree has no count and element");
     uint32_t count;
-    if (!m_bytes.ReadU32LE(m_offset, count)) return Fail(path, "the object ends before the array's count");
+    if (!m_bytes.ReadU32(m_offset, count)) return Fail(path, "the object ends before the array's count");
     m_offset += 4;
     const TypeTreeNode& element = node.children[1];
     if (IsPlainElement(element)) return Skip(uint64_t(count) * uint64_t(element.size), path, "the array's elements");
@@ -129,7 +129,7 @@ bool TypeTreeReader::ReadTypeNames(const TypeTreeNode& node, const CStringA& pat
     bool read = true;
     for (const TypeTreeNode& child : node.children) {
         uint32_t length;
-        if (!m_bytes.ReadU32LE(m_offset, length) || !m_bytes.Contains(m_offset + 4, length)) {
+        if (!m_bytes.ReadU32(m_offset, length) || !m_bytes.Contains(m_offset + 4, length)) {
             read = Fail(Below(path, child), "the object ends inside the reference type's name");
             break;
         }
@@ -178,7 +178,7 @@ bool TypeTreeReader::ReadString(const TypeTreeNode& node, const CStringA& path, 
     // Engines flag the string itself, or its array of characters, to end at a multiple of 4.
     string.aligned = ((node.flags | node.children[0].flags) & kAlignFlag) != 0;
     string.where = path;
-    if (!m_bytes.ReadU32LE(m_offset, string.length)) return Fail(path, "the object ends before the string's length");
+    if (!m_bytes.ReadU32(m_offset, string.length)) return Fail(path, "the object ends before the string's length");
     std::vector<StoredString>* strings = m_strings;
     m_strings = nullptr;  // the characters below are no strings of their own
     bool read = ReadNode(node, path, depth);

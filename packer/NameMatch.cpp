@@ -232,12 +232,13 @@ const PatchCheck::SeenObject& PatchCheck::Seen(uint32_t index) {
     Bytes start;
     // The bytes that tell a text box, then those of the name's field.
     if (!ReadObjectStart(info, kTextBoxMarkerOffset + 4, start)) return seen;
-    seen.objectClass = &ClassOfObject(info.typeId, ImageView(start.data(), start.size()), m_metadata.File().Layout());
+    const SerializedFile& file = m_metadata.File();
+    seen.objectClass = &ClassOfObject(info.typeId, file.ObjectView(start.data(), start.size()), file.Layout());
     uint32_t length;
-    if (!seen.objectClass->ending || !ImageView(start.data(), start.size()).ReadU32LE(0, length)) return seen;
+    if (!seen.objectClass->ending || !file.ObjectView(start.data(), start.size()).ReadU32(0, length)) return seen;
     NameField field;
     if (ReadObjectStart(info, 4ull + length + AlignedStringPadding(length), start) &&
-        ReadNameField(ImageView(start.data(), start.size()), field))
+        ReadNameField(file.ObjectView(start.data(), start.size()), field))
         seen.name = field.name;
     return seen;
 }

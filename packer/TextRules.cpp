@@ -41,13 +41,13 @@ bool RepackWalk::ReplaceTextObject(ObjectContext& ctx) {
     return CommitObject(ctx, nameFieldSize + textFieldSize + lastString + stored.furtherLength);
 }
 
-bool RepackWalk::StoredLengthsInBackup::ReadU32LE(uint64_t offset, uint32_t& value) {
+bool RepackWalk::StoredLengthsInBackup::ReadU32(uint64_t offset, uint32_t& value) {
     unsigned char bytes[4];
     if (!m_walk.ReadBackupBytes(m_ctx.objectStart + offset, 4, bytes)) {
         m_failed = true;
         return false;
     }
-    return ImageView(bytes, 4).ReadU32LE(0, value);
+    return m_walk.m_state.metadata.File().ObjectView(bytes, 4).ReadU32(0, value);
 }
 
 // Through a buffer of bounded size, whatever the length.

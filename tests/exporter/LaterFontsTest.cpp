@@ -59,10 +59,12 @@ struct LaterFontScene {
     std::string po = temp.File("zh.po");
     Bytes object;
 
-    LaterFontScene(uint32_t format, const std::string& engine, const Bytes& font) : object(font) {
+    LaterFontScene(uint32_t format, const std::string& engine, const Bytes& font, bool bigEndian = false)
+        : object(font) {
         WriteFileBytes(asset, SerializedFileBuilder()
                                   .FormatVersion(format)
                                   .EngineVersion(engine)
+                                  .BigEndian(bigEndian)
                                   .AddObject(49, TextAssetData("t", "x"))
                                   .AddObject(128, font)
                                   .AddObject(28, LaterTextureObject(engine, Atlas()))
@@ -128,6 +130,15 @@ TEST(LaterFonts, WholeFontFileWithoutSubset) {
     EXPECT_EQ(FontDataOf(packed, FieldsOf(packed, "2021.3.44f1")), ChineseFont());
 }
 
+// The font's name field in a big-endian file's order: the object is found by
+// its name, and refused before any other field is read.
+Bytes BigEndianName(const Bytes& object) {
+    Bytes out;
+    AppendAlignedString(out, "Title Font", true);
+    out.insert(out.end(), object.begin() + out.size(), object.end());
+    return out;
+}
+
 // Nothing is written where the object's layout is not known or where the
 // object does not read by its engine's.
 TEST(LaterFonts, RefusesWhatItCannotWrite) {
@@ -136,16 +147,18 @@ TEST(LaterFonts, RefusesWhatItCannotWrite) {
         uint32_t format;
         std::string engine;
         Bytes object;
+        bool bigEndian = false;
     } cases[] = {
         {"5.0 to 5.2, not seen", 15, "5.1.0f3", LaterFontObjectData(StoredFont(true), "5.4.3f1")},
         {"2017.1, not seen", 17, "2017.1.0f3", LaterFontObjectData(StoredFont(true), "2017.3.0f3")},
         {"no engine stamp", 22, "0.0.0", LaterFontObjectData(StoredFont(true), "2021.3.44f1")},
         {"another range's layout", 22, "2021.3.44f1", LaterFontObjectData(StoredFont(true), "5.6.0f3")},
         {"a format-9 layout", 17, "5.6.0f3", FontObjectData(StoredFont(true))},
+        {"a big-endian file", 22, "2021.3.44f1", BigEndianName(LaterFontObjectData(StoredFont(true), "2021.3.44f1")), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LaterFontScene scene(c.format, c.engine, c.object);
+        LaterFontScene scene(c.format, c.engine, c.object, c.bigEndian);
         EXPECT_EQ(scene.Apply(true), 1);
         EXPECT_EQ(scene.Written(), std::vector<std::string>{});
     }
