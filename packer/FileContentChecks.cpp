@@ -141,7 +141,7 @@ void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx
     const TypeTreeNode* tree = TypeTreeOf(m_trees, ctx.info);
     if (!tree) return;
     TypeTreeReader reader(m_metadata.File().ObjectView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
-    if (reader.ReadWhole(*tree)) return;
+    if (reader.WithReferenceTypes(m_trees).ReadWhole(*tree)) return;
     finding.Add(CheckStatus::Error, "the object it makes does not read as its fields by the file's type tree: " +
                                         reader.Mismatch());
 }
