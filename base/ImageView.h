@@ -1,6 +1,9 @@
 #pragma once
 // A bounds-checked view over a byte image. Every read says whether it stayed
 // inside the image; offsets are checked in 64-bit arithmetic so no sum wraps.
+// A view also carries the byte order its fields are stored in (an object of a
+// big-endian serialized file stores its integers big-end first): ReadU32 and
+// WriteU32 follow it, the ...LE and ...BE forms name a fixed order.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,7 +23,35 @@ public:
     bool Part(uint64_t offset, uint64_t length, ImageView& part) const {
         if (!Contains(offset, length)) return false;
         part = ImageView(m_data + offset, length);
+        part.m_bigEndian = m_bigEndian;
         return true;
+    }
+
+    // The same bytes, their fields read in the given order.
+    ImageView InOrder(bool bigEndian) const {
+        ImageView view = *this;
+        view.m_bigEndian = bigEndian;
+        return view;
+    }
+    bool BigEndian() const { return m_bigEndian; }
+    bool ReadU32(uint64_t offset, uint32_t& value) const {
+        return m_bigEndian ? ReadU32BE(offset, value) : ReadU32LE(offset, value);
+    }
+    bool ReadI32(uint64_t offset, int32_t& value) const {
+        uint32_t u;
+        if (!ReadU32(offset, u)) return false;
+        value = static_cast<int32_t>(u);
+        return true;
+    }
+    bool ReadU64(uint64_t offset, uint64_t& value) const {
+        uint32_t first, second;
+        if (!ReadU32(offset, first) || !ReadU32(offset + 4, second)) return false;
+        value = m_bigEndian ? uint64_t(first) << 32 | second : uint64_t(second) << 32 | first;
+        return true;
+    }
+    void WriteU32(uint64_t offset, uint32_t value) {
+        if (m_bigEndian) WriteU32BE(offset, value);
+        else WriteU32LE(offset, value);
     }
 
     bool ReadU32LE(uint64_t offset, uint32_t& value) const {
@@ -85,4 +116,5 @@ public:
 private:
     unsigned char* m_data;
     uint64_t m_size;
+    bool m_bigEndian = false;
 };

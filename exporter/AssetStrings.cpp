@@ -16,7 +16,7 @@ bool IsIdentifierCharacter(char c) {
 
 CStringA StringField(const ImageView& object, uint32_t offset) {
     uint32_t length;
-    if (!object.ReadU32LE(offset, length) || !object.Contains(offset + 4ull, length)) return CStringA();
+    if (!object.ReadU32(offset, length) || !object.Contains(offset + 4ull, length)) return CStringA();
     return CStringA(reinterpret_cast<const char*>(object.At(offset + 4)), static_cast<int>(length));
 }
 
@@ -64,7 +64,7 @@ bool AssetStrings::Locate(uint32_t index, ObjectPlan& plan, Failure& failure) {
         failure = Failure(FileRole::AssetFile, cause);
         return false;
     }
-    plan.kind = ClassOfObject(plan.info.typeId, start, file.Layout()).kind;
+    plan.kind = ClassOfObject(plan.info.typeId, start.InOrder(file.ObjectsBigEndian()), file.Layout()).kind;
     return true;
 }
 
@@ -74,6 +74,7 @@ bool AssetStrings::Read(const ObjectPlan& plan, ImageView& object, ObjectStrings
         failure = Failure(FileRole::AssetFile, cause);
         return false;
     }
+    object = object.InOrder(m_metadata.File().ObjectsBigEndian());
     found = FindObjectStrings(m_trees, plan.info, object, m_metadata.File().Layout());
     return true;
 }

@@ -27,6 +27,7 @@ public:
     // Reads the metadata. False, with the reason.
     bool Open(Failure& failure);
     uint32_t ObjectCount() const { return m_metadata.File().ObjectCount(); }
+    const SerializedFile& File() const { return m_metadata.File(); }
     // The object's place and class, told from its first bytes as the
     // repacker tells them. False, with the reason, when the object lies
     // outside the file (the repacker refuses such a file) or cannot be read.

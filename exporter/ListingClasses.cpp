@@ -30,7 +30,7 @@ ScriptClasses FindScriptClasses(CFile& assetFile, const CStringA& assetPath, con
         const ObjectInfo& info = plans[i].info;
         if (!IsScriptObject(info) || info.byteSize < length) continue;
         if (!ReadFileAt(assetFile, metadata.File().ObjectOffset(info), length, header, cause)) continue;
-        scripts[i] = naming.ScriptClassOf(info, ImageView(header, length));
+        scripts[i] = naming.ScriptClassOf(info, metadata.File().ObjectView(header, length));
     }
     return scripts;
 }

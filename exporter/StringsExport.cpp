@@ -128,7 +128,7 @@ bool TextsFor(const ImageView& object, const ObjectStrings& found,
 // export would find otherwise is refused, naming the first string lost.
 bool ReadsBack(const AssetStrings& strings, const ObjectPlan& plan, const ObjectStrings& found, const Bytes& rebuilt,
                const std::vector<const std::string*>& texts, const std::vector<ObjectEntry>& entries, ApplyReport& report) {
-    ImageView view(const_cast<unsigned char*>(rebuilt.data()), rebuilt.size());
+    const ImageView view = strings.File().ObjectView(const_cast<unsigned char*>(rebuilt.data()), rebuilt.size());
     size_t lost = 0;
     if (ReadsBackAs(strings.Find(plan, view), view, texts, lost)) return true;
     std::string context = entries.front().entry->context;

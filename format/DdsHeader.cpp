@@ -120,6 +120,15 @@ uint64_t DdsPixelDataSize(const DdsPixelFormat& format, uint32_t width, uint32_t
     return total;
 }
 
+uint32_t FullChainLevels(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    for (; width > 1 || height > 1; ++levels) {
+        width = Half(width);
+        height = Half(height);
+    }
+    return levels;
+}
+
 uint64_t DdsPixelDataSizeOfLevels(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint32_t levels) {
     uint64_t total = DdsLevelSize(format, width, height);
     for (uint32_t level = 1; level < levels; ++level) {

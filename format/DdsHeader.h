@@ -29,6 +29,8 @@ uint64_t DdsLevelSize(const DdsPixelFormat& format, uint32_t width, uint32_t hei
 uint32_t DdsLevelCount(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint64_t pixelLength);
 // Bytes of the pixel data: one level, or the full chain down to 1x1.
 uint64_t DdsPixelDataSize(const DdsPixelFormat& format, uint32_t width, uint32_t height, bool fullChain);
+// Levels of the full chain from that size down to 1x1.
+uint32_t FullChainLevels(uint32_t width, uint32_t height);
 // The pixel data of the first levels (at least one) of that size and format.
 uint64_t DdsPixelDataSizeOfLevels(const DdsPixelFormat& format, uint32_t width, uint32_t height, uint32_t levels);
 // True when the pixel format that a DDS file's header describes is format:

@@ -8,6 +8,9 @@ const unsigned char kTextBoxSeparatorStart[3] = {'[', '3', 'd'};
 const char kTextBoxSeparator[] = "[3d:next]\r\n";
 static_assert(sizeof kTextBoxSeparator - 1 == kTextBoxSeparatorSize, "the separator the exporter writes is whole");
 const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+const char kBigEndianTextureCause[] =
+    "its asset file is big-endian (a console build's), whose texture data is laid out for the console, not as a "
+    "DDS file holds it";
 
 namespace {
 const int32_t kFormatRGB24 = 3;
@@ -20,7 +23,7 @@ void ReverseGroups(unsigned char* pixels, uint64_t length, uint32_t groupSize) {
 
 bool ReadNameField(const ImageView& object, NameField& field) {
     uint32_t length;
-    if (!object.ReadU32LE(0, length)) return false;
+    if (!object.ReadU32(0, length)) return false;
     uint64_t size = 4ull + length + AlignedStringPadding(length);
     if (size > object.Size()) return false;
     field.name = CStringA(reinterpret_cast<const char*>(object.At(4)), static_cast<int>(length));
@@ -35,14 +38,14 @@ void ReorderPixels(int32_t textureFormat, unsigned char* pixels, uint64_t length
 
 bool IsTextBox(int32_t typeId, const ImageView& object) {
     int32_t marker;
-    return typeId < 0 && object.ReadI32LE(kTextBoxMarkerOffset, marker) && marker == kTextBoxMarker;
+    return typeId < 0 && object.ReadI32(kTextBoxMarkerOffset, marker) && marker == kTextBoxMarker;
 }
 
 TextBoxText ReadTextBoxText(const ImageView& object) { return ReadTextBoxText(object, object.Size()); }
 
 TextBoxText ReadTextBoxText(const ImageView& objectStart, uint64_t objectSize) {
     TextBoxText text;
-    if (kTextBoxTextField + 4 > objectSize || !objectStart.ReadU32LE(kTextBoxTextField, text.length)) return text;
+    if (kTextBoxTextField + 4 > objectSize || !objectStart.ReadU32(kTextBoxTextField, text.length)) return text;
     text.offset = kTextBoxTextField + 4;
     text.reach = TextBoxReach::TextCut;
     uint64_t end = uint64_t(text.offset) + text.length + AlignedStringPadding(text.length);

@@ -27,6 +27,11 @@ const uint32_t kFontKeptBytes = 36;
 
 // ---- Texture2D: after the name, the fields of its engine's TextureLayout ----
 
+// A big-endian file is a console build's: its textures' data is laid out for
+// that console's graphics chip, not as a DDS file holds it, so neither the
+// export nor the .dds rule takes it (they say so with this).
+extern const char kBigEndianTextureCause[];
+
 // Format 9's fields after the name: a header of 56 bytes, then the image data.
 enum : uint32_t {
     kTextureHeaderAfterName = 56,
@@ -73,6 +78,14 @@ bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureH
 // mip count in a copy of the object's bytes up to its image data.
 void SetTextureSize(ImageView& objectStart, const TextureHeader& header, uint32_t width, uint32_t height,
                     uint32_t imageDataSize, uint32_t mipCount);
+// An engine that stores the mip flag (5.0 - 5.1) knows two chains: one
+// level (clear) or the full chain down to 1x1 (set). False where a DDS file's
+// count of levels is neither, for that size.
+bool MipFlagForLevels(uint32_t width, uint32_t height, uint32_t levels, bool& flag);
+// Why such a count is refused, for the check and the pack.
+CStringA MipFlagCause(uint32_t width, uint32_t height, uint32_t levels);
+// Sets a flag layout's mip flag in a copy of the object's bytes up to its image data.
+void SetTextureMipFlag(ImageView& objectStart, const TextureHeader& header, bool flag);
 // The image data is an aligned byte array: the engine stores zero bytes after
 // it up to the next multiple of 4 and counts them in the object's size, and a
 // reader that follows the type tree skips them. Both image sizes leave them out.

@@ -62,7 +62,7 @@ enum : uint32_t {
 
 bool ReadAligned(const ImageView& bytes, uint64_t& at, CStringA& text) {
     uint32_t length;
-    if (!bytes.ReadU32LE(at, length) || !bytes.Contains(at + 4, length)) return false;
+    if (!bytes.ReadU32(at, length) || !bytes.Contains(at + 4, length)) return false;
     text = CStringA(reinterpret_cast<const char*>(bytes.At(at + 4)), static_cast<int>(length));
     at += 4ull + length + AlignedStringPadding(length);
     return true;
@@ -211,7 +211,7 @@ ObjectNaming::Source* ObjectNaming::SourceFor(int32_t fileId) {
 CStringA ObjectNaming::ReadScriptClass(Source& source, int64_t pathId) {
     Bytes bytes;
     if (!source.ReadObject(pathId, kMonoScriptClassId, bytes)) return CStringA();
-    ImageView script(bytes.data(), bytes.size());
+    const ImageView script = source.parsed->ObjectView(bytes.data(), bytes.size());
     uint64_t at = 0;
     CStringA name, className, nameSpace;
     if (!ReadAligned(script, at, name)) return CStringA();
@@ -221,16 +221,16 @@ CStringA ObjectNaming::ReadScriptClass(Source& source, int64_t pathId) {
 }
 
 bool ObjectNaming::ReadPointer(const ImageView& object, uint32_t offset, int32_t& fileId, int64_t& pathId) const {
-    if (!object.ReadI32LE(offset, fileId)) return false;
+    if (!object.ReadI32(offset, fileId)) return false;
     if (m_self->parsed->Layout().pointerSize == 8) {
         int32_t narrow;
-        if (!object.ReadI32LE(offset + 4, narrow)) return false;
+        if (!object.ReadI32(offset + 4, narrow)) return false;
         pathId = narrow;
         return true;
     }
-    uint32_t low, high;
-    if (!object.ReadU32LE(offset + 4, low) || !object.ReadU32LE(offset + 8, high)) return false;
-    pathId = static_cast<int64_t>(uint64_t(high) << 32 | low);
+    uint64_t wide;
+    if (!object.ReadU64(offset + 4, wide)) return false;
+    pathId = static_cast<int64_t>(wide);
     return true;
 }
 
@@ -263,7 +263,7 @@ CStringA ObjectNaming::GameObjectNameOf(const ImageView& objectStart) {
     if (!ReadPointer(objectStart, 0, fileId, pathId) || fileId != 0) return CStringA();
     Bytes bytes;
     if (!m_self->ReadObject(pathId, kGameObjectClassId, bytes)) return CStringA();
-    return GameObjectName(ImageView(bytes.data(), bytes.size()), m_self->parsed->Layout());
+    return GameObjectName(m_self->parsed->ObjectView(bytes.data(), bytes.size()), m_self->parsed->Layout());
 }
 
 // GameObject: m_Component (a count, then a class id and a pointer each, or
@@ -271,7 +271,7 @@ CStringA ObjectNaming::GameObjectNameOf(const ImageView& objectStart) {
 CStringA GameObjectName(const ImageView& gameObject, const EngineLayout& layout) {
     uint32_t components;
     CStringA name;
-    if (!gameObject.ReadU32LE(0, components)) return CStringA();
+    if (!gameObject.ReadU32(0, components)) return CStringA();
     uint64_t at = 4 + uint64_t(components) * layout.componentEntrySize + 4;
     return ReadAligned(gameObject, at, name) ? name : CStringA();
 }

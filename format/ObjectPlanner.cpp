@@ -108,7 +108,7 @@ bool ObjectPlanner::ReadStart(const ObjectPlan& plan, uint64_t length, ImageView
     } catch (const std::length_error&) {
         return NoMemoryFor(plan, size);
     }
-    object = ImageView(m_object.data(), size);
+    object = m_file.ObjectView(m_object.data(), size);
     if (size == 0) return true;
     return ReadFileAt(m_assetFile, m_file.ObjectOffset(plan.info), size, m_object.data(), m_error);
 }
@@ -134,7 +134,7 @@ bool ObjectPlanner::BytesToPlan(const ObjectPlan& plan, uint64_t& length) {
     ImageView nameLength;
     uint32_t nameBytes;
     if (!ReadStart(plan, 4, nameLength)) return false;
-    if (!nameLength.ReadU32LE(0, nameBytes)) return true;
+    if (!nameLength.ReadU32(0, nameBytes)) return true;
     // The name field: its length, its bytes, zero bytes up to a multiple of 4.
     length = 4ull + nameBytes + AlignedStringPadding(nameBytes);
     // Format 9's fields have a fixed size; a later engine's may hold strings

@@ -5,11 +5,12 @@
 // as far as the plan of the object's class reads them.
 #include "CFile.h"
 #include "ObjectPlan.h"
+#include "TextureTreeFields.h"
 
 class ObjectPlanner {
 public:
     // file: the parsed header and metadata of assetFile.
-    ObjectPlanner(const SerializedFile& file, CFile& assetFile) : m_file(file), m_assetFile(assetFile) {}
+    ObjectPlanner(const SerializedFile& file, CFile& assetFile) : m_file(file), m_assetFile(assetFile), m_textureRows(file) {}
 
     // Plans all objects in table order. False, with a reason, when an object's
     // data lies outside the file (the repacker refuses such a file too) or
@@ -42,6 +43,7 @@ private:
     // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
     bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
     void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
+    CStringA LaterFontNote(const ObjectPlan& plan) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 
@@ -53,7 +55,12 @@ private:
     const SerializedFile& m_file;
     CFile& m_assetFile;
     Bytes m_object;  // the bytes read of the object being planned
+    TextureFieldRows m_textureRows;
     CStringA m_error;
+    // Whether the fonts tool has a Font layout for the file, and why not:
+    // looked up once (it may read the type trees), for the first later Font.
+    mutable int m_fontLayoutKnown = -1;
+    mutable CStringA m_fontLayoutCause;
 };
 
 // The verdicts a planning function gives.

@@ -29,7 +29,7 @@ CStringA OffsetName(uint32_t offset) {
 // The aligned string at a multiple of 4, if the scan takes it.
 bool ScanOne(const ImageView& object, uint64_t at, StoredString& string) {
     uint32_t length;
-    if (!object.ReadU32LE(at, length) || length == 0) return false;
+    if (!object.ReadU32(at, length) || length == 0) return false;
     const uint64_t end = at + 4 + uint64_t(length) + AlignedStringPadding(length);
     if (end > object.Size() || !LooksLikeText(object.At(at + 4), length)) return false;
     if (!ZeroPadding(object, at + 4 + length, end)) return false;
@@ -44,8 +44,9 @@ bool ScanOne(const ImageView& object, uint64_t at, StoredString& string) {
 
 uint64_t AlignUp(uint64_t offset) { return (offset + 3) / 4 * 4; }
 
-void AppendLength(Bytes& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+// In the object's own byte order.
+void AppendLength(Bytes& out, uint32_t value, bool bigEndian) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> (bigEndian ? 24 - shift : shift)));
 }
 }  // namespace
 
@@ -71,7 +72,7 @@ uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const Engine
     if (!IsScriptObject(info)) return 0;
     uint32_t nameLength;
     const uint32_t nameOffset = layout.scriptNameOffset;
-    if (!object.ReadU32LE(nameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
+    if (!object.ReadU32(nameOffset, nameLength)) return static_cast<uint32_t>(object.Size());
     uint64_t start = nameOffset + 4ull + nameLength + AlignedStringPadding(nameLength);
     return start > object.Size() ? static_cast<uint32_t>(object.Size()) : static_cast<uint32_t>(start);
 }
@@ -79,10 +80,14 @@ uint32_t ScanStart(const ObjectInfo& info, const ImageView& object, const Engine
 // The first multiple of 4 from at whose word could be the length of a string
 // that fits: most words are zero, or a number or float far larger than the
 // bytes left, and are passed over here before any other check. size when none.
-uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t size) {
+uint64_t NextPossibleLength(const ImageView& object, uint64_t at) {
+    const uint64_t size = object.Size();
+    const unsigned char* data = object.At(0);
+    const bool big = object.BigEndian();
     for (; at + 4 <= size; at += 4) {
         const unsigned char* p = data + at;
-        const uint32_t length = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        const uint32_t length = big ? uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24
+                                    : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         if (length - 1u < size - at - 4) return at;  // 1 <= length <= the bytes after it
     }
     return size;
@@ -92,10 +97,9 @@ uint64_t NextPossibleLength(const unsigned char* data, uint64_t at, uint64_t siz
 // length, and runs on past its end: then this one's bytes are that string's
 // length and first letters (a length 111 reads as the text "o"), not a text.
 bool CoveredByLongerString(const ImageView& object, const StoredString& string) {
-    const unsigned char* data = object.At(0);
     StoredString longer;
-    for (uint64_t at = NextPossibleLength(data, string.offset + 4ull, object.Size()); at < string.end;
-         at = NextPossibleLength(data, at + 4, object.Size()))
+    for (uint64_t at = NextPossibleLength(object, string.offset + 4ull); at < string.end;
+         at = NextPossibleLength(object, at + 4))
         if (ScanOne(object, at, longer) && longer.end > string.end) return true;
     return false;
 }
@@ -104,16 +108,15 @@ std::vector<StoredString> ScanStrings(const ImageView& object, uint32_t start) {
     std::vector<StoredString> strings;
     const uint64_t size = object.Size();
     if (size < 4) return strings;
-    const unsigned char* data = object.At(0);
     StoredString string;
-    for (uint64_t at = NextPossibleLength(data, AlignUp(start), size); at < size;) {
+    for (uint64_t at = NextPossibleLength(object, AlignUp(start)); at < size;) {
         if (ScanOne(object, at, string) && !CoveredByLongerString(object, string)) {
             strings.push_back(string);
             at = string.end;
         } else {
             at += 4;
         }
-        at = NextPossibleLength(data, at, size);
+        at = NextPossibleLength(object, at);
     }
     return strings;
 }
@@ -123,7 +126,7 @@ ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const O
     ObjectStrings found;
     if (const TypeTreeNode* tree = TypeTreeOf(trees, info)) {
         TypeTreeReader reader(object, found.strings);
-        if (reader.ReadWhole(*tree)) {
+        if (reader.WithReferenceTypes(trees).ReadWhole(*tree)) {
             found.byTypeTree = true;
             return found;
         }
@@ -148,7 +151,7 @@ bool RewriteStrings(const ImageView& object, const std::vector<StoredString>& st
                     " is not aligned, so its length may change only by a multiple of 4 bytes";
             return false;
         }
-        AppendLength(out, static_cast<uint32_t>(text.size()));
+        AppendLength(out, static_cast<uint32_t>(text.size()), object.BigEndian());
         out.insert(out.end(), text.begin(), text.end());
         // A text of the stored length keeps the stored padding, whatever it
         // holds, so that the same texts give the same bytes; another is padded with zeros.
@@ -186,7 +189,7 @@ bool DiffersOnlyInStrings(const ImageView& object, const std::vector<StoredStrin
     for (const StoredString& string : strings) {
         if (!same(string.offset)) return firstDifference = at, false;
         uint32_t length;
-        if (!candidate.ReadU32LE(at, length)) return firstDifference = at, false;
+        if (!candidate.ReadU32(at, length)) return firstDifference = at, false;
         const uint64_t textEnd = at + 4 + uint64_t(length);
         const uint64_t end = string.aligned ? AlignUp(textEnd) : textEnd;
         if (end > candidate.Size()) return firstDifference = at, false;

@@ -132,7 +132,9 @@ bool SerializedFile::ObjectInFile(const ObjectInfo& info) const {
 
 bool SerializedFile::ObjectBytes(const ObjectInfo& info, ImageView& object) const {
     if (ObjectOffset(info) < m_header.dataOffset) return false;
-    return m_image.Part(ObjectOffset(info), info.byteSize, object);
+    if (!m_image.Part(ObjectOffset(info), info.byteSize, object)) return false;
+    object = object.InOrder(ObjectsBigEndian());
+    return true;
 }
 
 void SerializedFile::SetObjectPlacement(uint32_t index, uint64_t byteStart, uint32_t byteSize) {

@@ -38,6 +38,9 @@ struct SerializedType {
     int16_t scriptTypeIndex = -1;
     uint64_t treeOffset = 0;  // the blob's first byte in the file; 0 where no tree is stored
     uint64_t treeSize = 0;
+    // Of a type serialized by reference (the file's second list, format 20
+    // on): the names a registry's object gives to say which one lays it out.
+    CStringA className, nameSpace, assembly;
 };
 
 // One entry of the script type list: the file (0 this one, else an external's
@@ -78,6 +81,14 @@ public:
     const SerializedFileHeader& Header() const { return m_header; }
     const SerializedFormat& Format() const { return *m_format; }
     bool BigEndian() const { return m_header.endianness != 0; }
+    // Whether the objects' fields are stored big-end first: in a later format
+    // whose metadata says so. Format 9's objects are read little-endian, as
+    // every engine of it wrote them.
+    bool ObjectsBigEndian() const { return m_format && m_format->treeForm != TreeForm::NamedNodes && BigEndian(); }
+    // A view of some of this file's object bytes, read in its objects' order.
+    ImageView ObjectView(unsigned char* bytes, uint64_t size) const {
+        return ImageView(bytes, size).InOrder(ObjectsBigEndian());
+    }
     const CStringA& EngineVersion() const { return m_engineVersion; }
     // Where the engine that wrote the file puts the fields of its classes.
     const EngineLayout& Layout() const { return LayoutOfEngine(m_header.version, m_engineVersion); }
@@ -95,6 +106,8 @@ public:
     // Of the later formats: the type list, the script types and the externals'
     // paths as the metadata has them.
     const std::vector<SerializedType>& Types() const { return m_types; }
+    // The types of fields serialized by reference, each with its names.
+    const std::vector<SerializedType>& ReferenceTypes() const { return m_referenceTypes; }
     const std::vector<ScriptTypeReference>& ScriptTypes() const { return m_scriptTypes; }
     const std::vector<CStringA>& ExternalPaths() const { return m_externalPaths; }
     bool TypeTreesStored() const { return m_treesStored; }
@@ -136,6 +149,7 @@ private:
     CStringA m_engineVersion;
     bool m_treesStored = true;
     std::vector<SerializedType> m_types;
+    std::vector<SerializedType> m_referenceTypes;
     std::vector<ScriptTypeReference> m_scriptTypes;
     std::vector<CStringA> m_externalPaths;
     CStringA m_error;

@@ -29,13 +29,13 @@ struct ReadFields {
 
 bool ReadValue(const ImageView& object, const StoredField& field, int64_t& value) {
     if (field.size == 8) {
-        uint32_t low, high;
-        if (!object.ReadU32LE(field.offset, low) || !object.ReadU32LE(field.offset + 4, high)) return false;
-        value = static_cast<int64_t>(uint64_t(high) << 32 | low);
+        uint64_t wide;
+        if (!object.ReadU64(field.offset, wide)) return false;
+        value = static_cast<int64_t>(wide);
         return true;
     }
     int32_t narrow;
-    if (field.size != 4 || !object.ReadI32LE(field.offset, narrow)) return false;
+    if (field.size != 4 || !object.ReadI32(field.offset, narrow)) return false;
     value = narrow;
     return true;
 }

@@ -6,7 +6,7 @@ namespace {
 class LengthsInMemory : public StoredLengths {
 public:
     explicit LengthsInMemory(const ImageView& object) : m_object(object) {}
-    bool ReadU32LE(uint64_t offset, uint32_t& value) override { return m_object.ReadU32LE(offset, value); }
+    bool ReadU32(uint64_t offset, uint32_t& value) override { return m_object.ReadU32(offset, value); }
 
 private:
     const ImageView& m_object;
@@ -22,7 +22,7 @@ TextObjectFields ReadTextObjectFields(const ImageView& object, uint32_t nameFiel
 TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize, uint32_t nameFieldSize,
                                       bool hasPathName) {
     TextObjectFields fields;
-    if (uint64_t(nameFieldSize) + 4 > objectSize || !object.ReadU32LE(nameFieldSize, fields.textLength)) return fields;
+    if (uint64_t(nameFieldSize) + 4 > objectSize || !object.ReadU32(nameFieldSize, fields.textLength)) return fields;
     fields.textOffset = nameFieldSize + 4;
 
     fields.reach = TextFieldsReach::TextCut;
@@ -41,7 +41,7 @@ TextObjectFields ReadTextObjectFields(StoredLengths& object, uint64_t objectSize
     }
 
     fields.reach = TextFieldsReach::NoPathNameLength;
-    if (pathName + 4 > objectSize || !object.ReadU32LE(pathName, fields.pathNameLength)) return fields;
+    if (pathName + 4 > objectSize || !object.ReadU32(pathName, fields.pathNameLength)) return fields;
 
     fields.reach = TextFieldsReach::PathNameCut;
     const uint64_t further = pathName + 4 + fields.pathNameLength + AlignedStringPadding(fields.pathNameLength);

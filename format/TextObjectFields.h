@@ -34,8 +34,8 @@ struct TextObjectFields {
 class StoredLengths {
 public:
     virtual ~StoredLengths() {}
-    // False when the four bytes at the object offset cannot be had.
-    virtual bool ReadU32LE(uint64_t offset, uint32_t& value) = 0;
+    // False when the four bytes at the object offset cannot be had; read in the object's byte order.
+    virtual bool ReadU32(uint64_t offset, uint32_t& value) = 0;
 };
 
 // Reads the fields of an object of objectSize bytes after its name field of

@@ -1,5 +1,6 @@
 // A texture's fields found by walking its engine's row of field codes.
 #include "ObjectFields.h"
+#include "DdsHeader.h"
 #include "TextureLayouts.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct FieldWalk {
         return true;
     }
     bool Int(uint32_t& value) {
-        if (!object.ReadU32LE(at, value)) return false;
+        if (!object.ReadU32(at, value)) return false;
         at += 4;
         return true;
     }
@@ -101,11 +102,29 @@ bool ReadTextureHeader(const ImageView& object, uint32_t nameFieldSize, TextureH
     return ReadTextureHeader(object, object.Size(), nameFieldSize, header, FormatNineTextureLayout());
 }
 
+bool MipFlagForLevels(uint32_t width, uint32_t height, uint32_t levels, bool& flag) {
+    flag = levels > 1;
+    return levels <= 1 || levels == FullChainLevels(width, height);
+}
+
+CStringA MipFlagCause(uint32_t width, uint32_t height, uint32_t levels) {
+    CStringA cause;
+    cause.Format("it has %u mip levels, but a texture of engine 5.0 to 5.1 stores only a flag: one level, or the full "
+                 "chain of %u levels at %ux%u",
+                 static_cast<unsigned>(levels), static_cast<unsigned>(FullChainLevels(width, height)),
+                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return cause;
+}
+
+void SetTextureMipFlag(ImageView& objectStart, const TextureHeader& header, bool flag) {
+    *objectStart.MutableAt(header.mipAt) = flag ? 1 : 0;
+}
+
 void SetTextureSize(ImageView& objectStart, const TextureHeader& header, uint32_t width, uint32_t height,
                     uint32_t imageDataSize, uint32_t mipCount) {
-    objectStart.WriteU32LE(header.widthAt, width);
-    objectStart.WriteU32LE(header.heightAt, height);
-    objectStart.WriteU32LE(header.completeAt, imageDataSize);
-    objectStart.WriteU32LE(header.imageDataSizeAt, imageDataSize);
-    if (header.mipIsCount) objectStart.WriteU32LE(header.mipAt, mipCount);
+    objectStart.WriteU32(header.widthAt, width);
+    objectStart.WriteU32(header.heightAt, height);
+    objectStart.WriteU32(header.completeAt, imageDataSize);
+    objectStart.WriteU32(header.imageDataSizeAt, imageDataSize);
+    if (header.mipIsCount) objectStart.WriteU32(header.mipAt, mipCount);
 }

@@ -23,7 +23,14 @@ bool ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) {
     uint32_t nameSize;
     if (!ReadName(plan, object, nameSize)) return true;
     TextureHeader header;
-    if (!ReadTextureHeader(object, plan.info.byteSize, nameSize, header, m_file.TextureFields())) {
+    CStringA cause;
+    const TextureLayout* row = m_textureRows.RowFor(plan.info, cause);
+    if (!row) {
+        plan.fileName.Empty();
+        NotWritten(plan, cause + ", so the repacker looks for no file");
+        return true;
+    }
+    if (!ReadTextureHeader(object, plan.info.byteSize, nameSize, header, *row)) {
         plan.fileName.Empty();
         NotWritten(plan, m_file.Format().version == 9
                              ? "the object is shorter than its name and texture header, so the repacker looks for no file"
@@ -33,6 +40,10 @@ bool ObjectPlanner::PlanTexture(ObjectPlan& plan, const ImageView& object) {
     }
     plan.textureFormat = header.format;
     plan.texture = header;
+    if (m_file.ObjectsBigEndian()) {
+        NotWritten(plan, CStringA(kBigEndianTextureCause) + ", so no DDS file is written for it");
+        return true;
+    }
 
     DdsPixelFormat pixelFormat;
     if (!DdsPixelFormatFor(header.format, pixelFormat)) {

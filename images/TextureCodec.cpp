@@ -208,16 +208,6 @@ uint64_t LevelSize(int32_t textureFormat, uint32_t width, uint32_t height) {
     return DdsPixelFormatFor(textureFormat, format) ? DdsLevelSize(format, width, height) : 0;
 }
 
-uint32_t FullChainLevels(uint32_t width, uint32_t height) {
-    uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 RgbaImage DecodeLevel(int32_t textureFormat, uint32_t width, uint32_t height, const uint8_t* stored) {
     const CodecRow* row = FindCodec(textureFormat);
     if (!row) return RgbaImage();

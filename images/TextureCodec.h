@@ -18,8 +18,6 @@ PictureChannels ChannelsOf(int32_t textureFormat);
 
 // Bytes of one level of the given size in that format.
 uint64_t LevelSize(int32_t textureFormat, uint32_t width, uint32_t height);
-// Levels from the full size down to 1x1.
-uint32_t FullChainLevels(uint32_t width, uint32_t height);
 
 // The level's stored bytes (at least LevelSize of them) as a picture.
 RgbaImage DecodeLevel(int32_t textureFormat, uint32_t width, uint32_t height, const uint8_t* stored);

@@ -57,10 +57,15 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
     ImageView dds(file.bytes.get(), file.length);
     CStringA fault;
     if (DdsHeaderFault(dds, fault)) return finding.Add(CheckStatus::Error, fault);
+    if (m_metadata.File().ObjectsBigEndian())
+        return finding.Add(CheckStatus::Error, CStringA("the texture ") + kBigEndianTextureCause + ": the pack refuses it");
     NameField name;
     TextureHeader stored;
-    if (!ReadNameField(ctx.object, name) ||
-        !ReadTextureHeader(ctx.object, ctx.info.byteSize, name.size, stored, m_metadata.File().TextureFields()))
+    CStringA cause;
+    TextureFieldRows rows(m_metadata.File());
+    const TextureLayout* row = rows.RowFor(ctx.info, cause);
+    if (!row) return finding.Add(CheckStatus::Error, "the texture: " + cause + ": the pack refuses it");
+    if (!ReadNameField(ctx.object, name) || !ReadTextureHeader(ctx.object, ctx.info.byteSize, name.size, stored, *row))
         return;
     DdsPixelFormat format;
     // A stored format with no DDS form here has nothing to compare with.
@@ -77,6 +82,16 @@ void PatchCheck::CheckDds(CheckFinding& finding, const ObjectContext& ctx, const
                                               DecimalText(height) + ": what places pictures on it (a sprite atlas) "
                                               "may expect the old size");
     if (stored.mipIsCount) return CheckDdsLevels(finding, stored, format, formatName, dds, width, height);
+    // A later engine's flag is set from the file's count: one level or the full chain.
+    if (m_metadata.File().Format().version != 9) {
+        uint32_t levels = 0;
+        bool flag;
+        dds.ReadU32LE(kDdsMipMapCount, levels);
+        if (!MipFlagForLevels(width, height, levels, flag)) return finding.Add(CheckStatus::Error, MipFlagCause(width, height, levels));
+        TextureHeader asCount = stored;
+        asCount.mipCount = stored.mipMap ? FullChainLevels(stored.width, stored.height) : 1;
+        return CheckDdsLevels(finding, asCount, format, formatName, dds, width, height);
+    }
     const uint64_t expected = DdsPixelDataSize(format, width, height, stored.mipMap);
     const uint64_t pixels = file.length - kDdsHeaderSize;
     if (pixels == expected) return;
@@ -125,24 +140,25 @@ void PatchCheck::CheckXml(CheckFinding& finding, const LoadedFile& file) const {
 void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx) const {
     const TypeTreeNode* tree = TypeTreeOf(m_trees, ctx.info);
     if (!tree) return;
-    TypeTreeReader reader(ImageView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
-    if (reader.ReadWhole(*tree)) return;
+    TypeTreeReader reader(m_metadata.File().ObjectView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
+    if (reader.WithReferenceTypes(m_trees).ReadWhole(*tree)) return;
     finding.Add(CheckStatus::Error, "the object it makes does not read as its fields by the file's type tree: " +
                                         reader.Mismatch());
 }
 
-// A later engine's Font, stored without a tree, is vouched for by its
-// engine's layout (what ostrak-export --apply-fonts writes by): the object it
-// makes reads as a Font to its last byte, or the pack would give the game one
-// it misreads. False where no layout is known, to be checked by its strings.
+// A Font's whole object (a later engine's, or format 9's rebuilt bitmap
+// font), stored without a tree, is vouched for by its engine's layout (what
+// ostrak-export --apply-fonts writes by): the object it makes reads as a Font
+// to its last byte, or the pack would give the game one it misreads. False
+// where no layout is known, to be checked by its strings.
 bool PatchCheck::CheckByFontLayout(CheckFinding& finding, const ObjectContext& ctx) const {
     CStringA cause;
     const SerializedFile& file = m_metadata.File();
-    if (ctx.info.typeId != ClassOfKind(ObjectKind::Font).typeId || file.BigEndian()) return false;
-    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
-    if (!layout || !FontLayoutIsWholeObject(*layout)) return false;
+    if (ctx.info.typeId != ClassOfKind(ObjectKind::Font).typeId || file.ObjectsBigEndian()) return false;
+    const FontLayout* layout = FontLayoutOfFile(file, cause);
+    if (!layout) return false;
     FontFields fields;
-    if (!ReadFontFields(ImageView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()), *layout, fields, cause))
+    if (!ReadFontFields(file.ObjectView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()), *layout, fields, cause))
         finding.Add(CheckStatus::Error, "the object it makes does not read by its engine's Font layout (" + cause + ")");
     return true;
 }
@@ -155,11 +171,12 @@ void PatchCheck::CheckByStrings(CheckFinding& finding, const ObjectContext& ctx)
     Bytes stored(ctx.info.byteSize);
     CStringA cause;
     if (!stored.empty() && !ReadFileAt(m_source, ctx.objectStart, ctx.info.byteSize, stored.data(), cause)) return;
-    ImageView storedView(stored.data(), stored.size());
+    const SerializedFile& file = m_metadata.File();
+    const ImageView storedView = file.ObjectView(stored.data(), stored.size());
     const std::vector<StoredString> strings =
         ScanStrings(storedView, ScanStart(ctx.info, storedView, m_metadata.File().Layout()));
     uint64_t first = 0;
-    const ImageView rebuiltView(m_rebuilt.data(), m_rebuilt.size());
+    const ImageView rebuiltView = file.ObjectView(m_rebuilt.data(), m_rebuilt.size());
     std::vector<StoredString> placed;
     if (DiffersOnlyInStrings(storedView, strings, rebuiltView, first, &placed)) {
         // The strings export and apply read the object it makes by the scan too.

@@ -135,16 +135,28 @@ void PatchCheck::CheckUnusedFiles() {
 }
 
 // The replacement file made from "<index>_<name>" and the source's ending:
-// of a later engine's Font, which has no .font rule, its whole object.
-CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source) {
+// of a later engine's Font, which has no .font rule, its whole object; of
+// format 9's its .font file, or its whole object where that alone is there
+// (a rebuilt bitmap font).
+// Where neither is there yet, orWhole names the whole object as what a
+// bitmap font is made into.
+CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source, const std::vector<CStringA>& names,
+                              CStringA& orWhole) {
     const ObjectClass& made = ClassOfKind(source.made);
     ParsedName parsed;
     CStringA never;
     if (source.made == ObjectKind::Font && ParseFileName(stem + made.ending, parsed, never) &&
         parsed.index < m_objects.size()) {
         const SeenObject& seen = Seen(parsed.index);
-        if (seen.typeId == made.typeId && seen.objectClass->kind == ObjectKind::Other)
-            return WholeObjectReplacementName(parsed.index, seen.typeId);
+        const CStringA whole = WholeObjectReplacementName(parsed.index, seen.typeId);
+        const auto present = [&names](const CStringA& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        if (seen.typeId == made.typeId && seen.objectClass->kind == ObjectKind::Other) return whole;
+        if (seen.typeId == made.typeId && !present(stem + made.ending)) {
+            if (present(whole)) return whole;
+            orWhole = whole;
+        }
     }
     return stem + made.ending;
 }
@@ -153,9 +165,11 @@ CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source) {
 // file made from it must be there, and newer than it.
 void PatchCheck::ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source) {
     const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(source.ending).GetLength());
-    const CStringA made = MadeFrom(stem, source);
+    CStringA orWhole;
+    const CStringA made = MadeFrom(stem, source, names, orWhole);
     if (std::find(names.begin(), names.end(), made) == names.end())
         return finding.Add(CheckStatus::Warning, CStringA("nothing is made from it yet: the pack reads only ") + made +
+                                                     (orWhole.IsEmpty() ? CStringA() : " (a bitmap font: " + orWhole + ")") +
                                                      ", which " + source.how + " makes from it");
     if (WrittenAfter(m_result.folder + finding.file, m_result.folder + made))
         return finding.Add(CheckStatus::Warning, "it is newer than " + made + ", which the pack reads: " + source.how +
@@ -232,12 +246,13 @@ const PatchCheck::SeenObject& PatchCheck::Seen(uint32_t index) {
     Bytes start;
     // The bytes that tell a text box, then those of the name's field.
     if (!ReadObjectStart(info, kTextBoxMarkerOffset + 4, start)) return seen;
-    seen.objectClass = &ClassOfObject(info.typeId, ImageView(start.data(), start.size()), m_metadata.File().Layout());
+    const SerializedFile& file = m_metadata.File();
+    seen.objectClass = &ClassOfObject(info.typeId, file.ObjectView(start.data(), start.size()), file.Layout());
     uint32_t length;
-    if (!seen.objectClass->ending || !ImageView(start.data(), start.size()).ReadU32LE(0, length)) return seen;
+    if (!seen.objectClass->ending || !file.ObjectView(start.data(), start.size()).ReadU32(0, length)) return seen;
     NameField field;
     if (ReadObjectStart(info, 4ull + length + AlignedStringPadding(length), start) &&
-        ReadNameField(ImageView(start.data(), start.size()), field))
+        ReadNameField(file.ObjectView(start.data(), start.size()), field))
         seen.name = field.name;
     return seen;
 }

@@ -213,7 +213,7 @@ bool RepackWalk::LoadStoredBytes(ObjectContext& ctx, uint64_t length) {
         ctx.loaded.resize(n);
         if (!ReadBackupBytes(ctx.objectStart, n, ctx.loaded.data())) return false;
     }
-    ctx.object = ImageView(ctx.loaded.data(), ctx.loaded.size());
+    ctx.object = m_state.metadata.File().ObjectView(ctx.loaded.data(), ctx.loaded.size());
     return true;
 }
 
@@ -224,7 +224,7 @@ bool RepackWalk::ReadObjectName(ObjectContext& ctx, uint32_t& nameFieldSize, boo
     fits = false;
     uint32_t length;
     if (!LoadStoredBytes(ctx, 4)) return false;
-    if (!ctx.object.ReadU32LE(0, length)) return true;
+    if (!ctx.object.ReadU32(0, length)) return true;
     // A length that the object cannot hold is told from the length alone:
     // nothing more of the object is loaded for it.
     const uint64_t fieldSize = 4ull + length + AlignedStringPadding(length);
@@ -292,7 +292,8 @@ bool RepackWalk::WriteOutput(const void* bytes, uint32_t n) {
 // The size is counted in 64 bits: a string of nearly 4 GiB makes a field of
 // more, which is refused before any of it is written, not wrapped.
 bool RepackWalk::WriteAlignedString(const void* bytes, uint32_t n, uint64_t& written) {
-    unsigned char length[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    unsigned char length[4];
+    m_state.metadata.File().ObjectView(length, 4).WriteU32(0, n);  // in the objects' byte order
     uint32_t padding = AlignedStringPadding(n);
     written = 4ull + n + padding;
     if (!RoomInFileFor(written)) return false;

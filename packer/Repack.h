@@ -13,6 +13,7 @@
 #include "OutputWriter.h"
 #include "SerializedFile.h"
 #include "TextObjectFields.h"
+#include "TextureTreeFields.h"
 #include "WriteBack.h"
 
 #include <cstdint>
@@ -168,7 +169,7 @@ private:
     class StoredLengthsInBackup : public StoredLengths {
     public:
         StoredLengthsInBackup(RepackWalk& walk, const ObjectContext& ctx) : m_walk(walk), m_ctx(ctx) {}
-        bool ReadU32LE(uint64_t offset, uint32_t& value) override;
+        bool ReadU32(uint64_t offset, uint32_t& value) override;
         bool Failed() const { return m_failed; }
 
     private:
@@ -207,4 +208,5 @@ private:
     uint64_t m_writeBackStartedAt = 0;  // the output offset at the last start
     FileChecksum m_written;
     bool m_replacedAny = false;
+    std::unique_ptr<TextureFieldRows> m_textureRows;  // once the walk meets a texture
 };

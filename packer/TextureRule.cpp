@@ -26,12 +26,20 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     const uint64_t fieldsRead = nameSize + uint64_t(later ? kLaterTextureFieldsRead : kTextureHeaderAfterName);
     TextureHeader stored;
     if (fits && !LoadStoredBytes(ctx, fieldsRead)) return false;
-    if (!fits || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, file.TextureFields()))
+    CStringA path, cause;
+    if (!m_textureRows) m_textureRows.reset(new TextureFieldRows(file));
+    const TextureLayout* row = m_textureRows->RowFor(ctx.info, cause);
+    // A .dds file for a texture whose tree cannot be followed is refused; a whole-object file still serves.
+    if (fits && !row) {
+        if (FindNamedReplacement(ctx, path)) return Fail(FileRole::ReplacementFile, "the texture: " + cause, path);
+        return ReplaceWholeObject(ctx);
+    }
+    if (!fits || !ReadTextureHeader(ctx.object, ctx.info.byteSize, nameSize, stored, *row))
         return CopyObjectUnchanged(ctx);
 
-    CStringA path;
     // Before the .dds rule, a later texture was replaced as a whole object; that file still serves.
     if (!FindNamedReplacement(ctx, path)) return later ? ReplaceWholeObject(ctx) : CopyObjectUnchanged(ctx);
+    if (file.ObjectsBigEndian()) return Fail(FileRole::ReplacementFile, CStringA("the texture ") + kBigEndianTextureCause, path);
     LoadedFile dds;
     if (!LoadObjectReplacement(ctx, path, dds)) return false;
     // A file without even a whole DDS header holds no image: the stored one stays.
@@ -44,10 +52,17 @@ bool RepackWalk::ReplaceTexture(ObjectContext& ctx) {
     uint32_t pixelLength = dds.length - kDdsHeaderSize;
     unsigned char* pixels = dds.bytes.get() + kDdsHeaderSize;
 
+    // A later engine's mip flag (5.0 - 5.1) says one level or the full chain;
+    // format 9's stays as stored, as it always has.
+    bool mipFlag = false;
+    if (later && !stored.mipIsCount && !MipFlagForLevels(width, height, DdsLevels(ddsView), mipFlag))
+        return Fail(FileRole::ReplacementFile, MipFlagCause(width, height, DdsLevels(ddsView)), path);
+
     // The loaded fields are the rule's own copy of the stored bytes.
     const uint32_t headerSize = stored.pixelsAt;
-    ImageView fields(ctx.loaded.data(), headerSize);
+    ImageView fields = file.ObjectView(ctx.loaded.data(), headerSize);
     SetTextureSize(fields, stored, width, height, pixelLength, DdsLevels(ddsView));
+    if (later && !stored.mipIsCount) SetTextureMipFlag(fields, stored, mipFlag);
     ReorderPixels(stored.format, pixels, pixelLength);
     const uint32_t padding = TextureImageDataPadding(pixelLength);
     // The empty reference is zero bytes: offset, size and the path's length.

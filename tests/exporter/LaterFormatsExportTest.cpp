@@ -1,10 +1,12 @@
 // The later formats (14 to 22) through the listing, the strings export, the
-// apply, the check and the repacker: each little-endian file of the table of
-// small files, with and without type trees.
+// apply, the check and the repacker: each file of the table of small files,
+// in both byte orders (a big-endian file's objects store their integers so),
+// with and without type trees.
 #include "AssetPaths.h"
 #include "ExportTestSupport.h"
 #include "GettextTools.h"
 #include "LaterFormatFiles.h"
+#include "LaterTextures.h"
 #include "Listing.h"
 #include "PatchCheck.h"
 #include "PoFile.h"
@@ -17,13 +19,6 @@
 namespace {
 const std::string kScanned = "found by the scan, not by a type tree: check that it is a text before translating it";
 const std::string kIdentifier = "a name that identifies something, not a text that players read: it can stay untranslated";
-
-std::vector<LaterFormatCase> LittleEndianCases() {
-    std::vector<LaterFormatCase> cases;
-    for (const LaterFormatCase& c : LaterFormatCases())
-        if (!c.bigEndian) cases.push_back(c);
-    return cases;
-}
 
 struct LaterGame {
     TempFolder temp{"later"};
@@ -117,9 +112,7 @@ TEST_P(LaterFormatExport, TextAssetIsReplacedFromItsFile) {
     ASSERT_TRUE(CreateFolder((game.asset + "_unpak").c_str()));
     WriteFileBytes(game.asset + "_unpak/0_dialogue.xml", Bytes(text.begin(), text.end()));
     EXPECT_EQ(PackWithRepacker(game.asset), 0);
-    Bytes expected = AlignedString("dialogue");
-    AppendAlignedString(expected, text);
-    if (TextAssetHasPathName(c)) AppendAlignedString(expected, "");
+    const Bytes expected = LaterTextAssetData(c, text);
     const Bytes rebuilt = ReadFileBytes(game.asset);
     EXPECT_TRUE(ObjectBytes(rebuilt, 0) == expected);
     for (uint32_t i = 1; i < 7; ++i) EXPECT_TRUE(ObjectBytes(rebuilt, i) == ObjectBytes(game.original, i)) << i;
@@ -128,6 +121,48 @@ TEST_P(LaterFormatExport, TextAssetIsReplacedFromItsFile) {
         EXPECT_EQ(finding.status, CheckStatus::Ok) << finding.file.GetString() << ": " << finding.reason.GetString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LaterFormatExport, testing::ValuesIn(LittleEndianCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
+// A console build's texture: its fields read in the file's order, but its
+// data is laid out for the console, not as a DDS file holds it. So the export
+// writes no DDS for it, the check calls a .dds for it an error, and the pack
+// refuses it, the asset file left as it was. The same file little-endian
+// takes the .dds.
+TEST(LaterFormatTexture, BigEndianFilesTextureIsRefusedByExportCheckAndPack) {
+    const std::string engine = "2021.3.13f1";
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        LaterTexture texture;
+        texture.name = "logo";
+        texture.width = texture.height = 4;
+        texture.pixels = Bytes(64, 0x7C);
+        texture.bigEndian = big;
+        SerializedFileBuilder builder;
+        builder.FormatVersion(22).EngineVersion(engine).BigEndian(big).TypeTrees(false);
+        builder.AddObject(FixtureObject{1, 28, 28, LaterTextureObject(engine, texture)});
+        TempFolder temp("later-texture");
+        const std::string asset = temp.File("sharedassets0.assets");
+        const Bytes original = builder.Build().bytes;
+        WriteFileBytes(asset, original);
+
+        const std::vector<ObjectPlan> plans = PlansOf(original);
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_EQ(plans[0].kind, ObjectKind::Texture);
+        EXPECT_EQ(plans[0].texture.width, 4u) << "the fields read in the file's order";
+        EXPECT_EQ(plans[0].verdict, big ? Verdict::NotWritten : Verdict::Exact) << plans[0].note.GetString();
+        EXPECT_EQ(std::string(plans[0].note).find("big-endian") != std::string::npos, big) << plans[0].note.GetString();
+
+        ASSERT_TRUE(CreateFolder((asset + "_unpak").c_str()));
+        WriteFileBytes(asset + "_unpak/0_logo.dds", DdsFile(4, 4, Bytes(64, 0x3A)));
+        CheckResult checked = PatchCheck(asset.c_str(), DeriveAssetPaths(asset.c_str()).unpakFolder).Run();
+        bool refused = false;
+        for (const CheckFinding& finding : checked.findings)
+            refused = refused || (finding.status == CheckStatus::Error &&
+                                  std::string(finding.reason).find("big-endian") != std::string::npos);
+        EXPECT_EQ(refused, big);
+        EXPECT_EQ(PackWithRepacker(asset) == 0, !big);
+        EXPECT_EQ(ReadFileBytes(asset) == original, big);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaterFormatExport, testing::ValuesIn(LaterFormatCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
 
 }  // namespace

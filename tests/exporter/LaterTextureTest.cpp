@@ -34,7 +34,7 @@ std::vector<TextureCase> Cases() {
 }
 
 bool Streams(const TextureCase& c) { return EngineStreamsTextures(c.engine); }
-// Before 5.2 the texture stores a flag, which the repacker leaves as stored.
+// Before 5.2 the texture stores a flag: one level (clear) or the full chain (set).
 bool CountsLevels(const TextureCase& c) { return !EngineOlder(c.engine.c_str(), "5.2"); }
 
 Bytes Filled(size_t n, uint8_t start) {
@@ -138,8 +138,8 @@ TEST_P(LaterTextures, UnchangedDdsPacksToTheSameObject) {
 TEST_P(LaterTextures, DdsPacksIntoTheObjectWithSizeMipsAndAnEmptyStream) {
     LaterTextureGame game(GetParam());
     const TextureCase& c = game.c;
-    const uint32_t levels = CountsLevels(c) ? 2 : 1;
-    const Bytes smaller = Filled(levels == 2 ? 16 + 4 : 16, 50);
+    const uint32_t levels = 2;  // the full chain at 2x2, which a flag can say too
+    const Bytes smaller = Filled(16 + 4, 50);
     game.Replace("0_inline.dds", DdsOf(2, 2, levels, smaller));
     const Bytes streamed = Filled(kStreamedSize, 200);
     if (Streams(c)) game.Replace("2_streamed.dds", DdsOf(4, 4, 3, streamed));
@@ -176,6 +176,28 @@ TEST_P(LaterTextures, CheckComparesFormatAndLevels) {
         EXPECT_NE(errors["2_streamed.dds"].find("with 3 mip level(s), as its header says, takes 84"), std::string::npos)
             << errors["2_streamed.dds"];
     }
+}
+
+// A DDS of 4x4 with two levels is neither one level nor the full chain of
+// three: a count takes it, a flag cannot say it, so the check calls it an
+// error and the pack refuses it, the asset file left as it was.
+TEST_P(LaterTextures, MipFlagTakesOneLevelOrTheFullChainOnly) {
+    LaterTextureGame game(GetParam());
+    game.Replace("0_inline.dds", DdsOf(4, 4, 2, Filled(64 + 16, 9)));
+    std::string error;
+    for (const CheckFinding& finding : game.Check().findings)
+        if (finding.status == CheckStatus::Error) error += finding.reason.GetString();
+    if (CountsLevels(game.c)) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(PackWithRepacker(game.asset), 0);
+        return;
+    }
+    EXPECT_NE(error.find("it has 2 mip levels, but a texture of engine 5.0 to 5.1 stores only a flag: one level, or "
+                         "the full chain of 3 levels at 4x4"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(PackWithRepacker(game.asset), 0);
+    EXPECT_TRUE(ReadFileBytes(game.asset) == game.original);
 }
 
 // PNG out and in again: an uncompressed format gives the same first level;

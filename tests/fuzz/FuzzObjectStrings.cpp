@@ -65,7 +65,7 @@ void CheckObject(const std::vector<ClassTypeTree>& trees, const EngineLayout& la
 
     const std::vector<std::string> other = OtherTexts(found, seed);
     Expect(RewriteStrings(object, found.strings, Pointers(other), rebuilt, cause), "other texts can be written");
-    ImageView view(rebuilt.data(), rebuilt.size());
+    const ImageView view = ImageView(rebuilt.data(), rebuilt.size()).InOrder(object.BigEndian());
     uint64_t first = 0;
     Expect(DiffersOnlyInStrings(object, found.strings, view, first), "other texts change only the strings");
     info.byteSize = uint32_t(rebuilt.size());
@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ImageView stored;
         if (!ImageView(copy.data(), copy.size()).Part(file.ObjectOffset(info), info.byteSize, stored)) continue;
         Bytes own(stored.At(0), stored.At(0) + stored.Size());
-        CheckObject(trees, file.Layout(), info, ImageView(own.data(), own.size()), uint32_t(size) + index);
+        // In the file's byte order, as the strings export reads it.
+        CheckObject(trees, file.Layout(), info, file.ObjectView(own.data(), own.size()), uint32_t(size) + index);
     }
     return 0;
 }

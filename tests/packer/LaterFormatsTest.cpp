@@ -132,6 +132,103 @@ TEST_P(LaterFormat, ReplacedObjectsLeaveEveryOtherObjectUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LaterFormat, testing::ValuesIn(LaterFormatCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
 
+// Formats 20 on list the types that script fields serialized by reference
+// use, after the externals. Of each case of those formats, the file with two
+// such types: read and rebuilt byte for byte; every cut inside the list, and
+// each crafted count or tree size, refused naming the reference type's field.
+class LaterReferenceTypes : public testing::TestWithParam<LaterFormatCase> {};
+
+std::vector<LaterFormatCase> ReferenceTypeCases() {
+    std::vector<LaterFormatCase> cases;
+    for (const LaterFormatCase& c : LaterFormatCases())
+        if (c.format >= 20) cases.push_back(c);
+    return cases;
+}
+
+std::vector<TypeNode> ManagedTree(const std::string& className) {
+    return {{className, "Base", -1, 0, 1, 0, 2},
+            {"int", "m_Id", 4, 0, 1, 0, 0},
+            {"float", "m_Weight", 4, 0, 1, 0, 0}};
+}
+
+BuiltFile WithReferenceTypes(const LaterFormatCase& c) {
+    SerializedFileBuilder builder = LaterFormatFile(c);
+    builder.AddReferenceType(ManagedTree("Reward"), "Reward", "Game.Quests", "Assembly-CSharp.dll");
+    builder.AddReferenceType(ManagedTree("Penalty"), "Penalty", "", "Assembly-CSharp.dll");
+    return builder.Build();
+}
+
+size_t MetadataEnd(const Bytes& bytes) {
+    Bytes copy = bytes;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    EXPECT_TRUE(file.Parse()) << file.Error();
+    return file.Format().headerSize + file.Header().metadataSize;
+}
+
+// Where the list's count lies: before it the file is the one without the
+// types, after it only the user information's one byte.
+size_t ReferenceCountAt(const LaterFormatCase& c) { return MetadataEnd(LaterFormatFile(c).Build().bytes) - 1 - 4; }
+
+std::string ParseError(const Bytes& bytes, size_t length) {
+    Bytes cut(bytes.begin(), bytes.begin() + length);
+    SerializedFile file(ImageView(cut.data(), cut.size()), bytes.size());
+    return file.Parse() ? std::string() : std::string(file.Error());
+}
+
+TEST_P(LaterReferenceTypes, AreReadAndRebuiltToTheSameBytes) {
+    const LaterFormatCase& c = GetParam();
+    const BuiltFile built = WithReferenceTypes(c);
+    EXPECT_GT(MetadataEnd(built.bytes), MetadataEnd(LaterFormatFile(c).Build().bytes) + 2 * 4) << "the types are written";
+    Bytes copy = built.bytes;
+    SerializedFile file(ImageView(copy.data(), copy.size()));
+    ASSERT_TRUE(file.Parse()) << file.Error();
+    EXPECT_EQ(file.ObjectCount(), LaterFormatObjects(c).size());
+    RebuildResult run = Rebuild(built.bytes);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(run.output == built.bytes);
+}
+
+TEST_P(LaterReferenceTypes, EveryCutInsideTheListNamesAReferenceTypesField) {
+    const LaterFormatCase& c = GetParam();
+    const BuiltFile built = WithReferenceTypes(c);
+    const size_t end = MetadataEnd(built.bytes);
+    for (size_t length = ReferenceCountAt(c); length < end - 1; ++length) {
+        const std::string error = ParseError(built.bytes, length);
+        EXPECT_NE(error.find("reference type"), std::string::npos) << length << ": " << error;
+        EXPECT_NE(error.find("runs past the end of the metadata"), std::string::npos) << length << ": " << error;
+    }
+}
+
+TEST_P(LaterReferenceTypes, ACraftedCountOrTreeSizeIsRefusedNamingTheField) {
+    const LaterFormatCase& c = GetParam();
+    const BuiltFile built = WithReferenceTypes(c);
+    const size_t countAt = ReferenceCountAt(c);
+    // class id, stripped byte, script type index, two hashes: then the tree's node count.
+    const size_t treeAt = countAt + 4 + 4 + 1 + 2 + 32;
+    struct Craft {
+        const char* label;
+        size_t at;
+        uint32_t value;
+        const char* reason;
+    };
+    std::vector<Craft> crafts = {
+        {"count far too large", countAt, 0x7FFFFFFF, "reference type list runs past the end of the metadata"},
+        {"one more than stored", countAt, 3, "reference type 2's class id runs past the end of the metadata"},
+        {"one fewer than stored", countAt, 1, "metadata ends at byte"},
+    };
+    if (c.trees) crafts.push_back({"tree far too large", treeAt, 0x00FFFFFF, "reference type 0's tree runs past the end of the metadata"});
+    for (const Craft& craft : crafts) {
+        SCOPED_TRACE(craft.label);
+        Bytes bytes = built.bytes;
+        if (c.bigEndian) PutU32BE(bytes, craft.at, craft.value);
+        else PutU32LE(bytes, craft.at, craft.value);
+        const std::string error = ParseError(bytes, bytes.size());
+        EXPECT_NE(error.find(craft.reason), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaterReferenceTypes, testing::ValuesIn(ReferenceTypeCases()), [](const testing::TestParamInfo<LaterFormatCase>& info) { return LaterFormatCaseName(info.param); });
+
 struct CraftedCase {
     const char* label;
     Bytes bytes;
