@@ -1,7 +1,8 @@
 #pragma once
-// CRC-32C (Castagnoli), the checksum of what the repacker writes. Where the
-// processor has the SSE 4.2 instruction for it, that computes it (several
-// times faster than the disk writes); elsewhere a table does.
+// CRC-32C (Castagnoli), the checksum of what the repacker writes. Natively
+// ISA-L computes it where it is installed; otherwise, where the processor has
+// the SSE 4.2 instruction for it, that does (several times faster than the
+// disk writes); elsewhere a table does.
 #include <cstddef>
 #include <cstdint>
 

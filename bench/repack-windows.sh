@@ -9,12 +9,11 @@
 # keeps Wine's desktop process), so that no run pays for starting or ending
 # Wine's own processes, which took from 0.3 to 5 s a run and landed on
 # whichever program ran next. The median rebuild may take at most 1.10 times
-# the durable copy's. Under Wine,
-# Ostrak.exe starts far slower than the copy program (it loads comdlg32 for
-# GetFileTitleA, and with it much of Wine's user interface), which Windows
-# does in milliseconds: so each program's start-up is timed too (a run that
-# does nothing: Ostrak.exe without arguments, the copy program without its
-# files), and the ratio is also given without it.
+# the durable copy's. Each program's start-up is timed too (a run that does
+# nothing: Ostrak.exe without arguments, the copy program without its files),
+# and the ratio is also given without it: a program that loads user32 or
+# comdlg32 at its start pays under Wine for much of Wine's user interface,
+# which Windows does in milliseconds (Ostrak.exe loads neither any more).
 #
 # Settings (environment): BENCH_SIZE_MIB (512), BENCH_OBJECTS (100000),
 # BENCH_RUNS (9), BENCH_DIR (where the files go; $TMPDIR or /tmp), OSTRAK_EXE

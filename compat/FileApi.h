@@ -3,8 +3,12 @@
 // own; on Linux, small equivalents with the same names and contracts.
 #include "WinTypes.h"
 
+// The display title of a file (GetFileTitleA's contract). On Windows comdlg32
+// is loaded at the first call, not with the program: nothing but the title
+// needs it, and under Wine it brings much of the user interface along.
+short FileDisplayTitle(const char* path, char* buffer, unsigned short bufferSize);
+
 #ifdef _WIN32
-#include <commdlg.h>
 #define OSTRAK_PATH_SEPARATOR "\\"
 #else
 #define OSTRAK_PATH_SEPARATOR "/"

@@ -82,6 +82,10 @@ short GetFileTitleA(const char* path, char* buffer, unsigned short bufferSize) {
     return 0;
 }
 
+short FileDisplayTitle(const char* path, char* buffer, unsigned short bufferSize) {
+    return GetFileTitleA(path, buffer, bufferSize);
+}
+
 BOOL SetFileAttributesA(const char* path, DWORD) {
     struct stat st;
     return stat(path, &st) == 0 ? TRUE : FALSE;

@@ -6,6 +6,26 @@
 #include <cstdio>
 
 namespace {
+typedef DWORD(WINAPI* CharUpperBuffCall)(LPSTR, DWORD);
+
+// The system's own upper-casing of a name. Since Windows 8 kernelbase holds it
+// and user32's is a forward to it; looked up there, the program does not load
+// user32, which under Wine brings the desktop's connection with it and costs
+// the start-up as much as a rebuild of a hundred megabytes. Older systems have
+// it in user32 alone, loaded then.
+CharUpperBuffCall TheCharUpperBuff() {
+    static CharUpperBuffCall call = []() -> CharUpperBuffCall {
+        HMODULE base = ::GetModuleHandleW(L"kernelbase.dll");
+        FARPROC found = base ? ::GetProcAddress(base, "CharUpperBuffA") : nullptr;
+        if (!found) {
+            HMODULE user = ::LoadLibraryA("user32.dll");
+            found = user ? ::GetProcAddress(user, "CharUpperBuffA") : nullptr;
+        }
+        return reinterpret_cast<CharUpperBuffCall>(reinterpret_cast<void*>(found));
+    }();
+    return call;
+}
+
 // The semaphore's name: the full path as Windows compares names, hashed, for
 // an object name holds no backslash.
 CStringA SemaphoreNameFor(const char* path) {
@@ -15,7 +35,7 @@ CStringA SemaphoreNameFor(const char* path) {
         std::snprintf(full, sizeof full, "%s", path);
         length = DWORD(lstrlenA(full));
     }
-    CharUpperBuffA(full, length);
+    if (CharUpperBuffCall upper = TheCharUpperBuff()) upper(full, length);
     uint64_t hash = 1469598103934665603ull;  // FNV-1a
     for (DWORD i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(full[i])) * 1099511628211ull;
     char name[64];

@@ -36,6 +36,13 @@ void NoteVerdict(const ObjectPlan& plan, bool raw, ExportReport& report) {
                     raw ? "" : ", which --raw writes");
         report.notes.push_back(text);
     }
+    // Format 9 writes a Font's .font file; a later Font is said, and written whole only with --raw.
+    if (IsLaterFont(plan) && plan.verdict != Verdict::NotWritten) {
+        CStringA text;
+        text.Format("%sobject %u (Font", raw ? "" : "not written: ", static_cast<unsigned>(plan.index));
+        if (plan.hasName) text += CStringA(" \"") + plan.name + "\"";
+        report.notes.push_back(text + "): " + plan.note + (raw ? "" : "; --raw writes it as stored"));
+    }
     if (plan.verdict == Verdict::NotWritten) report.notes.push_back("skipped " + Describe(plan) + ": " + plan.note);
     if (plan.verdict == Verdict::NotExact)
         report.notes.push_back("not exact: " + Describe(plan) + ": " + plan.note);
@@ -99,7 +106,7 @@ bool ExportObjects(CFile& assetFile, const std::vector<ObjectPlan>& plans, const
         const bool raw = options.SelectsClass(ObjectKind::Other);
         NoteVerdict(plan, raw, report);
         // Selected as a shader, not as an object of another class, it is named only.
-        if (IsCompiledShader(plan) && !raw) continue;
+        if ((IsCompiledShader(plan) || IsLaterFont(plan)) && !raw) continue;
         if (plan.kind == ObjectKind::TextBox) anyTextBox = anyTextBox || plan.verdict != Verdict::NotWritten;
         if (plan.kind == ObjectKind::TextBox || plan.verdict == Verdict::NotWritten) continue;
         CFile* content = ContentFile(assetFile, plan, options, report);

@@ -35,9 +35,11 @@ struct ExportOptions {
 
     bool SelectsClass(ObjectKind kind) const;
     bool SelectsIndex(uint32_t index) const;
-    // A compiled shader is one of the shaders too, though only its whole object is written.
+    // A compiled shader is one of the shaders too, and a later engine's Font
+    // one of the fonts, though only their whole objects are written.
     bool Selects(const ObjectPlan& plan) const {
-        return (SelectsClass(plan.kind) || (IsCompiledShader(plan) && SelectsClass(ObjectKind::Shader))) &&
+        return (SelectsClass(plan.kind) || (IsCompiledShader(plan) && SelectsClass(ObjectKind::Shader)) ||
+                (IsLaterFont(plan) && SelectsClass(ObjectKind::Font))) &&
                SelectsIndex(plan.index);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "AssetPaths.h"
 #include "DerivedFiles.h"
+#include "FileApi.h"
 #include "FileReadAt.h"
 #include "FileSystem.h"
 #include "FontFile.h"
@@ -30,7 +31,7 @@ struct FontRun {
     const ExportCommand& command;
     DerivedSource& source;
     FolderSink& sink;
-    const FontLayout* layout;  // null: layoutCause says why
+    std::shared_ptr<const FontLayout> layout;  // an engine's row, or the file's type tree's; null: layoutCause says why
     CStringA layoutCause;
     std::set<uint32_t> translated;  // the characters of the translations, with printable ASCII
     unsigned written = 0;
@@ -137,23 +138,33 @@ const ObjectPlan* AtlasTexture(const FontRun& run, const ImageView& object, cons
     return nullptr;
 }
 
-// The file the repacker reads for the new object: of a later engine the
-// whole object (<index>_type_128), of format 9 the .font file. False when
-// the .font file cannot carry the change.
+// The file the repacker reads for the new object: its whole object
+// (<index>_type_128) of a later engine, and of format 9 for a rebuilt bitmap
+// font, whose line spacing and (from 4.x) character count lie among the bytes
+// a .font file keeps as stored; otherwise the .font file. False when the
+// .font file cannot carry the change.
 struct FontReplacementFile {
     CStringA name;
     Bytes bytes;
 };
 
 bool ReplacementFileFor(const ObjectPlan& plan, const ImageView& stored, const FontFields& fields, const NameField& name,
-                        Bytes newObject, FontReplacementFile& file) {
-    if (FontLayoutIsWholeObject(*fields.layout)) {
+                        Bytes newObject, bool whole, FontReplacementFile& file) {
+    if (whole || FontLayoutIsWholeObject(*fields.layout)) {
         file.name = WholeObjectReplacementName(plan.index, plan.info.typeId);
         file.bytes.swap(newObject);
         return true;
     }
     file.name = plan.fileName;
     return DotFontFile(stored, newObject, name.size, file.bytes);
+}
+
+// Format 9's pack reads a Font's .font file before its whole object: one
+// left from an earlier run would hide the new whole object.
+bool SupersededDotFont(const FontRun& run, const ObjectPlan& plan, const FontReplacementFile& file, CStringA& path) {
+    if (file.name == plan.fileName || plan.fileName.IsEmpty()) return false;
+    path = run.sink.Folder() + plan.fileName;
+    return FileExists(path);
 }
 
 bool WriteDerived(FontRun& run, const CStringA& fileName, const Bytes& bytes, Failure& failure) {
@@ -198,25 +209,28 @@ bool ApplyBitmap(FontRun& run, const ObjectPlan& plan, const ImageView& object, 
         return true;
     }
     FontReplacementFile file;
-    if (!ReplacementFileFor(plan, object, fields, name, WithCharacterTable(object, fields, atlas, fontSize), file)) {
-        cause.Format("the repacker replaces a Font of format 9 only by its .font file, which leaves the name and the "
-                     "36 bytes after it as stored, and in engine %s those hold the character count: a table of %u "
-                     "characters cannot replace one of %u",
-                     FontLayoutName(*fields.layout), static_cast<unsigned>(atlas.glyphs.size()),
-                     static_cast<unsigned>(fields.characterCount));
-        Refuse(run, fontPath, cause);
-        return true;
-    }
+    ReplacementFileFor(plan, object, fields, name, WithCharacterTable(object, fields, atlas, fontSize), true, file);
+    CStringA dotFont;
+    const bool superseded = SupersededDotFont(run, plan, file, dotFont);
     // The two files belong together: both are written, or neither.
     if (KeepsNewerFile(run.sink.Folder() + file.name, fontPath, run.command.overwrite) ||
-        KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite))
+        KeepsNewerFile(run.sink.Folder() + texture->fileName, fontPath, run.command.overwrite) ||
+        (superseded && KeepsNewerFile(dotFont, fontPath, run.command.overwrite)))
         return true;
     if (!WriteDerived(run, file.name, file.bytes, failure) || !WriteDerived(run, texture->fileName, dds, failure))
         return false;
     run.written += 2;
-    std::printf("%s: %u characters in a %ux%u atlas of %s (%s)", fontPath.GetString(),
+    if (superseded) {
+        if (!DeleteFileA(dotFont)) {
+            Refuse(run, fontPath, dotFont + " could not be removed, and the pack reads it before " + file.name +
+                                      ": remove it by hand");
+            return true;
+        }
+        std::printf("removed %s: the pack would read it before %s\n", dotFont.GetString(), file.name.GetString());
+    }
+    std::printf("%s: %u characters in a %ux%u atlas of %s (%s and %s)", fontPath.GetString(),
                 static_cast<unsigned>(atlas.glyphs.size()), atlas.picture.width, atlas.picture.height,
-                AnyTextureFormatName(header.format), texture->fileName.GetString());
+                AnyTextureFormatName(header.format), file.name.GetString(), texture->fileName.GetString());
     if (!atlas.missing.empty()) std::printf("; %u the font has no glyph for", static_cast<unsigned>(atlas.missing.size()));
     std::printf("\n");
     return true;
@@ -286,7 +300,7 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
     if (fields.fontDataLength == 0) return ApplyBitmap(run, plan, object, fields, name, font, fontPath, failure);
     if (!FontToStore(run, object, fields, fontPath, font)) return true;
     FontReplacementFile file;
-    if (!ReplacementFileFor(plan, object, fields, name, WithFontData(object, fields, font), file)) {
+    if (!ReplacementFileFor(plan, object, fields, name, WithFontData(object, fields, font), false, file)) {
         Refuse(run, fontPath, "the repacker's .font file keeps the object's first bytes, which this change would alter");
         return true;
     }
@@ -296,21 +310,6 @@ bool ApplyOne(FontRun& run, const ObjectPlan& plan, Failure& failure) {
     return true;
 }
 
-// The layout of the file's engine; a later engine's layout only for a file
-// of a later format, whose Font the repacker replaces whole.
-const FontLayout* LayoutOfFile(const SerializedFile& file, CStringA& cause) {
-    if (file.Header().version != 9 && file.BigEndian()) {
-        cause = "its objects are big-endian, which the fonts tool does not read";
-        return nullptr;
-    }
-    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
-    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
-        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
-                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
-        return nullptr;
-    }
-    return layout;
-}
 }  // namespace
 
 int RunFontsApply(const ExportCommand& command) {
@@ -324,7 +323,7 @@ int RunFontsApply(const ExportCommand& command) {
     sink.Guard(command.assetFile);
     sink.Guard(BackupPathOf(command.assetFile));
     FontRun run{command, source, sink, nullptr, CStringA(), {}, 0, 0};
-    run.layout = LayoutOfFile(source.Serialized(), run.layoutCause);
+    run.layout = FontLayoutOfFileOrTree(source.Serialized(), run.layoutCause);
     if (!command.subsetFiles.empty() && !ReadTranslatedCharacters(command.subsetFiles, run.translated, failure))
         return Fail(failure);
     for (const ObjectPlan& plan : source.Plans()) {

@@ -51,7 +51,6 @@ Bytes WithCharacterTable(const ImageView& object, const FontFields& fields, cons
     };
     PutFloat(out, place(FontField::FontSize), fontSize);
     PutFloat(out, place(FontField::Ascent), atlas.ascender);
-    // Format 9's .font file keeps the line spacing as stored; a whole object takes the atlas's.
-    if (FontLayoutIsWholeObject(*fields.layout)) PutFloat(out, place(FontField::LineSpacing), atlas.lineHeight);
+    PutFloat(out, place(FontField::LineSpacing), atlas.lineHeight);
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A bitmap Font object rebuilt for a new atlas: its character table (each
-// character's rectangle in the atlas, its place and advance), its font size
-// and ascent (and where the object is written whole, its line spacing);
-// every other field as stored.
+// character's rectangle in the atlas, its place and advance), its font size,
+// ascent and line spacing; every other field as stored. The repacker takes it
+// as a whole object: a .font file would keep the line spacing (and from 4.x
+// the table's count) as stored.
 #include "Bytes.h"
 #include "FontLayout.h"
 #include "GlyphAtlas.h"

@@ -4,19 +4,27 @@
 
 #include <vector>
 
-AssetPaths DeriveAssetPaths(const char* file) {
-    AssetPaths paths;
+namespace {
+CStringA FullPathOf(const char* file) {
     std::vector<char> full(32768);
     char* filePart = nullptr;
     DWORD n = GetFullPathNameA(file, static_cast<DWORD>(full.size()), full.data(), &filePart);
-    CStringA fullPath = (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
-    paths.fileName = fullPath.Mid(fullPath.ReverseFind(OSTRAK_PATH_SEPARATOR[0]) + 1);
+    return (n > 0 && n < full.size()) ? CStringA(full.data()) : CStringA(file);
+}
 
+CStringA LastComponentOf(const CStringA& path) { return path.Mid(path.ReverseFind(OSTRAK_PATH_SEPARATOR[0]) + 1); }
+}  // namespace
+
+CStringA FileTitleOf(const char* file) {
+    const CStringA fullPath = FullPathOf(file);
     std::vector<char> title(32768);
-    if (GetFileTitleA(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0)
-        paths.fileTitle = title.data();
-    else
-        paths.fileTitle = paths.fileName;
+    if (FileDisplayTitle(fullPath, title.data(), static_cast<unsigned short>(title.size() - 1)) == 0) return title.data();
+    return LastComponentOf(fullPath);
+}
+
+AssetPaths DeriveAssetPaths(const char* file) {
+    AssetPaths paths;
+    paths.fileName = LastComponentOf(FullPathOf(file));
 
     CStringA argument(file);
     paths.folder = argument.Left(argument.GetLength() - paths.fileName.GetLength());

@@ -6,12 +6,15 @@
 struct AssetPaths {
     CStringA folder;       // the argument as passed, without its file name; empty for a bare name
     CStringA fileName;     // the last component of the argument's full path
-    CStringA fileTitle;    // the file name as the shell displays it; names no path
     CStringA unpakFolder;  // folder + file name + "_unpak" and a separator
 };
 
 // The argument need not exist.
 AssetPaths DeriveAssetPaths(const char* file);
+// The file name as the shell displays it (the extension dropped where the
+// shell hides those of registered types); the file name itself where the
+// system cannot say. Names no path.
+CStringA FileTitleOf(const char* file);
 // The argument exactly as passed, followed by "_bak".
 CStringA BackupPathOf(const char* file);
 // The rebuild in the making, beside the asset file: the argument followed by

@@ -1,7 +1,7 @@
 #pragma once
 // The asset file the exporter reads: the file itself, or a serialized file
 // inside a bundle, whose body is decoded into a scratch file first.
-#include "BundleFiles.h"
+#include "BundleEntryFile.h"
 #include "InnerFileContainer.h"
 #include "Failure.h"
 #include "ObjectNaming.h"

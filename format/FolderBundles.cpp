@@ -1,6 +1,6 @@
 #include "FolderBundles.h"
 
-#include "BundleFiles.h"
+#include "InnerFileContainer.h"
 #include "FileSystem.h"
 
 #include <algorithm>

@@ -3,8 +3,10 @@
 // name: a file names another by "archive:/CAB-x/CAB-x", and an Addressables
 // build keeps the bundle that holds CAB-x beside it under a name of its own
 // (the localisation tables' shared keys in "…-shared_assets_all.bundle").
-// Each bundle's directory is read alone, once; only the bundle that holds
-// the name is decoded, into a scratch file as any bundle the export reads.
+// Each bundle's directory is read alone, once, in either family (a web
+// bundle's LZMA body decoded only as far as its directory); only the bundle
+// that holds the name is decoded, into a scratch file as any bundle the
+// export reads.
 #include "AssetSource.h"
 
 #include <map>

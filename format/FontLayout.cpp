@@ -1,42 +1,14 @@
 #include "FontLayout.h"
 
+#include "FontLayoutRow.h"
 #include "ObjectFields.h"
+#include "SerializedFile.h"
+#include "TypeTree.h"
 
-namespace {
-enum class Kind {
-    Int,          // 4 bytes: int32, uint32 or float
-    PPtr,         // file id, path id: the layout's pointer size
-    AlignedBool,  // 1 byte and 3 of padding
-    Bool,         // 1 byte, unaligned (the later engines' last fields)
-    String,       // int32 length, bytes, aligned
-    Array,        // int32 count, items of itemSize (each padded to 4)
-    Bytes,        // int32 count, bytes, aligned
-    StringArray,  // int32 count, strings
-};
-
-struct FieldStep {
-    FontField field;
-    Kind kind;
-    uint32_t itemSize;
-};
-
-struct FontLayoutRow {
-    const char* name;
-    const char* versionPrefixes[8];
-    uint32_t pointerSize;  // 8 in format 9; 12 (a 64-bit path id) from 5.0
-    bool wholeObject;      // replaced as a whole object, not by a .font file
-    FieldStep steps[22];
-    uint32_t stepCount;
-};
-}  // namespace
-
-struct FontLayout {
-    FontLayoutRow row;
-};
 
 namespace {
 using F = FontField;
-using K = Kind;
+using K = FontStepKind;
 
 // The character's entry: index, uv rect, vert rect, advance (40 bytes), and
 // from 4.x a bool (flipped) padded to 44. A reference holds a 64-bit path id
@@ -127,6 +99,7 @@ bool StepSize(const ImageView& object, const FontLayoutRow& row, const FieldStep
     uint32_t count = 0;
     switch (step.kind) {
     case K::Int: size = 4; return object.Contains(at, 4);
+    case K::Fixed: size = step.itemSize; return object.Contains(at, size);
     case K::PPtr: size = row.pointerSize; return object.Contains(at, size);
     case K::AlignedBool: size = 4; return object.Contains(at, 4);
     case K::Bool: size = 1; return object.Contains(at, 1);
@@ -157,16 +130,17 @@ bool StepSize(const ImageView& object, const FontLayoutRow& row, const FieldStep
     return false;
 }
 
-const char* FieldName(FontField field) {
+}  // namespace
+
+const char* FontFieldName(FontField field) {
     static const char* const kNames[] = {
         "m_Name", "m_AsciiStartOffset", "m_FontCountX", "m_FontCountY", "m_Kerning", "m_LineSpacing",
         "m_PerCharacterKerning", "m_CharacterSpacing", "m_CharacterPadding", "m_ConvertCase", "m_DefaultMaterial",
         "m_CharacterRects", "m_Texture", "m_KerningValues", "m_GridFont", "m_PixelScale", "m_FontData", "m_FontSize",
         "m_Ascent", "m_DefaultStyle", "m_FontNames", "m_FallbackFonts", "m_FontRenderingMode", "m_Tracking",
-        "m_Descent", "m_UseLegacyBoundsCalculation", "m_ShouldRoundAdvanceValue"};
+        "m_Descent", "m_UseLegacyBoundsCalculation", "m_ShouldRoundAdvanceValue", "a field the fonts tool keeps"};
     return kNames[static_cast<int>(field)];
 }
-}  // namespace
 
 const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause) {
     for (const FontLayout& layout : kLayouts)
@@ -185,6 +159,32 @@ const char* FontLayoutName(const FontLayout& layout) { return layout.row.name; }
 
 bool FontLayoutIsWholeObject(const FontLayout& layout) { return layout.row.wholeObject; }
 
+const FontLayout* FontLayoutOfFile(const SerializedFile& file, CStringA& cause) {
+    if (file.Header().version != 9 && file.BigEndian()) {
+        cause = "its objects are big-endian, which the fonts tool does not read";
+        return nullptr;
+    }
+    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
+    if (layout && FontLayoutIsWholeObject(*layout) != (file.Header().version != 9)) {
+        cause.Format("a file of format %u stamped engine %s: its Font layout is not known here",
+                     static_cast<unsigned>(file.Header().version), file.EngineVersion().GetString());
+        return nullptr;
+    }
+    return layout;
+}
+
+std::shared_ptr<const FontLayout> FontLayoutOfFileOrTree(const SerializedFile& file, CStringA& cause) {
+    if (const FontLayout* row = FontLayoutOfFile(file, cause)) return std::shared_ptr<const FontLayout>(row, [](const FontLayout*) {});
+    if (file.Header().version != 9 && file.BigEndian()) return nullptr;
+    std::vector<ClassTypeTree> trees;
+    CStringA treeCause;
+    const TypeTreeNode* tree = ReadTypeTrees(file, trees, treeCause) ? FindTypeTree(trees, 128) : nullptr;
+    if (!tree) return nullptr;
+    std::shared_ptr<const FontLayout> layout = FontLayoutFromTree(*tree, file, treeCause);
+    if (!layout) cause += "; " + treeCause;
+    return layout;
+}
+
 bool ReadFontFields(const ImageView& object, const FontLayout& layout, FontFields& fields, CStringA& cause) {
     fields = FontFields();
     fields.layout = &layout;
@@ -194,7 +194,7 @@ bool ReadFontFields(const ImageView& object, const FontLayout& layout, FontField
         uint64_t size = 0;
         if (at > 0xFFFFFFFFu || !StepSize(object, layout.row, step, static_cast<uint32_t>(at), fields, size)) {
             cause = CStringA("the object does not read as a Font of engine ") + layout.row.name + ": " +
-                    FieldName(step.field) + " runs past its end";
+                    FontFieldName(step.field) + " runs past its end";
             return false;
         }
         fields.at[static_cast<int>(step.field)] = static_cast<uint32_t>(at);

@@ -8,12 +8,14 @@
 #include "ImageView.h"
 
 #include <cstdint>
+#include <memory>
 
 enum class FontField {
     Name, AsciiStartOffset, FontCountX, FontCountY, Kerning, LineSpacing, PerCharacterKerning,
     CharacterSpacing, CharacterPadding, ConvertCase, DefaultMaterial, CharacterRects, Texture,
     KerningValues, GridFont, PixelScale, FontData, FontSize, Ascent, DefaultStyle, FontNames,
     FallbackFonts, FontRenderingMode, Tracking, Descent, UseLegacyBoundsCalculation, ShouldRoundAdvanceValue,
+    Kept,  // a field of a type tree that the fonts tool neither reads nor writes
     Count
 };
 
@@ -37,6 +39,14 @@ struct FontFields {
 // null, with the reason, where it is not known here.
 const FontLayout* FontLayoutFor(const CStringA& engineVersion, CStringA& cause);
 const char* FontLayoutName(const FontLayout& layout);
+class SerializedFile;
+// The layout of a file's engine: a later engine's only for a file of a later
+// format (whose Font the repacker replaces whole), format 9's only for
+// format 9; null, with the reason, otherwise (big-endian later files too).
+const FontLayout* FontLayoutOfFile(const SerializedFile& file, CStringA& cause);
+// The same, or where no row describes the file's engine but the file carries
+// a type tree for Font (asset bundles do), the layout that tree gives.
+std::shared_ptr<const FontLayout> FontLayoutOfFileOrTree(const SerializedFile& file, CStringA& cause);
 // Whether the engine's file replaces a Font as a whole object (the later
 // engines), rather than by the .font file of format 9.
 bool FontLayoutIsWholeObject(const FontLayout& layout);

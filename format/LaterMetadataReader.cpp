@@ -98,10 +98,9 @@ bool LaterMetadataReader::ReadType(uint32_t index, bool referenceForm, Serialize
     if (m_format.typeHashes && !Skip((script ? 2 : 1) * kHashSize, Numbered(what, index, "hashes"))) return false;
     if (m_file.m_treesStored && !ReadTree(Numbered(what, index, "tree"), type)) return false;
     if (referenceForm) {
-        CStringA className, nameSpace, assembly;
-        return !m_file.m_treesStored || (ReadNul(Numbered(what, index, "class name"), className) &&
-                                         ReadNul(Numbered(what, index, "namespace"), nameSpace) &&
-                                         ReadNul(Numbered(what, index, "assembly name"), assembly));
+        return !m_file.m_treesStored || (ReadNul(Numbered(what, index, "class name"), type.className) &&
+                                         ReadNul(Numbered(what, index, "namespace"), type.nameSpace) &&
+                                         ReadNul(Numbered(what, index, "assembly name"), type.assembly));
     }
     // The dependencies belong with the tree: a file without trees has neither.
     if (!m_format.typeDependencies || !m_file.m_treesStored) return true;
@@ -219,10 +218,9 @@ bool LaterMetadataReader::ReadReferenceTypes() {
     uint32_t count;
     if (!ReadValue("reference type count", count)) return false;
     if (count > (m_end - m_at) / 4) return RunsPast("reference type list");
-    for (uint32_t i = 0; i < count; ++i) {
-        SerializedType type;
-        if (!ReadType(i, true, type)) return false;
-    }
+    m_file.m_referenceTypes.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadType(i, true, m_file.m_referenceTypes[i])) return false;
     return true;
 }
 

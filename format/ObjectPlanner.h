@@ -43,6 +43,7 @@ private:
     // zero: whether the length (at most kMostPaddingBytes) bytes at objectOffset are all zero.
     bool ReadZeros(const ObjectPlan& plan, uint32_t objectOffset, uint32_t length, bool& zero);
     void PlanWholeObject(ObjectPlan& plan, const ImageView& object) const;
+    CStringA LaterFontNote(const ObjectPlan& plan) const;
     void PlanTextBox(ObjectPlan& plan, const ImageView& object) const;
     void MarkEntriesAfterBrokenText(std::vector<ObjectPlan>& plans) const;
 
@@ -56,6 +57,10 @@ private:
     Bytes m_object;  // the bytes read of the object being planned
     TextureFieldRows m_textureRows;
     CStringA m_error;
+    // Whether the fonts tool has a Font layout for the file, and why not:
+    // looked up once (it may read the type trees), for the first later Font.
+    mutable int m_fontLayoutKnown = -1;
+    mutable CStringA m_fontLayoutCause;
 };
 
 // The verdicts a planning function gives.

@@ -162,7 +162,7 @@ ObjectStrings FindObjectStrings(const std::vector<ClassTypeTree>& trees, const O
     ObjectStrings found;
     if (const TypeTreeNode* tree = TypeTreeOf(trees, info)) {
         TypeTreeReader reader(object, found.strings);
-        if (reader.ReadWhole(*tree)) {
+        if (reader.WithReferenceTypes(trees).ReadWhole(*tree)) {
             found.byTypeTree = true;
             return found;
         }

@@ -1,5 +1,6 @@
 // Every other class: whole-object files, and the text boxes whose texts go to
 // the one text-box file, where "[3d" ends an entry.
+#include "FontLayout.h"
 #include "ObjectFields.h"
 #include "ObjectPlanner.h"
 #include "ReplacementName.h"
@@ -29,6 +30,19 @@ void ObjectPlanner::PlanWholeObject(ObjectPlan& plan, const ImageView& object) c
         plan.name = name.name;
         plan.hasName = true;
     }
+    if (IsLaterFont(plan)) plan.note = LaterFontNote(plan);
+}
+
+// How a later engine's Font is replaced: its whole object, which the fonts
+// tool makes from a font file named as format 9's .font file is, or cannot.
+CStringA ObjectPlanner::LaterFontNote(const ObjectPlan& plan) const {
+    if (m_fontLayoutKnown < 0) m_fontLayoutKnown = FontLayoutOfFileOrTree(m_file, m_fontLayoutCause) != nullptr;
+    const CStringA how = "a Font of engine " + m_file.EngineVersion() + " goes in as its whole object";
+    if (!m_fontLayoutKnown) return how + ", which ostrak-export --apply-fonts cannot make: " + m_fontLayoutCause;
+    if (!plan.hasName) return how + ": it holds no name, which a font file for ostrak-export --apply-fonts is named by";
+    const CStringA dotFont = NamedReplacementName(plan.index, plan.name, ClassOfKind(ObjectKind::Font));
+    return how + ", which ostrak-export --apply-fonts makes from " + dotFont.Left(dotFont.GetLength() - 5) +
+           ".ttf (or .otf, .ttc)";
 }
 
 // A text box that cannot take a text keeps its own in the repacker and uses

@@ -38,6 +38,9 @@ struct SerializedType {
     int16_t scriptTypeIndex = -1;
     uint64_t treeOffset = 0;  // the blob's first byte in the file; 0 where no tree is stored
     uint64_t treeSize = 0;
+    // Of a type serialized by reference (the file's second list, format 20
+    // on): the names a registry's object gives to say which one lays it out.
+    CStringA className, nameSpace, assembly;
 };
 
 // One entry of the script type list: the file (0 this one, else an external's
@@ -108,6 +111,8 @@ public:
     // Of the later formats: the type list, the script types and the externals'
     // paths as the metadata has them.
     const std::vector<SerializedType>& Types() const { return m_types; }
+    // The types of fields serialized by reference, each with its names.
+    const std::vector<SerializedType>& ReferenceTypes() const { return m_referenceTypes; }
     const std::vector<ScriptTypeReference>& ScriptTypes() const { return m_scriptTypes; }
     const std::vector<CStringA>& ExternalPaths() const { return m_externalPaths; }
     bool TypeTreesStored() const { return m_treesStored; }
@@ -152,6 +157,7 @@ private:
     const TextureLayout* m_textureLayout = nullptr;
     bool m_treesStored = true;
     std::vector<SerializedType> m_types;
+    std::vector<SerializedType> m_referenceTypes;
     std::vector<ScriptTypeReference> m_scriptTypes;
     std::vector<CStringA> m_externalPaths;
     CStringA m_error;

@@ -97,6 +97,19 @@ bool ReadBlobTrees(const SerializedFile& file, std::vector<ClassTypeTree>& trees
         // An empty blob describes nothing to read by.
         if (!tree.root.type.IsEmpty()) trees.push_back(tree);
     }
+    const std::vector<SerializedType>& references = file.ReferenceTypes();
+    for (uint32_t t = 0; t < references.size(); ++t) {
+        ClassTypeTree tree;
+        tree.byReference = true;
+        tree.classId = references[t].classId;
+        tree.className = references[t].className;
+        tree.nameSpace = references[t].nameSpace;
+        tree.assembly = references[t].assembly;
+        CStringA ignored;
+        if (references[t].treeOffset != 0 && ReadBlob(file, references[t], t, tree.root, ignored) &&
+            !tree.root.type.IsEmpty())
+            trees.push_back(tree);
+    }
     return true;
 }
 }  // namespace
@@ -127,12 +140,23 @@ bool ReadTypeTrees(const SerializedFile& file, std::vector<ClassTypeTree>& trees
 
 const TypeTreeNode* FindTypeTree(const std::vector<ClassTypeTree>& trees, int32_t classId) {
     for (const ClassTypeTree& tree : trees)
-        if (tree.classId == classId) return &tree.root;
+        if (!tree.byReference && tree.classId == classId) return &tree.root;
     return nullptr;
 }
 
 const TypeTreeNode* TypeTreeOf(const std::vector<ClassTypeTree>& trees, const ObjectInfo& info) {
     for (const ClassTypeTree& tree : trees)
-        if (tree.typeIndex >= 0 ? tree.typeIndex == info.typeIndex : tree.classId == info.typeId) return &tree.root;
+        if (!tree.byReference &&
+            (tree.typeIndex >= 0 ? tree.typeIndex == info.typeIndex : tree.classId == info.typeId))
+            return &tree.root;
+    return nullptr;
+}
+
+const TypeTreeNode* FindReferenceTypeTree(const std::vector<ClassTypeTree>& trees, const CStringA& className,
+                                          const CStringA& nameSpace, const CStringA& assembly) {
+    for (const ClassTypeTree& tree : trees)
+        if (tree.byReference && tree.className == className && tree.nameSpace == nameSpace &&
+            tree.assembly == assembly)
+            return &tree.root;
     return nullptr;
 }

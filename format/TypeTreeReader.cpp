@@ -5,6 +5,16 @@ namespace {
 const int32_t kAlignFlag = 0x4000;
 const int kDeepestNesting = 64;
 
+// A registry's object: its id, its type's class, namespace and assembly
+// names, then its data, which the tree shows as an empty field of this type.
+const char kReferencedObject[] = "ReferencedObject";
+const char kReferencedType[] = "ReferencedManagedType";
+const char kReferencedData[] = "ReferencedObjectData";
+
+bool IsReferencedObject(const TypeTreeNode& node) {
+    return node.type == kReferencedObject && !node.isArray && !node.children.empty();
+}
+
 // An element of fixed size whose arrays can be stepped over whole.
 bool IsPlainElement(const TypeTreeNode& node) {
     return node.children.empty() && !node.isArray && node.size >= 0 && (node.flags & kAlignFlag) == 0;
@@ -37,6 +47,7 @@ bool IsStringNode(const TypeTreeNode& node) {
 // A node that reads no bytes whatever the object holds (fields of size 0,
 // nested so), padding apart: its arrays' elements after the first move nothing.
 bool ReadsNoBytes(const TypeTreeNode& node) {
+    if (node.type == kReferencedData) return false;
     if (node.isArray) return false;
     if (node.children.empty()) return node.size == 0;
     for (const TypeTreeNode& child : node.children)
@@ -69,7 +80,9 @@ bool TypeTreeReader::ReadThrough(const TypeTreeNode& root, const CStringA& last)
 bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, int depth) {
     if (depth > kDeepestNesting) return Fail(path, "the fields nest too deep");
     if (m_strings && IsStringNode(node)) return ReadString(node, path, depth);
-    if (node.isArray) {
+    if (IsReferencedObject(node)) {
+        if (!ReadReferencedObject(node, path, depth)) return false;
+    } else if (node.isArray) {
         if (!ReadArray(node, path, depth)) return false;
     } else if (node.children.empty()) {
         if (node.size < 0) return Fail(path, CStringA("the field of type ") + node.type + " has no size");
@@ -104,6 +117,57 @@ bool TypeTreeReader::ReadArray(const TypeTreeNode& node, const CStringA& path, i
     if (count > 1 && ReadsNoBytes(element)) count = 1;
     for (uint32_t i = 0; i < count; ++i)
         if (!ReadNode(element, Element(path, i), depth + 1)) return false;
+    return true;
+}
+
+// The names are read as the strings they are but not recorded as texts: they
+// say which type lays the data out, and another name would misread it.
+bool TypeTreeReader::ReadTypeNames(const TypeTreeNode& node, const CStringA& path, int depth,
+                                   std::vector<CStringA>& names) {
+    std::vector<StoredString>* strings = m_strings;
+    m_strings = nullptr;
+    bool read = true;
+    for (const TypeTreeNode& child : node.children) {
+        uint32_t length;
+        if (!m_bytes.ReadU32(m_offset, length) || !m_bytes.Contains(m_offset + 4, length)) {
+            read = Fail(Below(path, child), "the object ends inside the reference type's name");
+            break;
+        }
+        names.push_back(CStringA(reinterpret_cast<const char*>(m_bytes.At(m_offset + 4)), static_cast<int>(length)));
+        if (!(read = ReadNode(child, Below(path, child), depth + 1))) break;
+    }
+    m_strings = strings;
+    if (read && (node.flags & kAlignFlag)) return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
+    return read;
+}
+
+// Its data is read by the reference type its names name, as the fields of
+// that type's tree; an object with no class name holds no data.
+bool TypeTreeReader::ReadReferencedObject(const TypeTreeNode& node, const CStringA& path, int depth) {
+    std::vector<CStringA> names;
+    for (const TypeTreeNode& child : node.children) {
+        const CStringA at = Below(path, child);
+        if (child.type == kReferencedType) {
+            names.clear();
+            if (!ReadTypeNames(child, at, depth + 1, names)) return false;
+            continue;
+        }
+        if (child.type != kReferencedData) {
+            if (!ReadNode(child, at, depth + 1)) return false;
+            continue;
+        }
+        if (names.size() != 3) return Fail(at, "the registry's object names no reference type before its data");
+        if (names[0].IsEmpty()) continue;
+        const CStringA type = names[1] + "." + names[0] + " (" + names[2] + ")";
+        if (!m_referenceTrees) return Fail(at, "its data is laid out by the reference type " + type + ", not given");
+        const TypeTreeNode* tree = FindReferenceTypeTree(*m_referenceTrees, names[0], names[1], names[2]);
+        if (!tree) return Fail(at, "its data is laid out by the reference type " + type + ", which the file does not list");
+        for (const TypeTreeNode& field : tree->children)
+            if (!ReadNode(field, Below(at, field), depth + 1)) return false;
+        if (tree->flags & kAlignFlag) {
+            if (!Skip((4 - m_offset % 4) % 4, at, "the padding after the data")) return false;
+        }
+    }
     return true;
 }
 

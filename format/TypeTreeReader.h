@@ -2,7 +2,9 @@
 // Reads an object's stored bytes field by field as its class's type tree
 // describes them: fields of fixed size, arrays (a count, then the elements),
 // strings (arrays of characters), nested types, and the fields flagged to end
-// at a multiple of 4. Says where the bytes and the tree part ways.
+// at a multiple of 4; and a registry of fields serialized by reference, whose
+// objects' data the file's reference types lay out, each named by the
+// object. Says where the bytes and the tree part ways.
 #include "CString.h"
 #include "ImageView.h"
 #include "TypeTree.h"
@@ -37,11 +39,17 @@ public:
     TypeTreeReader(const ImageView& bytes, std::vector<StoredString>& strings, std::vector<StoredField>& fields)
         : m_bytes(bytes), m_strings(&strings), m_fields(&fields) {}
 
+    // The file's trees, for the types serialized by reference that a
+    // registry's objects name; without them such an object does not read.
+    TypeTreeReader& WithReferenceTypes(const std::vector<ClassTypeTree>& trees) {
+        m_referenceTrees = &trees;
+        return *this;
+    }
+
     // True when the tree reads the bytes exactly, from the first to the last.
     bool ReadWhole(const TypeTreeNode& root);
     // True when the root's fields read from the first up to and including
-    // the one named last: what follows it is not read (a registry of fields
-    // serialized by reference, laid out by types outside the tree).
+    // the one named last: what follows it is not read, and need not read.
     bool ReadThrough(const TypeTreeNode& root, const CStringA& last);
     // Where and why they parted, such as "at byte 52, in m_Glyphs: ...".
     const CStringA& Mismatch() const { return m_mismatch; }
@@ -50,12 +58,15 @@ private:
     bool ReadNode(const TypeTreeNode& node, const CStringA& path, int depth);
     bool ReadString(const TypeTreeNode& node, const CStringA& path, int depth);
     bool ReadArray(const TypeTreeNode& node, const CStringA& path, int depth);
+    bool ReadReferencedObject(const TypeTreeNode& node, const CStringA& path, int depth);
+    bool ReadTypeNames(const TypeTreeNode& node, const CStringA& path, int depth, std::vector<CStringA>& names);
     bool Skip(uint64_t length, const CStringA& path, const char* what);
     bool Fail(const CStringA& path, const CStringA& cause);
 
     ImageView m_bytes;
     std::vector<StoredString>* m_strings = nullptr;
     std::vector<StoredField>* m_fields = nullptr;
+    const std::vector<ClassTypeTree>* m_referenceTrees = nullptr;
     uint64_t m_offset = 0;
     CStringA m_mismatch;
 };

@@ -109,7 +109,7 @@ CAssetPacker::Mode CAssetPacker::ChooseFromMenu() {
 void CAssetPacker::DerivePaths(const char* file) {
     AssetPaths paths = DeriveAssetPaths(file);
     m_fileName = paths.fileName;
-    m_fileTitle = paths.fileTitle;
+    m_argument = file;
     m_folder = paths.folder;
     m_unpakFolder = paths.unpakFolder;
 }

@@ -2,6 +2,7 @@
 // One run of the repacker: the command line or the menu, and for every file
 // argument the path derivation, the backup rule, the rebuild and its result line.
 #include "AssetFileOrigin.h"
+#include "AssetPaths.h"
 #include "CFile.h"
 #include "CString.h"
 #include "Crc32c.h"
@@ -24,7 +25,10 @@ public:
 
     const CStringA& Folder() const { return m_folder; }
     const CStringA& FileName() const { return m_fileName; }
-    const CStringA& FileTitle() const { return m_fileTitle; }
+    // The file name as the shell displays it. Nothing the program does needs
+    // it, so it is derived only when asked: on Windows that loads comdlg32,
+    // which under Wine costs the start-up a good part of a large rebuild's time.
+    CStringA FileTitle() const { return FileTitleOf(m_argument); }
     const CStringA& UnpakFolder() const { return m_unpakFolder; }
     const CStringA& BackupPath() const { return m_backupPath; }
 
@@ -66,7 +70,7 @@ private:
     CFile m_replacementFile;
     CStringA m_folder;
     CStringA m_fileName;
-    CStringA m_fileTitle;
+    CStringA m_argument;  // the asset file as the command line named it
     CStringA m_unpakFolder;
     CStringA m_backupPath;
     CStringA m_inputPath;    // what the rebuild reads: the backup or the asset file

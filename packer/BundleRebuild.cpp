@@ -3,7 +3,7 @@
 #include "AssetSource.h"
 #include "BundleFileStreams.h"
 #include "FileApi.h"
-#include "BundleWriter.h"
+#include "InnerFile.h"
 #include "FileReadAt.h"
 
 #include <cstdint>

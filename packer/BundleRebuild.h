@@ -6,7 +6,7 @@
 // writer: the same kind, versions and directory order, the sizes and offsets
 // updated. An inner file of which no object is replaced is copied as it is,
 // byte for byte. Nothing is held whole in memory.
-#include "BundleFiles.h"
+#include "BundleEntryFile.h"
 #include "InnerFileContainer.h"
 #include "Failure.h"
 #include "Repack.h"

@@ -141,21 +141,22 @@ void PatchCheck::CheckByTypeTree(CheckFinding& finding, const ObjectContext& ctx
     const TypeTreeNode* tree = TypeTreeOf(m_trees, ctx.info);
     if (!tree) return;
     TypeTreeReader reader(m_metadata.File().ObjectView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()));
-    if (reader.ReadWhole(*tree)) return;
+    if (reader.WithReferenceTypes(m_trees).ReadWhole(*tree)) return;
     finding.Add(CheckStatus::Error, "the object it makes does not read as its fields by the file's type tree: " +
                                         reader.Mismatch());
 }
 
-// A later engine's Font, stored without a tree, is vouched for by its
-// engine's layout (what ostrak-export --apply-fonts writes by): the object it
-// makes reads as a Font to its last byte, or the pack would give the game one
-// it misreads. False where no layout is known, to be checked by its strings.
+// A Font's whole object (a later engine's, or format 9's rebuilt bitmap
+// font), stored without a tree, is vouched for by its engine's layout (what
+// ostrak-export --apply-fonts writes by): the object it makes reads as a Font
+// to its last byte, or the pack would give the game one it misreads. False
+// where no layout is known, to be checked by its strings.
 bool PatchCheck::CheckByFontLayout(CheckFinding& finding, const ObjectContext& ctx) const {
     CStringA cause;
     const SerializedFile& file = m_metadata.File();
-    if (ctx.info.typeId != ClassOfKind(ObjectKind::Font).typeId || file.BigEndian()) return false;
-    const FontLayout* layout = FontLayoutFor(file.EngineVersion(), cause);
-    if (!layout || !FontLayoutIsWholeObject(*layout)) return false;
+    if (ctx.info.typeId != ClassOfKind(ObjectKind::Font).typeId || file.ObjectsBigEndian()) return false;
+    const FontLayout* layout = FontLayoutOfFile(file, cause);
+    if (!layout) return false;
     FontFields fields;
     if (!ReadFontFields(file.ObjectView(const_cast<unsigned char*>(m_rebuilt.data()), m_rebuilt.size()), *layout, fields, cause))
         finding.Add(CheckStatus::Error, "the object it makes does not read by its engine's Font layout (" + cause + ")");

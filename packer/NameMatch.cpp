@@ -135,16 +135,28 @@ void PatchCheck::CheckUnusedFiles() {
 }
 
 // The replacement file made from "<index>_<name>" and the source's ending:
-// of a later engine's Font, which has no .font rule, its whole object.
-CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source) {
+// of a later engine's Font, which has no .font rule, its whole object; of
+// format 9's its .font file, or its whole object where that alone is there
+// (a rebuilt bitmap font).
+// Where neither is there yet, orWhole names the whole object as what a
+// bitmap font is made into.
+CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source, const std::vector<CStringA>& names,
+                              CStringA& orWhole) {
     const ObjectClass& made = ClassOfKind(source.made);
     ParsedName parsed;
     CStringA never;
     if (source.made == ObjectKind::Font && ParseFileName(stem + made.ending, parsed, never) &&
         parsed.index < m_objects.size()) {
         const SeenObject& seen = Seen(parsed.index);
-        if (seen.typeId == made.typeId && seen.objectClass->kind == ObjectKind::Other)
-            return WholeObjectReplacementName(parsed.index, seen.typeId);
+        const CStringA whole = WholeObjectReplacementName(parsed.index, seen.typeId);
+        const auto present = [&names](const CStringA& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        if (seen.typeId == made.typeId && seen.objectClass->kind == ObjectKind::Other) return whole;
+        if (seen.typeId == made.typeId && !present(stem + made.ending)) {
+            if (present(whole)) return whole;
+            orWhole = whole;
+        }
     }
     return stem + made.ending;
 }
@@ -153,9 +165,11 @@ CStringA PatchCheck::MadeFrom(const CStringA& stem, const SourceFile& source) {
 // file made from it must be there, and newer than it.
 void PatchCheck::ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source) {
     const CStringA stem = finding.file.Left(finding.file.GetLength() - CStringA(source.ending).GetLength());
-    const CStringA made = MadeFrom(stem, source);
+    CStringA orWhole;
+    const CStringA made = MadeFrom(stem, source, names, orWhole);
     if (std::find(names.begin(), names.end(), made) == names.end())
         return finding.Add(CheckStatus::Warning, CStringA("nothing is made from it yet: the pack reads only ") + made +
+                                                     (orWhole.IsEmpty() ? CStringA() : " (a bitmap font: " + orWhole + ")") +
                                                      ", which " + source.how + " makes from it");
     if (WrittenAfter(m_result.folder + finding.file, m_result.folder + made))
         return finding.Add(CheckStatus::Warning, "it is newer than " + made + ", which the pack reads: " + source.how +

@@ -1,6 +1,6 @@
 #include "PackRecord.h"
 
-#include "BundleFiles.h"
+#include "InnerFileContainer.h"
 #include "FileReadAt.h"
 
 #include "CFile.h"

@@ -4,6 +4,7 @@
 #include "AssetPaths.h"
 #include "FileSystem.h"
 #include "ObjectFields.h"
+#include "ReplacementName.h"
 
 namespace {
 // The check prints its own lines; the walk's percentage would break them.
@@ -141,6 +142,8 @@ void PatchCheck::ObjectDone(const ObjectContext& ctx, bool replaced) {
         CheckFinding& finding = m_result.findings[m_current];
         const ObjectKind kind = ctx.objectClass->kind;
         if (kind == ObjectKind::Font || kind == ObjectKind::Other) CheckByTypeTree(finding, ctx);
+        const bool wholeObject = finding.file == WholeObjectReplacementName(ctx.index, ctx.info.typeId);
+        if (kind == ObjectKind::Font && wholeObject && !TypeTreeOf(m_trees, ctx.info)) CheckByFontLayout(finding, ctx);
         if (kind == ObjectKind::Other && !TypeTreeOf(m_trees, ctx.info) && !CheckByFontLayout(finding, ctx))
             CheckByStrings(finding, ctx);
         CheckAgainstStored(finding, ctx);

@@ -69,7 +69,8 @@ private:
     void ExplainUnused(CheckFinding& finding, const std::vector<CStringA>& names);
     // A picture or a font file: the replacement file made from it, or none made yet, or an older one.
     void ExplainSource(CheckFinding& finding, const std::vector<CStringA>& names, const SourceFile& source);
-    CStringA MadeFrom(const CStringA& stem, const SourceFile& source);
+    CStringA MadeFrom(const CStringA& stem, const SourceFile& source, const std::vector<CStringA>& names,
+                      CStringA& orWhole);
     CStringA WhyNamedFileMatchesNot(uint32_t index, const ObjectClass& named, const CStringA& name);
     CStringA SuggestFor(const ObjectClass& named, const CStringA& name, uint32_t index);
     // The object as the walk would have seen it, read now where it was not.

@@ -33,7 +33,7 @@ bool IsZero(const unsigned char* bytes, uint32_t length) {
 RepackWalk::RepackWalk(CFile& backup, CFile& asset, CFile& replacement, const RepackPaths& paths,
                        const FileLookup& files, RepackProgress& progress)
     : m_backupFile(backup), m_assetFile(asset), m_replacementFile(replacement), m_files(files),
-      m_progress(progress), m_output(asset), m_backup(backup), m_paths(paths), m_writeBack(asset) {
+      m_progress(progress), m_output(asset, backup), m_backup(backup), m_paths(paths), m_writeBack(asset) {
     m_state.folder = paths.unpakFolder;
 }
 
@@ -70,6 +70,8 @@ int RepackWalk::Run() {
         // The reads of the backup and of the replacement files catch their own:
         // what arrives here came from the asset file.
         ok = Fail(FileRole::AssetFile, "it could not be written", e, m_paths.asset);
+    } catch (const SourceReadFailure& e) {
+        ok = Fail(FileRole::Backup, e.cause);
     } catch (const std::bad_alloc&) {
         ok = Fail(FileRole::None, "out of memory");
     } catch (const std::length_error&) {
@@ -335,14 +337,12 @@ bool RepackWalk::CopyThroughWindow() {
     return true;
 }
 
-// A short copy, as a table out of storage order makes one per object, joins
-// the writer's buffer: one read, and no write of its own.
+// A short copy, as a table out of storage order makes one per object, is read
+// straight into the writer's buffer: one read, no copy, and no write of its
+// own; the reads run beside the walk, the checksum and the writes.
 bool RepackWalk::CopySmallPending(const PendingCopy& copy) {
-    unsigned char bytes[kSmallCopy];
     CStringA cause;
-    const uint32_t length = static_cast<uint32_t>(copy.length);
-    if (!ReadFileAt(m_backupFile, copy.start, length, bytes, cause)) return Fail(FileRole::Backup, cause);
-    m_output.Write(bytes, length);
+    if (!m_output.ReadInto(copy.start, static_cast<uint32_t>(copy.length), cause)) return Fail(FileRole::Backup, cause);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Text assets and shaders (name, text, empty last string, then any further
-// stored fields) and fonts (name, 36 kept bytes, the rest from the file).
+// stored fields) and fonts (name, 36 kept bytes, the rest from the file; or
+// where no such file is, the whole object).
 #include "ObjectFields.h"
 #include "Repack.h"
 #include "TextObjectFields.h"
@@ -67,9 +68,12 @@ bool RepackWalk::ReplaceFontObject(ObjectContext& ctx) {
     uint32_t nameFieldSize;
     bool fits;
     if (!ReadObjectName(ctx, nameFieldSize, fits)) return false;
-    if (!fits || ctx.info.byteSize - nameFieldSize < kFontKeptBytes) return CopyObjectUnchanged(ctx);
+    // The kept bytes hold the line spacing and, from 4.x, the character
+    // count: a rebuilt bitmap font changes them, so where no .font file is,
+    // the Font's whole object serves (the .font file first, as it always did).
     CStringA path;
-    if (!FindNamedReplacement(ctx, path)) return CopyObjectUnchanged(ctx);
+    if (!fits || ctx.info.byteSize - nameFieldSize < kFontKeptBytes || !FindNamedReplacement(ctx, path))
+        return ReplaceWholeObject(ctx);
     LoadedFile file;
     if (!LoadObjectReplacement(ctx, path, file)) return false;
 

@@ -17,6 +17,9 @@ PACKAGES=(
   libpng-dev libsquish-dev libfreetype-dev libharfbuzz-dev
   # UnityFS bundles' LZ4 and LZ4HC blocks; the lz4 tool is the benchmark's yardstick.
   liblz4-dev lz4
+  # The native build's CRC-32C of what the repacker writes (ISA-L: folding by
+  # carry-less multiplication, AVX-512 where the processor has it).
+  libisal-dev
   wine wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3-pil
   # Wine's own fonts, Marlett among them: the symbols of a message box's

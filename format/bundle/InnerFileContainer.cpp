@@ -1,7 +1,7 @@
 #include "InnerFileContainer.h"
 
-#include "BundleFiles.h"
 #include "FileReadAt.h"
+#include "MetadataImage.h"
 #include "UnityFsContainer.h"
 #include "WebContainer.h"
 
@@ -19,4 +19,13 @@ std::unique_ptr<InnerFileContainer> ContainerFor(CFile& file) {
     uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
     if (!ReadFileAt(file, 0, length, start, cause)) return nullptr;
     return ContainerFor(ImageView(start, length));
+}
+
+bool IsBundleFile(CFile& file) {
+    unsigned char start[16] = {0};
+    CStringA cause;
+    uint32_t length = uint32_t(std::min<uint64_t>(file.GetLength(), sizeof start));
+    if (!ReadFileAt(file, 0, length, start, cause) || !ContainerFor(ImageView(start, length))) return false;
+    MetadataImage asAssetFile;
+    return !asAssetFile.Load(file, cause);
 }

@@ -4,12 +4,13 @@
 // beside it (the body), and written again around rebuilt inner files in its
 // own form. Each family (the web bundles of 3.5-4.x, UnityFS) has its reader
 // and writer behind this one interface.
-#include "BundleContainer.h"
-#include "BundleWriter.h"
+#include "ImageView.h"
+#include "InnerFile.h"
 
 #include "CFile.h"
 
 #include <memory>
+#include <vector>
 
 class InnerFileContainer {
 public:
@@ -22,15 +23,10 @@ public:
     // half-written bundle does not.
     virtual bool ReadHeader(CFile& bundle, CStringA& reason) = 0;
     // The inner files' names from the directory alone, without decoding the
-    // data: for finding which bundle of a folder holds a file. False where
-    // the family keeps its directory inside the compressed data (the web
-    // bundles), or the bundle does not read.
-    virtual bool ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) {
-        (void)bundle;
-        (void)names;
-        reason = "the directory of this kind of bundle lies in its compressed data";
-        return false;
-    }
+    // inner files (a web bundle's LZMA body is decoded only as far as its
+    // directory): for finding which bundle of a folder holds a file. False
+    // with the reason where the bundle does not read.
+    virtual bool ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) = 0;
     // What a rebuild keeps of the container and a newer bundle may change:
     // its kind and versions ("UnityFS 8, 5.x.x, 2021.3.44f1").
     virtual CStringA Identity() const = 0;
@@ -49,3 +45,9 @@ public:
 std::unique_ptr<InnerFileContainer> ContainerFor(const ImageView& start);
 // The same from the file itself.
 std::unique_ptr<InnerFileContainer> ContainerFor(CFile& file);
+
+// Whether the file is to be read as a bundle: it starts with the signature
+// of a bundle of either family and is not a serialized file the asset-file reader accepts (a
+// serialized file may start with any bytes; a bundle never reads as one of
+// its own size, as its header's sizes lie far past its end).
+bool IsBundleFile(CFile& file);

@@ -1,7 +1,8 @@
 // Fonts from font files: a dynamic font's data replaced by a font file, whole
 // or cut down to a translation's characters, through the .font file the
 // repacker reads; a bitmap font's table and atlas rebuilt for a
-// translation's characters; and the font files and objects that are refused.
+// translation's characters, the Font then as its whole object; and the font
+// files and objects that are refused.
 #include "AssetPaths.h"
 #include "ExportTestSupport.h"
 #include "FontTestSupport.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -194,72 +196,125 @@ struct Reference {
 };
 }  // namespace
 
+// The fields a rebuilt bitmap font leaves as stored: all but its table and
+// the metrics of the new atlas.
+bool RebuiltField(FontField field) {
+    return field == FontField::CharacterRects || field == FontField::LineSpacing || field == FontField::FontSize ||
+           field == FontField::Ascent;
+}
+
 // Every character of the translation, of printable ASCII and of the stored
-// table is in the new table, and the atlas holds FreeType's glyph of it at
-// the rectangle its entry gives.
+// table is in the new table (longer than the stored one), and the atlas holds
+// FreeType's glyph of it at the rectangle its entry gives; line spacing and
+// ascent are the rasterised font's. Format 9's .font file would keep the
+// line spacing and, in 4.x, the table's count, so the object goes in whole,
+// and a .font file an earlier run left, which the pack reads first, goes.
 TEST(BitmapFont, TableNamesEveryCharacterAndTheAtlasHoldsEachGlyphThere) {
+    for (const bool later : {false, true}) {
+        const std::string engine = later ? "4.6.1f1" : "3.5.0f5";
+        SCOPED_TRACE(engine);
+        TempFolder temp("ostrak-bitmapfont");
+        const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
+        const Bytes original = BitmapFontFile(engine, later);
+        WriteFileBytes(asset, original);
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
+        WriteFileBytes(folder + "1_Dialogue.font", Bytes(8, 0));  // an earlier run's
+        std::filesystem::last_write_time(folder + "1_Dialogue.font",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+        WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
+        ASSERT_EQ(RunExporterProgram({"--apply-fonts", "--subset", po, asset}), 0);
+        ASSERT_TRUE(FileExistsAt(folder + "1_type_128"));
+        ASSERT_TRUE(FileExistsAt(folder + "2_Font Texture.dds"));
+        EXPECT_FALSE(FileExistsAt(folder + "1_Dialogue.font"));
+        ASSERT_EQ(PackWithRepacker(asset), 0);
+
+        const Bytes packed = ReadFileBytes(asset);
+        const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
+        EXPECT_EQ(font, ReadFileBytes(folder + "1_type_128"));
+        const FontFields fields = FieldsOf(font, engine);
+        std::set<uint32_t> wanted{'A'};
+        AddCharactersOf(kTranslation, wanted);
+        AddPrintableAscii(wanted);
+        ASSERT_EQ(fields.characterCount, wanted.size());
+        EXPECT_EQ(FloatAt(font, fields.At(FontField::FontSize)), 16.0f);
+
+        Reference reference(ChineseFont(), 16);
+        EXPECT_EQ(FloatAt(font, fields.At(FontField::LineSpacing)), reference.face->size->metrics.height / 64.0f);
+        EXPECT_EQ(FloatAt(font, fields.At(FontField::Ascent)), reference.face->size->metrics.ascender / 64.0f);
+        const Bytes storedFont = ObjectBytes(original, 1);
+        const FontFields stored = FieldsOf(storedFont, engine);
+        EXPECT_EQ(stored.characterCount, 1u);
+        for (int f = 0; f < static_cast<int>(FontField::Count); ++f) {
+            const FontField field = static_cast<FontField>(f);
+            if (RebuiltField(field) || !stored.Has(field)) continue;
+            SCOPED_TRACE(f);
+            ASSERT_EQ(fields.Size(field), stored.Size(field));
+            EXPECT_TRUE(std::equal(font.begin() + fields.At(field), font.begin() + fields.End(field),
+                                   storedFont.begin() + stored.At(field)));
+        }
+
+        NameField name;
+        ReadNameField(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name);
+        TextureHeader header;
+        ASSERT_TRUE(ReadTextureHeader(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name.size, header));
+        EXPECT_EQ(header.format, 1);
+        EXPECT_EQ(header.width & (header.width - 1), 0u);  // powers of two
+        EXPECT_EQ(header.height & (header.height - 1), 0u);
+        const RgbaImage atlas = DecodeLevel(1, header.width, header.height, &texture[name.size + kTextureHeaderAfterName]);
+
+        std::set<uint32_t> named;
+        for (uint32_t i = 0; i < fields.characterCount; ++i) {
+            const size_t at = fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize;
+            const uint32_t c = ReadU32LE(font, at);
+            named.insert(c);
+            SCOPED_TRACE(c);
+            const FT_Bitmap& glyph = reference.Render(c);
+            const uint32_t x = uint32_t(std::lround(FloatAt(font, at + 4) * atlas.width));
+            const uint32_t height = uint32_t(std::lround(FloatAt(font, at + 16) * atlas.height));
+            const uint32_t top = atlas.height - uint32_t(std::lround(FloatAt(font, at + 8) * atlas.height)) - height;
+            ASSERT_EQ(uint32_t(std::lround(FloatAt(font, at + 12) * atlas.width)), glyph.width);
+            ASSERT_EQ(height, glyph.rows);
+            EXPECT_EQ(FloatAt(font, at + 28), float(glyph.width));   // vert width
+            EXPECT_EQ(FloatAt(font, at + 32), -float(glyph.rows));   // vert height, downward
+            EXPECT_EQ(FloatAt(font, at + 36), reference.face->glyph->advance.x / 64.0f);
+            if (fields.characterSize == 44) {
+                EXPECT_EQ(font[at + 40], 0);  // not flipped
+            }
+            for (uint32_t y = 0; y < glyph.rows; ++y)
+                for (uint32_t dx = 0; dx < glyph.width; ++dx)
+                    ASSERT_EQ(atlas.Row(top + y)[(x + dx) * 4 + 3], glyph.buffer[y * glyph.pitch + dx]) << dx << "," << y;
+        }
+        EXPECT_EQ(named, wanted);
+    }
+}
+
+// A .font file written after the font file is the translator's own: it stays,
+// and so nothing is written beside it that the pack would not read.
+TEST(BitmapFont, KeepsANewerDotFontFileAndWritesNothing) {
     TempFolder temp("ostrak-bitmapfont");
     const std::string asset = temp.File("game.assets"), folder = asset + "_unpak/", po = temp.File("zh.po");
-    WriteFileBytes(asset, BitmapFontFile("3.5.0f5", false));
+    WriteFileBytes(asset, BitmapFontFile("4.6.1f1", true));
     std::filesystem::create_directories(folder);
     WriteFileBytes(po, Text(std::string("msgid \"Hello\"\nmsgstr \"") + kTranslation + "\"\n"));
     WriteFileBytes(folder + "1_Dialogue.ttf", ChineseFont());
-    ASSERT_EQ(RunExporterProgram({"--apply-fonts", "--subset", po, asset}), 0);
-    ASSERT_TRUE(FileExistsAt(folder + "1_Dialogue.font"));
-    ASSERT_TRUE(FileExistsAt(folder + "2_Font Texture.dds"));
-    ASSERT_EQ(PackWithRepacker(asset), 0);
-
-    const Bytes packed = ReadFileBytes(asset);
-    const Bytes font = ObjectBytes(packed, 1), texture = ObjectBytes(packed, 2);
-    const FontFields fields = FieldsOf(font, "3.5.0f5");
-    std::set<uint32_t> wanted{'A'};
-    AddCharactersOf(kTranslation, wanted);
-    AddPrintableAscii(wanted);
-    ASSERT_EQ(fields.characterCount, wanted.size());
-    EXPECT_EQ(FloatAt(font, fields.At(FontField::FontSize)), 16.0f);
-
-    NameField name;
-    ReadNameField(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name);
-    TextureHeader header;
-    ASSERT_TRUE(ReadTextureHeader(ImageView(const_cast<uint8_t*>(texture.data()), texture.size()), name.size, header));
-    EXPECT_EQ(header.format, 1);
-    EXPECT_EQ(header.width & (header.width - 1), 0u);  // powers of two
-    EXPECT_EQ(header.height & (header.height - 1), 0u);
-    const RgbaImage atlas = DecodeLevel(1, header.width, header.height, &texture[name.size + kTextureHeaderAfterName]);
-
-    Reference reference(ChineseFont(), 16);
-    std::set<uint32_t> named;
-    for (uint32_t i = 0; i < fields.characterCount; ++i) {
-        const size_t at = fields.At(FontField::CharacterRects) + 4 + i * fields.characterSize;
-        const uint32_t c = ReadU32LE(font, at);
-        named.insert(c);
-        SCOPED_TRACE(c);
-        const FT_Bitmap& glyph = reference.Render(c);
-        const uint32_t x = uint32_t(std::lround(FloatAt(font, at + 4) * atlas.width));
-        const uint32_t height = uint32_t(std::lround(FloatAt(font, at + 16) * atlas.height));
-        const uint32_t top = atlas.height - uint32_t(std::lround(FloatAt(font, at + 8) * atlas.height)) - height;
-        ASSERT_EQ(uint32_t(std::lround(FloatAt(font, at + 12) * atlas.width)), glyph.width);
-        ASSERT_EQ(height, glyph.rows);
-        EXPECT_EQ(FloatAt(font, at + 28), float(glyph.width));   // vert width
-        EXPECT_EQ(FloatAt(font, at + 32), -float(glyph.rows));   // vert height, downward
-        EXPECT_EQ(FloatAt(font, at + 36), reference.face->glyph->advance.x / 64.0f);
-        for (uint32_t y = 0; y < glyph.rows; ++y)
-            for (uint32_t dx = 0; dx < glyph.width; ++dx)
-                ASSERT_EQ(atlas.Row(top + y)[(x + dx) * 4 + 3], glyph.buffer[y * glyph.pitch + dx]) << dx << "," << y;
-    }
-    EXPECT_EQ(named, wanted);
+    std::filesystem::last_write_time(folder + "1_Dialogue.ttf",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+    WriteFileBytes(folder + "1_Dialogue.font", Bytes(8, 0));
+    EXPECT_EQ(RunExporterProgram({"--apply-fonts", "--subset", po, asset}), 0);
+    EXPECT_EQ(ReadFileBytes(folder + "1_Dialogue.font"), Bytes(8, 0));
+    EXPECT_FALSE(FileExistsAt(folder + "1_type_128"));
+    EXPECT_FALSE(FileExistsAt(folder + "2_Font Texture.dds"));
 }
 
-TEST(BitmapFont, RefusesWhatTheRepackerCannotWrite) {
+TEST(BitmapFont, RefusesWithoutTheCharactersToRasterise) {
     const struct {
         const char* name;
         std::string engine;
         bool later, subset;
     } cases[] = {
         {"no characters named", "3.5.0f5", false, false},
-        // The character count lies among the bytes the .font file leaves as
-        // stored, and format 9's repacker reads a Font by no other file.
-        {"a 4.x table of another size", "4.6.1f1", true, true},
+        {"no characters named (4.x)", "4.6.1f1", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +329,7 @@ TEST(BitmapFont, RefusesWhatTheRepackerCannotWrite) {
         args.push_back(asset);
         EXPECT_EQ(RunExporterProgram(args), 1);
         EXPECT_FALSE(FileExistsAt(folder + "1_Dialogue.font"));
+        EXPECT_FALSE(FileExistsAt(folder + "1_type_128"));
         EXPECT_FALSE(FileExistsAt(folder + "2_Font Texture.dds"));
     }
 }

@@ -1,8 +1,10 @@
 // A localisation string table's entries through --strings: each comment names
 // the entry's key, looked up by its id in the shared table data, wherever
-// that lies (the same file, another inner file of the bundle, a bundle
-// beside it), or says "key not found" and why; the PO file passes msgfmt, and
+// that lies (the same file, another inner file of the bundle, a bundle of
+// either family beside it), or says "key not found" and why; the PO file passes msgfmt, and
 // the comments change nothing that --apply-strings writes.
+#include "BundleBuilder.h"
+#include "CheckCommand.h"
 #include "GettextTools.h"
 #include "LocalizationTables.h"
 #include "StringsTestSupport.h"
@@ -32,6 +34,11 @@ Bytes Bundle(const std::vector<FsNodeSpec>& nodes) {
     spec.engine = "2022.3.45f1";
     spec.nodes = nodes;
     return BuildUnityFs(spec).bytes;
+}
+
+Bytes CutBy(Bytes bytes, size_t cut) {
+    bytes.resize(bytes.size() - cut);
+    return bytes;
 }
 
 LocalizationFileSpec TableOnly() {
@@ -96,6 +103,23 @@ std::vector<Layout> Layouts() {
          true},
         {"nowhere beside it", {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})}}, {}, "tables-fr.bundle",
          "tables-fr.bundle.po", false},
+        {"in a web bundle beside it",
+         {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})},
+          // A cut web bundle that sorts first and holds older keys is passed over.
+          {"a-cut.unity3d", CutBy(BuildBundle(BuiltBundleKind::Web, {{"CAB-shared", LocalizationFile(OlderShared())}}).bytes, 9)},
+          {"shared.unity3d", BuildBundle(BuiltBundleKind::Web, {{"CAB-shared", shared}}).bytes},
+          {"other.unity3d", BuildBundle(BuiltBundleKind::Raw, {{"CAB-other", LocalizationFile(SharedOnly())}}).bytes}},
+         {},
+         "tables-fr.bundle",
+         "tables-fr.bundle.po",
+         true},
+        {"in a raw web bundle beside it",
+         {{"tables-fr.bundle", Bundle({{"CAB-tables", tables, 4}})},
+          {"shared.unity3d", BuildBundle(BuiltBundleKind::Raw, {{"CAB-shared", shared}}).bytes}},
+         {},
+         "tables-fr.bundle",
+         "tables-fr.bundle.po",
+         true},
     };
 }
 
@@ -148,6 +172,100 @@ TEST(TableKeys, EachEntryNamesItsKeyWhereverTheSharedDataLies) {
         for (const auto& entry : entries) keyed += !KeyComments(entry.second).empty();
         EXPECT_EQ(keyed, kTexts.size());
     }
+}
+
+// The shared data and a table whose registry holds a Comment, in one file:
+// each object's strings by its type tree, the registry's objects' data laid
+// out by the file's reference types, whose names are no texts.
+struct RegistryCase {
+    const char* what;
+    bool referenceTypesListed;
+    bool byTree;  // else the table is scanned, and says why
+};
+
+const PoEntry* EntryEndingIn(const std::map<std::string, PoEntry>& entries, const std::string& suffix) {
+    for (const auto& entry : entries)
+        if (entry.first.size() > suffix.size() &&
+            entry.first.compare(entry.first.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return &entry.second;
+    return nullptr;
+}
+
+bool HasComment(const PoEntry& entry, const std::string& part) {
+    for (const std::string& comment : entry.comments)
+        if (comment.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TableKeys, RegistriesReadByTheFilesReferenceTypes) {
+    const RegistryCase cases[] = {{"reference types listed", true, true}, {"reference types not listed", false, false}};
+    for (const RegistryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalizationFileSpec spec = BothInOneFile();
+        spec.comment = "Menu texts, keep short";
+        spec.referenceTypesListed = c.referenceTypesListed;
+        TempFolder temp("ostrak-table-registry");
+        const std::string asset = temp.File("menu.assets");
+        WriteFileBytes(asset, LocalizationFile(spec));
+        std::map<std::string, PoEntry> entries = ExportStrings(asset);
+        const PoEntry* comment = EntryEndingIn(entries, ":10:references.RefIds[0].data.m_CommentText");
+        const PoEntry* entry = EntryEndingIn(entries, ":10:m_TableData[0].m_Localized");
+        if (!c.byTree) {
+            EXPECT_EQ(comment, nullptr);
+            EXPECT_EQ(entry, nullptr);
+            const PoEntry* scanned = nullptr;
+            for (const auto& found : entries)
+                if (found.second.id == spec.comment) scanned = &found.second;
+            ASSERT_NE(scanned, nullptr);
+            EXPECT_TRUE(HasComment(*scanned, "reference type UnityEngine.Localization.Metadata.Comment "
+                                             "(Unity.Localization), which the file does not list"));
+            continue;
+        }
+        for (const auto& found : entries) {
+            EXPECT_NE(found.second.id, "DistributedUIDGenerator") << found.first;
+            EXPECT_NE(found.second.id, "UnityEngine.Localization.Metadata") << found.first;
+        }
+        ASSERT_NE(comment, nullptr);
+        EXPECT_EQ(comment->id, spec.comment);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(KeyComments(*entry), std::vector<std::string>{"key \"menu.back\""});
+        for (size_t i = 0; i < kKeys.size(); ++i) {
+            const PoEntry* key = EntryEndingIn(entries, ":20:m_Entries[" + std::to_string(i) + "].m_Key");
+            ASSERT_NE(key, nullptr) << i;
+            EXPECT_EQ(key->id, kKeys[i].text);
+            EXPECT_FALSE(HasComment(*key, "scanned")) << i;
+        }
+    }
+}
+
+std::string Translated(const std::string& text) { return text + " (de)"; }
+
+// Every string of both objects translated, the table's registry holding a
+// Comment: the check finds the objects read by their trees, and the pack
+// gives them back with the comment translated and the entries keyed.
+TEST(TableKeys, TranslatedRegistriesCheckAndPack) {
+    LocalizationFileSpec spec = BothInOneFile();
+    spec.comment = "Menu texts, keep short";
+    TempFolder temp("ostrak-table-registry");
+    const std::string asset = temp.File("menu.assets");
+    WriteFileBytes(asset, LocalizationFile(spec));
+    ExportStrings(asset);
+    const std::string po = asset + ".po";
+    TranslatePo(po, "menu.assets", Translated);
+    ASSERT_EQ(RunExporterProgram({"--apply-strings", po, asset}), 0);
+    std::string file = asset;
+    char* argv[] = {&file[0], nullptr};
+    EXPECT_EQ(RunCheckCommand(1, argv), kCheckClean);
+    ASSERT_EQ(PackWithRepacker(asset), 0);
+    fs::remove(po);
+    std::map<std::string, PoEntry> entries = ExportStrings(asset);
+    const PoEntry* comment = EntryEndingIn(entries, ":10:references.RefIds[0].data.m_CommentText");
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->id, Translated(spec.comment));
+    const PoEntry* entry = EntryEndingIn(entries, ":10:m_TableData[0].m_Localized");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->id, Translated("Retour"));
+    EXPECT_EQ(KeyComments(*entry), std::vector<std::string>{"key \"" + Translated("menu.back") + "\""});
 }
 
 // The strings exported and "Retour" translated, with or without the key

@@ -4,11 +4,15 @@
 //   - a refusal names its reason;
 //   - a web bundle that reads has a body of exactly the size its level table
 //     gives, every directory entry lies after the directory and inside the
-//     body, and a plain bundle's body is its stored bytes unchanged;
+//     body, and a plain bundle's body is its stored bytes unchanged; its
+//     directory read alone (the body decoded only that far) gives the same
+//     names, and a refusal of it names its reason;
 //   - a UnityFS bundle that reads has data of exactly its blocks' sizes,
 //     every node inside it, and each plain block's data stored unchanged.
 #include "BundleImage.h"
 #include "FuzzHarness.h"
+#include "InnerFileContainer.h"
+#include "MemoryFiles.h"
 #include "UnityFsReader.h"
 
 #include <cstring>
@@ -28,6 +32,24 @@ void CheckRead(const ImageView& file, BundleImage& bundle) {
                "a plain body is stored unchanged");
     }
 }
+// The names from the directory alone, over the same bytes as a file.
+void CheckNamesAlone(const Bytes& bytes, const BundleImage* bundle) {
+    MemoryFolder folder;
+    folder.files["bundle"] = bytes;
+    MemoryFile file(folder);
+    if (!file.Open("bundle", CFile::modeRead)) return;
+    std::unique_ptr<InnerFileContainer> container = ContainerFor(file);
+    if (!container) return;
+    std::vector<CStringA> names;
+    CStringA reason;
+    const bool read = container->ReadInnerNames(file, names, reason);
+    Expect(read || !reason.IsEmpty(), "a refusal of the directory names its reason");
+    if (!bundle) return;
+    Expect(read && names.size() == bundle->entries.size(), "the directory alone reads as the whole bundle's");
+    for (size_t i = 0; read && i < names.size() && i < bundle->entries.size(); ++i)
+        Expect(names[i] == bundle->entries[i].name, "the directory alone names the whole bundle's files");
+}
+
 void CheckUnityFs(const ImageView& file, const UnityFsBundle& bundle, const std::vector<unsigned char>& data) {
     Expect(data.size() == UnityFsDataSize(bundle.info), "the data has its blocks' sizes");
     for (const UnityFsNode& node : bundle.info.nodes)
@@ -63,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     BundleImage bundle;
     CStringA reason;
-    if (ReadBundleImage(file, kBodyLimit, bundle, reason))
+    const bool read = ReadBundleImage(file, kBodyLimit, bundle, reason);
+    if (read)
         CheckRead(file, bundle);
     else
         Expect(!reason.IsEmpty(), "a refusal names its reason");
+    CheckNamesAlone(copy, read ? &bundle : nullptr);
     return 0;
 }

@@ -2,7 +2,9 @@
 // fuzz targets, in DIR/po, DIR/description and DIR/strings: PO files as the
 // export writes them and as editors leave them, the refusals the tests show,
 // patch descriptions, and asset files whose objects hold strings found by
-// type trees (the engine's strings and crafted ones) or by the scan.
+// type trees (the engine's strings, crafted ones, a localisation table whose
+// registry holds an object) or by the scan.
+#include "LocalizationTables.h"
 #include "PoFile.h"
 #include "SerializedFileBuilder.h"
 #include "WholeFile.h"
@@ -150,10 +152,21 @@ Bytes Scanned() {
         .bytes;
 }
 
+// A string table and its shared data in one file, their registries' objects
+// laid out by the file's reference types.
+Bytes Tables() {
+    LocalizationFileSpec spec;
+    spec.texts = {{100, "Retour"}, {101, "Audio"}};
+    spec.keys = {{100, "menu.back"}, {101, "menu.audio"}};
+    spec.comment = "Menu texts";
+    return LocalizationFile(spec);
+}
+
 Seeds StringsSeeds() {
-    const Bytes trees = WithTrees(), scanned = Scanned();
+    const Bytes trees = WithTrees(), scanned = Scanned(), tables = Tables();
     return {{"trees.assets", std::string(trees.begin(), trees.end())},
-            {"scanned.assets", std::string(scanned.begin(), scanned.end())}};
+            {"scanned.assets", std::string(scanned.begin(), scanned.end())},
+            {"tables.assets", std::string(tables.begin(), tables.end())}};
 }
 
 bool WriteSeeds(const std::string& folder, const Seeds& seeds) {

@@ -757,6 +757,26 @@ TEST(TwoPacksAtOnce, TheFirstPackNeverFindsItsFileLocked) {
     EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 0) << "the lock outlived its holder";
 }
 
+#ifdef _WIN32
+// Windows names a file in any case, and so does the lock: one taken under the
+// path in another case holds the same file.
+TEST(TwoPacksAtOnce, ALockUnderThePathInAnotherCaseHoldsTheFile) {
+    GameFolder game(Original(), SampleReplacements());
+    std::string otherCase = game.Asset();
+    for (char& ch : otherCase) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        ch = static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
+    }
+    FileNameLock held;
+    CStringA cause;
+    ASSERT_EQ(held.Take(otherCase.c_str(), nullptr, cause), FileNameLock::Taken) << cause.GetString();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPacker({"-in", game.Argument()}).exitCode, 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ReadFileBytes(game.Asset()) == Original());
+}
+#endif
+
 // Where the rebuild cannot even be made (a folder of its name that is not
 // ours), the pack fails and neither file changes; the folder stays.
 TEST(LaterPack, ARebuildThatCannotBeMadeChangesNothing) {

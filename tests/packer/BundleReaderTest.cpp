@@ -2,11 +2,15 @@
 // files byte for byte; every damage is refused with its own reason.
 #include "BundleBuilder.h"
 #include "BundleImage.h"
+#include "InnerFileContainer.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 #include "SerializedFileBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -175,5 +179,70 @@ TEST(BundleReader, RefusesABodyOverItsLimit) {
     ImageView view(built.bytes.data(), built.bytes.size());
     EXPECT_FALSE(ReadBundleImage(view, 1000, bundle, reason));
     EXPECT_NE(std::string(reason.GetString()).find("larger than the 1000"), std::string::npos) << reason.GetString();
+}
+// A web bundle's inner names come from its directory alone: an LZMA body is
+// decoded only as far as the directory, so damage after it leaves the names
+// readable (and the whole bundle refused), and damage in it is refused.
+struct NamesCase {
+    const char* what;
+    BuiltBundleKind kind;
+    std::function<void(BuiltBundle&)> damage;
+    const char* namesRefusal;   // empty: the names read
+    const char* decodeRefusal;  // empty: the whole bundle decodes
+};
+
+TEST(BundleReader, InnerNamesComeFromTheDirectoryAlone) {
+    const auto none = [](BuiltBundle&) {};
+    const NamesCase cases[] = {
+        {"web bundle", BuiltBundleKind::Web, none, "", ""},
+        {"raw bundle", BuiltBundleKind::Raw, none, "", ""},
+        {"LZMA stream cut after the directory", BuiltBundleKind::Web,
+         [](BuiltBundle& b) { b.bytes.resize(b.bytes.size() - 20); FitSizes(b); }, "", "the LZMA stream ends early"},
+        {"damaged LZMA data", BuiltBundleKind::Web,
+         [](BuiltBundle& b) { for (size_t i = b.headerSize + 13; i < b.bytes.size(); ++i) b.bytes[i] ^= 0xA5; },
+         "the LZMA stream", "the LZMA stream"},
+        {"more files than the body holds", BuiltBundleKind::Web,
+         [](BuiltBundle& b) {
+             Bytes body = b.body;
+             PutBundleU32(body, 0, 0x10000000);
+             b = RewrapBundle(BuiltBundleKind::Web, body, b.entryAt);
+         },
+         "bundle directory: 268435456 files", "bundle directory: 268435456 files"},
+        {"directory cut", BuiltBundleKind::Raw,
+         [](BuiltBundle& b) {
+             Bytes body(b.body.begin(), b.body.begin() + 40);
+             b = RewrapBundle(BuiltBundleKind::Raw, body, b.entryAt);
+         },
+         "bundle directory: ", "bundle directory: "},
+    };
+    std::vector<InnerFile> files = SeveralFiles();
+    files.push_back({"CAB-large", Filler(256 * 1024, 9)});  // the stream's end lies far past the directory
+    for (const NamesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuiltBundle built = BuildBundle(c.kind, files);
+        c.damage(built);
+        TempFolder temp("ostrak-bundle-names");
+        const std::string path = temp.File("shared.unity3d");
+        WriteFileBytes(path, built.bytes);
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite));
+        std::unique_ptr<InnerFileContainer> container = ContainerFor(file);
+        ASSERT_TRUE(container);
+        std::vector<CStringA> names;
+        CStringA reason;
+        const bool read = container->ReadInnerNames(file, names, reason);
+        if (*c.namesRefusal) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(std::string(reason.GetString()).rfind(c.namesRefusal, 0), 0u) << reason.GetString();
+        } else {
+            ASSERT_TRUE(read) << reason.GetString();
+            ASSERT_EQ(names.size(), files.size());
+            for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(names[i].GetString(), files[i].name);
+        }
+        BundleImage bundle;
+        const bool decoded = Read(built.bytes, bundle, reason);
+        EXPECT_EQ(decoded, !*c.decodeRefusal);
+        if (!decoded) EXPECT_EQ(std::string(reason.GetString()).rfind(c.decodeRefusal, 0), 0u) << reason.GetString();
+    }
 }
 }  // namespace

@@ -301,6 +301,58 @@ TEST(Check, LaterFontIsCheckedByItsEnginesLayout) {
     }
 }
 
+// Format 9's rebuilt bitmap font goes in whole (its .font file would keep the
+// line spacing and, from 4.x, the table's count): the whole object is read by
+// the engine's layout, and the font file is named with what the pack reads.
+TEST(Check, FormatNineFontTakenWholeIsCheckedByItsLayout) {
+    FontObject font;
+    font.name = "Dialogue";
+    font.laterLayout = true;  // 4.x
+    font.characters = {{'A', {0, 0, 0.5f, 0.5f}, {0, 0, 8, -8}, 8}};
+    const Bytes stored = FontObjectData(font);
+    font.characters.push_back({0x4F60, {0.5f, 0, 0.5f, 0.5f}, {0, 0, 12, -12}, 12});
+    font.lineSpacing = 19;
+    const Bytes longer = FontObjectData(font);
+    font.laterLayout = false;
+    const Bytes otherLayout = FontObjectData(font);  // 3.5's fields
+    const Bytes asset = SerializedFileBuilder().EngineVersion("4.6.1f1").AddObject(128, stored).Build().bytes;
+    const struct {
+        const char* name;
+        PatchFiles files;
+        const char* file;
+        CheckStatus status;
+        const char* reason;  // a part of the reason; empty: none
+    } cases[] = {
+        {"a longer table", {{"0_type_128", longer}}, "0_type_128", CheckStatus::Ok, ""},
+        {"another engine's layout", {{"0_type_128", otherLayout}}, "0_type_128", E,
+         "does not read by its engine's Font layout (the object does not read as a Font of engine 4.3-4.6"},
+        {"font file made", {{"0_Dialogue.ttf", Text("font")}, {"0_type_128", longer}}, "0_Dialogue.ttf",
+         CheckStatus::Ok, "left out: the file that 0_type_128 was made from"},
+        {"font file not made", {{"0_Dialogue.ttf", Text("font")}}, "0_Dialogue.ttf", W,
+         "the pack reads only 0_Dialogue.font (a bitmap font: 0_type_128), which ostrak-export --apply-fonts makes"},
+        {"a .font file beside it", {{"0_Dialogue.font", Bytes(8, 0)}, {"0_type_128", longer}}, "0_type_128", E,
+         "the object at 0 is a Font, replaced from 0_Dialogue.font"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckScene scene(asset);
+        scene.Write(c.files);
+        if (c.files.size() == 2 && c.files[0].first == "0_Dialogue.ttf")  // the font file older than what was made from it
+            std::filesystem::last_write_time(scene.Folder() + "0_Dialogue.ttf",
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+        const CheckResult result = scene.Check();
+        const CheckFinding* finding = FindingOf(result, c.file);
+        ASSERT_NE(finding, nullptr);
+        EXPECT_EQ(finding->status, c.status) << finding->reason.GetString();
+        if (c.reason[0] == 0) {
+            EXPECT_EQ(finding->reason, "");
+        } else {
+            EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos)
+                << finding->reason.GetString();
+        }
+    }
+}
+
 // A packed game: the asset file is the rebuilt one, and the check reads the backup.
 TEST(Check, ReadsTheBackupWhereItExists) {
     CheckScene scene(Text("not an asset file"));

@@ -40,6 +40,18 @@ const KnownCrc kKnown[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Crc32cValues, testing::ValuesIn(kKnown));
 
+// The processor's or the library's way over a rebuild's large writes, at
+// every alignment, agrees with the table's: their folding of long runs is a
+// path that short inputs never take.
+TEST(Crc32c, LargePiecesAgreeWithTheTable) {
+    Bytes bytes((1u << 20) + 77);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + i / 4099);
+    for (size_t start = 0; start < 9; ++start)
+        EXPECT_EQ(Crc32cUpdate(0x12345678u, bytes.data() + start, bytes.size() - start),
+                  Crc32cUpdateByTable(0x12345678u, bytes.data() + start, bytes.size() - start))
+            << "from " << start;
+}
+
 // Every split of a buffer, at every alignment, sums and combines to the
 // checksum of the whole; the hardware's way and the table's agree.
 TEST(Crc32c, PartsAppendToTheWhole) {

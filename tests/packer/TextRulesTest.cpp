@@ -135,6 +135,16 @@ std::vector<RuleCase> FontCases() {
         {"empty .font leaves the kept bytes", 3, 128, stored, {{"3_ArialBlack.font", {}}}, kept},
         {"font ignores an .xml file", 3, 128, stored, {{"3_ArialBlack.xml", ToBytes("x")}}, stored},
         {"font without a file", 3, 128, stored, {}, stored},
+        // A rebuilt bitmap font changes the kept bytes (its line spacing, its
+        // table's count): its whole object serves where no .font file is.
+        {"font taken whole from its type_128 file", 3, 128, stored, {{"3_type_128", Counting(90, 0x30)}},
+         Counting(90, 0x30)},
+        {"font's .font file before its whole object", 3, 128, stored,
+         {{"3_ArialBlack.font", Counting(13, 0x10)}, {"3_type_128", Counting(90, 0x30)}},
+         Concat({kept, Counting(13, 0x10)})},
+        {"font too short for its kept bytes taken whole", 3, 128, Concat({AlignedString("f"), Bytes(35, 3)}),
+         {{"3_f.font", ToBytes("x")}, {"3_type_128", Counting(20)}}, Counting(20)},
+        {"font's whole object of another type id ignored", 3, 128, stored, {{"3_type_49", Counting(20)}}, stored},
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A file as the stream that a bundle's body is read from or written to. A
 // failure gives what failed, in the caller's words, and the system's cause.
-#include "BundleBody.h"
+#include "ByteStreams.h"
 #include "CFile.h"
 
 class FileByteSource : public ByteSource {

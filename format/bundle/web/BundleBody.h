@@ -16,6 +16,13 @@
 // the header's.
 bool DecodeBundleBody(const BundleHeader& header, ByteSource& stored, ByteSink& body, CStringA& reason);
 
+// The body's first length bytes (length at most its size), decoded from the
+// stored body and nothing after them: what a directory needs, without the
+// inner files. Fails with the reason where the stream is damaged or ends
+// before them.
+bool DecodeBundleBodyStart(const BundleHeader& header, ByteSource& stored, uint64_t length,
+                           std::vector<unsigned char>& start, CStringA& reason);
+
 // Writes a body in its stored form as it is given in pieces: a "UnityWeb"
 // one compressed into one LZMA stream with the real size recorded and no end
 // marker, the form the engine writes, with the properties (lc, lp, pb, the

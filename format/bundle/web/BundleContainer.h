@@ -4,6 +4,7 @@
 // one), then the body, which opens with a directory of named inner files.
 // Every reader here is bounds-checked and names the cause of a refusal.
 #include "ImageView.h"
+#include "InnerFile.h"
 
 #include "CString.h"
 
@@ -31,13 +32,6 @@ struct BundleHeader {
     uint32_t completeSize = 0;
     uint32_t directorySize = 0;
     uint64_t fieldsEnd = 0;  // the end of the last field; zero padding follows up to headerSize
-};
-
-// An inner file of a bundle of either family.
-struct BundleEntry {
-    CStringA name;
-    uint64_t offset = 0;  // from the start of the uncompressed body
-    uint64_t size = 0;
 };
 
 enum : uint32_t { kBundleFormat = 3 };

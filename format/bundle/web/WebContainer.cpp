@@ -2,6 +2,7 @@
 
 #include "BundleFileStreams.h"
 #include "BundleFiles.h"
+#include "BundleWriter.h"
 #include "DecimalText.h"
 #include "FileApi.h"
 #include "FileReadAt.h"
@@ -16,6 +17,15 @@ bool WebContainer::ReadHeader(CFile& bundle, CStringA& reason) {
     std::vector<unsigned char> start(size_t(std::min<uint64_t>(bundle.GetLength(), 4096)));
     return ReadFileAt(bundle, 0, uint32_t(start.size()), start.data(), reason) &&
            ReadBundleHeader(ImageView(start.data(), start.size()), bundle.GetLength(), m_header, reason);
+}
+
+// The directory opens the body: only that much of an LZMA body is decoded.
+bool WebContainer::ReadInnerNames(CFile& bundle, std::vector<CStringA>& names, CStringA& reason) {
+    std::vector<BundleEntry> entries;
+    if (!ReadBundleDirectoryAlone(bundle, m_header, entries, reason)) return false;
+    names.clear();
+    for (const BundleEntry& entry : entries) names.push_back(entry.name);
+    return true;
 }
 
 CStringA WebContainer::Identity() const {

@@ -5,13 +5,6 @@
 // bundles through it.
 #include "BundleBody.h"
 
-// The inner files' bytes, asked for a piece at a time.
-class BundleInnerFiles {
-public:
-    virtual ~BundleInnerFiles() {}
-    virtual bool Read(size_t index, uint64_t offset, uint32_t length, unsigned char* to, CStringA& reason) = 0;
-};
-
 // Sets the entries' offsets from their sizes: in their order, the first at
 // firstOffset or after the directory, whichever is later, each at a multiple of 4.
 void LayOutBundleEntries(std::vector<BundleEntry>& entries, uint64_t firstOffset);

@@ -71,30 +71,49 @@ bool CheckNothingAfter(LzmaDecoder& decoder, ByteSource& stored, CStringA& reaso
     return true;
 }
 
-bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStringA& reason) {
+// The stream's header read and checked against the body's size, the decoder started by it.
+bool StartLzmaBody(ByteSource& stored, uint64_t bodySize, LzmaDecoder& decoder, CStringA& reason) {
     unsigned char lzmaHeader[kLzmaHeaderSize];
     size_t got = 0;
     if (!ReadFull(stored, lzmaHeader, sizeof lzmaHeader, got, reason)) return false;
     if (got < sizeof lzmaHeader) return Refuse(reason, "the LZMA stream ends early, inside its header");
-    if (!CheckRecordedSize(lzmaHeader, bodySize, reason)) return false;
-    LzmaDecoder decoder;
-    if (!StartLzmaDecoder(lzmaHeader, RecordedSize(lzmaHeader), decoder, "", reason)) return false;
+    return CheckRecordedSize(lzmaHeader, bodySize, reason) &&
+           StartLzmaDecoder(lzmaHeader, RecordedSize(lzmaHeader), decoder, "", reason);
+}
 
-    std::vector<unsigned char> in(kChunk), out(kChunk);
+// The stored stream's input, a piece at a time, as the decoder takes it.
+struct LzmaInput {
+    ByteSource& stored;
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(kChunk);
+    bool ended = false;
+    explicit LzmaInput(ByteSource& source) : stored(source) {}
+};
+
+// One step of the decoder, its input refilled where it ran dry; streamEnd
+// says whether the stream ended in it.
+bool DecodeStep(LzmaDecoder& decoder, LzmaInput& input, bool& streamEnd, CStringA& reason) {
+    if (decoder.stream.avail_in == 0 && !input.ended) {
+        size_t got = 0;
+        if (!input.stored.Read(input.buffer.data(), input.buffer.size(), got, reason)) return false;
+        input.ended = got == 0;
+        decoder.stream.next_in = input.buffer.data();
+        decoder.stream.avail_in = got;
+    }
+    lzma_ret ret = lzma_code(&decoder.stream, input.ended ? LZMA_FINISH : LZMA_RUN);
+    streamEnd = ret == LZMA_STREAM_END;
+    return streamEnd || ret == LZMA_OK || Refuse(reason, DecodeFailure(ret));
+}
+
+bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStringA& reason) {
+    LzmaDecoder decoder;
+    if (!StartLzmaBody(stored, bodySize, decoder, reason)) return false;
+    LzmaInput input(stored);
+    std::vector<unsigned char> out(kChunk);
     decoder.stream.next_out = out.data();
     decoder.stream.avail_out = out.size();
-    bool inputEnded = false;
-    for (;;) {
-        if (decoder.stream.avail_in == 0 && !inputEnded) {
-            if (!stored.Read(in.data(), in.size(), got, reason)) return false;
-            inputEnded = got == 0;
-            decoder.stream.next_in = in.data();
-            decoder.stream.avail_in = got;
-        }
-        lzma_ret ret = lzma_code(&decoder.stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        if (ret == LZMA_STREAM_END) break;
-        if (ret != LZMA_OK) return Refuse(reason, DecodeFailure(ret));
-        if (decoder.stream.avail_out == 0 && !Drain(decoder, out, body, reason)) return false;
+    for (bool streamEnd = false; !streamEnd;) {
+        if (!DecodeStep(decoder, input, streamEnd, reason)) return false;
+        if (!streamEnd && decoder.stream.avail_out == 0 && !Drain(decoder, out, body, reason)) return false;
     }
     if (!Drain(decoder, out, body, reason)) return false;
     if (decoder.stream.total_out != bodySize)
@@ -102,7 +121,35 @@ bool DecodeLzmaBody(ByteSource& stored, ByteSink& body, uint64_t bodySize, CStri
                               " bytes, the level table " + DecimalText(bodySize));
     return CheckNothingAfter(decoder, stored, reason);
 }
+
+// The stream decoded only until the output holds what was asked for.
+bool DecodeLzmaStart(ByteSource& stored, uint64_t bodySize, std::vector<unsigned char>& start, CStringA& reason) {
+    LzmaDecoder decoder;
+    if (!StartLzmaBody(stored, bodySize, decoder, reason)) return false;
+    LzmaInput input(stored);
+    decoder.stream.next_out = start.data();
+    decoder.stream.avail_out = start.size();
+    for (bool streamEnd = false; !streamEnd && decoder.stream.avail_out != 0;)
+        if (!DecodeStep(decoder, input, streamEnd, reason)) return false;
+    if (decoder.stream.avail_out != 0)
+        return Refuse(reason, "the LZMA stream ends after " + DecimalText(decoder.stream.total_out) +
+                              " bytes, before the directory's end");
+    return true;
+}
 }  // namespace
+
+bool DecodeBundleBodyStart(const BundleHeader& header, ByteSource& stored, uint64_t length,
+                           std::vector<unsigned char>& start, CStringA& reason) {
+    const uint64_t bodySize = BundleBodySize(header);
+    if (length > bodySize) return Refuse(reason, "the body's start asked for runs past its size");
+    start.assign(static_cast<size_t>(length), 0);
+    if (header.kind == BundleKind::Web) return DecodeLzmaStart(stored, bodySize, start, reason);
+    size_t got = 0;
+    if (!ReadFull(stored, start.data(), start.size(), got, reason)) return false;
+    if (got < start.size())
+        return Refuse(reason, "size mismatch: the body holds " + DecimalText(got) + " bytes, fewer than its directory's");
+    return true;
+}
 
 bool DecodeBundleBody(const BundleHeader& header, ByteSource& stored, ByteSink& body, CStringA& reason) {
     if (header.kind == BundleKind::Raw) return CopyBody(stored, body, BundleBodySize(header), reason);
