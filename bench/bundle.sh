@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bundle rebuild benchmarks, one per kind of bundle, each rebuilt by
-# `ostrak -in` with no replacement files (the data decoded to a scratch file,
-# the serialized file rebuilt, the data compressed again), against the
-# physical work it stands for. Prints the median times, their ratio, and the
+# `ostrak -in` (the data decoded to a scratch file, the serialized file
+# rebuilt, the data compressed again), against the physical work it stands
+# for: the web bundle with no replacement files, the UnityFS bundles with
+# their first object replaced, so that no block holds what it held. Prints the median times, their ratio, and the
 # peak memory of each.
 #   web bundle (UnityWeb, one LZMA stream): against `xz --format=lzma`
 #     compressing the same uncompressed body at the same preset and
@@ -38,7 +39,7 @@ source "$(dirname "$0")/lib.sh"
 UNITYFS_MIB="${BENCH_UNITYFS_MIB:-512}"
 UNITYFS_LZMA_MIB="${BENCH_UNITYFS_LZMA_MIB:-64}"
 UNITYFS_MEMORY_GOAL_MIB=128
-native_programs ostrak ostrak-bench-assets ostrak-bench-bundle ostrak-bench-unityfs
+native_programs ostrak ostrak-export ostrak-bench-assets ostrak-bench-bundle ostrak-bench-unityfs
 
 need_space "$PARENT" $(( (SIZE_MIB > UNITYFS_MIB ? SIZE_MIB : UNITYFS_MIB) * 5 + 64 ))
 work=$(mktemp -d "$PARENT/ostrak-bench-bundle.XXXXXX")
@@ -79,7 +80,7 @@ web_case() {
 # yardstick's times in yard_times.
 unityfs_case() {
   local kind=$1 mib=$2 run
-  rm -f "$work"/fs.* "$work/inner.assets"
+  rm -rf "$work"/fs.* "$work/inner.assets"
   "$OSTRAK_BIN/ostrak-bench-assets" "$work/inner.assets" "$OBJECTS" "$mib" strings >/dev/null
   "$OSTRAK_BIN/ostrak-bench-unityfs" "$work/inner.assets" "$kind" "$work/fs.unity3d"
   echo "UnityFS $kind bundle: $(stat -c %s "$work/fs.unity3d") bytes, data $(stat -c %s "$work/inner.assets") bytes"
@@ -87,7 +88,19 @@ unityfs_case() {
   # would otherwise pay for alone); its peak memory counts. Then the two
   # take turns at coming first.
   run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
-  fs_times=() fs_rss=("${run#* }") yard_times=() yard_rss=() encode_times=()
+  fs_rss=("${run#* }") yard_times=() yard_rss=() encode_times=()
+  # A pack that replaces nothing writes every LZ4 block that holds what it
+  # held as it was stored, encoding none: timed once, for reference. The
+  # timed packs replace the first object (8 bytes longer), which moves all
+  # the data after it, so that every block is encoded anew.
+  sync
+  run=$(timed_run_rss "$OSTRAK_BIN/ostrak" -in "$work/fs.unity3d")
+  identity_time=${run% *}
+  fs_times=()
+  local first
+  first=$("$OSTRAK_BIN/ostrak-export" --list "$work/fs.unity3d" | awk -F '\t' '$1 == "0" && !found { print $5 " " $7; found = 1 }')
+  mkdir -p "$work/fs.unity3d_unpak"
+  head -c $(( ${first% *} + 8 )) /dev/urandom > "$work/fs.unity3d_unpak/${first#* }"
   # The stream the LZMA yardstick decodes: the same data at the same settings.
   [ "$kind" != lzma ] || xz --format=lzma --lzma1=preset=6,dict=512KiB,mf=bt4 -T1 -c "$work/inner.assets" > "$work/fs.lzma"
   local turn
@@ -147,6 +160,7 @@ report_unityfs() {  # yardstick-name goal
     echo "for reference, the encoding alone: $(fmt_list "${encode_times[@]}") s, median $(fmt_s "$e") s:" \
       "ratio $(awk -v a="$o" -v b="$e" 'BEGIN { printf "%.2f", a / b }')"
   fi
+  echo "for reference, a pack that replaces nothing: $(fmt_s "$identity_time") s"
   echo "memory: ostrak peak $((orss / 1024)) MiB within $UNITYFS_MEMORY_GOAL_MIB MiB:" \
     "$(verdict "$orss <= $UNITYFS_MEMORY_GOAL_MIB * 1024")"
 }

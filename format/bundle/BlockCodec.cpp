@@ -140,6 +140,16 @@ bool EncodeMemoryBlock(BlockCompression kind, const unsigned char* data, size_t 
     return true;
 }
 
+bool MemoryBlockHolds(BlockCompression kind, const unsigned char* stored, size_t storedSize, const unsigned char* data,
+                      size_t size) {
+    if (kind != BlockCompression::Lz4 && kind != BlockCompression::Lz4Hc) return false;
+    if (size > kMaxMemoryBlock || storedSize > kMaxMemoryBlock) return false;
+    std::vector<unsigned char> decoded(size);
+    int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stored), reinterpret_cast<char*>(decoded.data()),
+                                int(storedSize), int(size));
+    return n == int(size) && std::equal(decoded.begin(), decoded.end(), data);
+}
+
 // The preset's binary trees for the engine's 512 KiB dictionaries, near
 // 6 MiB of tables, and the blocks come out near their original sizes; a
 // large dictionary takes the hash chains instead, to stay inside the

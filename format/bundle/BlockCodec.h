@@ -37,6 +37,12 @@ enum : int { kLz4HcLevel = 12 };
 bool EncodeMemoryBlock(BlockCompression kind, const unsigned char* data, size_t size,
                        std::vector<unsigned char>& stored, CStringA& reason);
 
+// Whether stored, an LZ4 or LZ4HC block, decodes to exactly the size bytes
+// at data: a rebuilt block that holds what the original's held is written as
+// the original's stored bytes, which no encoder promises to give again.
+bool MemoryBlockHolds(BlockCompression kind, const unsigned char* stored, size_t storedSize, const unsigned char* data,
+                      size_t size);
+
 // An LZMA block: the 5 property bytes of the block it replaces, then the
 // stream with no end marker, written by LzmaEncoder with these settings.
 extern const LzmaEncoding kLzmaBlockEncoding;

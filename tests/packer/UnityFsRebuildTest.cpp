@@ -169,6 +169,75 @@ TEST(UnityFsRebuild, AReplacementChangesItsSerializedFileAlone) {
     }
 }
 
+// The stored bytes of each block of a bundle, in order.
+std::vector<Bytes> StoredBlocks(const Bytes& bytes, const UnityFsBundle& bundle) {
+    std::vector<Bytes> blocks;
+    uint64_t at = bundle.placement.dataOffset;
+    for (const UnityFsBlock& block : bundle.info.blocks) {
+        blocks.emplace_back(bytes.begin() + at, bytes.begin() + at + block.storedSize);
+        at += block.storedSize;
+    }
+    return blocks;
+}
+
+// The engine's encoder is not ours: a block whose data the pack leaves as it
+// was comes back as it was stored, and one whose data changed is encoded anew.
+TEST(UnityFsRebuild, BlocksThatHoldWhatTheyHeldComeBackAsStored) {
+    UnityFsSpec spec = SpecOf(kLayouts[4]);
+    spec.blockSize = 16384;
+    spec.nodes = {{"CAB-4ad3e0.resS", Bytes(200000, 0x5a), 0}, SeveralFsNodes()[0], SeveralFsNodes()[1]};
+    for (size_t i = 0; i < spec.nodes[0].bytes.size(); ++i) spec.nodes[0].bytes[i] = uint8_t(i * 7 / 3);
+    const BuiltUnityFs built = BuildUnityFs(spec);
+    // Stored as another encoder stores them: LZ4's fast mode, flagged LZ4HC still.
+    std::vector<FsBlock> blocks = built.blocks;
+    std::vector<Bytes> stored;
+    size_t at = 0;
+    for (FsBlock& block : blocks) {
+        stored.push_back(FsCompress(kFsLz4, Bytes(built.data.begin() + at, built.data.begin() + at + block.size)));
+        block.storedSize = uint32_t(stored.back().size());
+        at += block.size;
+    }
+    ASSERT_NE(stored, built.storedBlocks) << "the fast mode stores other bytes than the highest level";
+    const Bytes original = AssembleUnityFs(spec, FsBlockInfo(blocks, built.nodes), stored);
+
+    struct Case {
+        const char* what;
+        Replacements text;
+    } cases[] = {{"nothing replaced", {}}, {"the text after the stream replaced", {{"0_table.xml", ToBytes(kBom + "new")}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp("ostrak-unityfs-rebuild");
+        const std::string bundle = temp.File("data.unity3d");
+        WriteFileInFolders(bundle, original);
+        fs::create_directories(bundle + "_unpak");
+        for (const auto& file : c.text) WriteFileInFolders(fs::path(bundle + "_unpak") / "CAB-4ad3e0" / file.first, file.second);
+        PackerRun run = RunPacker({"-in", bundle});
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        const Bytes rebuiltBytes = ReadFileBytes(bundle);
+        if (c.text.empty()) {
+            EXPECT_EQ(rebuiltBytes, original);
+            continue;
+        }
+        const Decoded rebuilt = Decode(rebuiltBytes);
+        const std::vector<Bytes> now = StoredBlocks(rebuiltBytes, rebuilt.bundle);
+        const uint64_t changedFrom = rebuilt.bundle.info.nodes[1].offset;
+        size_t kept = 0;
+        uint64_t start = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const UnityFsBlock& block = rebuilt.bundle.info.blocks[i];
+            const Bytes data(rebuilt.data.begin() + start, rebuilt.data.begin() + start + block.size);
+            if (start + block.size <= changedFrom) {
+                EXPECT_EQ(now[i], stored[i]) << "block " << i << " holds what it held";
+                ++kept;
+            } else {
+                EXPECT_EQ(now[i], FsCompress(kFsLz4Hc, data)) << "block " << i << " encoded anew";
+            }
+            start += block.size;
+        }
+        EXPECT_GE(kept, 10u) << "the stream's blocks lie before the change";
+    }
+}
+
 TEST(UnityFsRebuild, RefusesADamagedBundleAndLeavesItAsItWas) {
     UnityFsSpec spec = SpecOf(kLayouts[4]);
     const BuiltUnityFs built = BuildUnityFs(spec);

@@ -36,9 +36,11 @@ size_t OriginalIndex(const UnityFsBundle& like, size_t i) {
 class MemoryBlocks {
 public:
     MemoryBlocks() : m_threads(Lz4EncoderThreads()) {}
-    bool Add(BlockCompression kind, std::vector<unsigned char>&& data, UnityFsBlock& block, ByteSink& out,
-             CStringA& reason) {
-        m_pending.push_back(Pending{kind, std::move(data), {}, &block, true, CStringA()});
+    // original: the stored bytes of the original's block at the same place,
+    // of the same size and kind, or none.
+    bool Add(BlockCompression kind, std::vector<unsigned char>&& data, std::vector<unsigned char>&& original,
+             UnityFsBlock& block, ByteSink& out, CStringA& reason) {
+        m_pending.push_back(Pending{kind, std::move(data), std::move(original), {}, &block, true, CStringA()});
         return m_pending.size() < m_threads * 4 || Flush(out, reason);
     }
     bool Flush(ByteSink& out, CStringA& reason) {
@@ -55,7 +57,7 @@ public:
 private:
     struct Pending {
         BlockCompression kind;
-        std::vector<unsigned char> data, stored;
+        std::vector<unsigned char> data, original, stored;
         UnityFsBlock* block;
         bool ok;
         CStringA reason;
@@ -63,6 +65,11 @@ private:
     void EncodeEvery(size_t first) {
         for (size_t i = first; i < m_pending.size(); i += m_threads) {
             Pending& p = m_pending[i];
+            if (!p.original.empty() &&
+                MemoryBlockHolds(p.kind, p.original.data(), p.original.size(), p.data.data(), p.data.size())) {
+                p.stored = std::move(p.original);
+                continue;
+            }
             p.ok = EncodeMemoryBlock(p.kind, p.data.data(), p.data.size(), p.stored, p.reason);
         }
     }
@@ -108,10 +115,39 @@ bool WritePlainBlock(UnityFsBlock& block, ByteSource& data, ByteSink& out, CStri
     return true;
 }
 
+// The stored bytes of the original's block at index where the rebuilt block
+// there has its size and kind, for the rebuilt one to be compared with; none
+// where it has not, or where they cannot be read (the block is encoded then).
+std::vector<unsigned char> OriginalAtSamePlace(StoredBytes& original, const UnityFsBundle& like,
+                                               const std::vector<uint64_t>& storedAt, size_t index,
+                                               const UnityFsBlock& block) {
+    std::vector<unsigned char> stored;
+    if (index >= like.info.blocks.size()) return stored;
+    const UnityFsBlock& was = like.info.blocks[index];
+    if (was.size != block.size || was.Compression() != block.Compression() || was.storedSize > kMaxMemoryBlock)
+        return stored;
+    stored.resize(was.storedSize);
+    CStringA ignored;
+    if (!original.ReadAt(storedAt[index], stored.size(), stored.data(), ignored)) stored.clear();
+    return stored;
+}
+
+// Where each of the original's blocks is stored in it.
+std::vector<uint64_t> StoredOffsets(const UnityFsBundle& like) {
+    std::vector<uint64_t> at;
+    uint64_t offset = like.placement.dataOffset;
+    for (const UnityFsBlock& block : like.info.blocks) {
+        at.push_back(offset);
+        offset += block.storedSize;
+    }
+    return at;
+}
+
 // Every block into out (the scratch file), its stored size set in blocks.
 bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<UnityFsBlock>& blocks,
                  ByteSource& data, ByteSink& out, CStringA& reason) {
     MemoryBlocks memory;
+    const std::vector<uint64_t> storedAt = StoredOffsets(like);
     for (size_t i = 0; i < blocks.size(); ++i) {
         UnityFsBlock& block = blocks[i];
         if (block.Compression() == BlockCompression::Lzma) {
@@ -126,7 +162,9 @@ bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<U
             return Refuse(reason, "a block of " + DecimalText(block.size) + " bytes, more than this writer holds");
         std::vector<unsigned char> bytes(block.size);
         if (!ReadGiven(data, bytes.data(), bytes.size(), reason)) return false;
-        if (!memory.Add(block.Compression(), std::move(bytes), block, out, reason)) return false;
+        if (!memory.Add(block.Compression(), std::move(bytes), OriginalAtSamePlace(original, like, storedAt, i, block),
+                        block, out, reason))
+            return false;
     }
     return memory.Flush(out, reason);
 }

@@ -4,7 +4,10 @@
 // data cut into blocks of the original's uncompressed size, each compressed
 // in the kind of the original block at its place (LZ4HC at liblz4's highest
 // level, LZMA as one stream with the original block's properties, plain
-// stays plain); the block info compressed as it was. The blocks go to a
+// stays plain); the block info compressed as it was. An LZ4 or LZ4HC block
+// that holds what the original's at its place held is written as the
+// original's stored bytes: the blocks before a bundle's first change cost no
+// encoding, and come back as they were whatever the encoder. The blocks go to a
 // scratch file first, as the block info that precedes them is known only
 // once they are; memory holds a few blocks at a time.
 #include "UnityFsReader.h"
