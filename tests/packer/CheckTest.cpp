@@ -249,6 +249,24 @@ TEST(Check, WholeObjectWithoutTypeTreeIsOkOnlyForChangedTexts) {
     }
 }
 
+// The finding for file: its status, and a reason that holds reason ("": none).
+void ExpectFinding(const CheckResult& result, const char* file, CheckStatus status, const char* reason) {
+    const CheckFinding* finding = FindingOf(result, file);
+    ASSERT_NE(finding, nullptr) << file;
+    EXPECT_EQ(finding->status, status) << finding->reason.GetString();
+    if (reason[0] == 0) {
+        EXPECT_EQ(finding->reason, "");
+    } else {
+        EXPECT_NE(std::string(finding->reason.GetString()).find(reason), std::string::npos) << finding->reason.GetString();
+    }
+}
+
+// The font file older than what was made from it.
+void MakeFontFileOlder(CheckScene& scene) {
+    std::filesystem::last_write_time(scene.Folder() + "0_Dialogue.ttf",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+}
+
 // A later engine's Font has no tree in a player's file: its whole-object
 // file is vouched for by its engine's layout, read to the last byte, and the
 // font file beside it is named with that whole object, which the pack reads.
@@ -285,19 +303,8 @@ TEST(Check, LaterFontIsCheckedByItsEnginesLayout) {
         SCOPED_TRACE(c.name);
         CheckScene scene(assetOf(c.engine));
         scene.Write(c.files);
-        if (c.files.size() == 2)  // the font file older than what was made from it
-            std::filesystem::last_write_time(scene.Folder() + "0_Dialogue.ttf",
-                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
-        const CheckResult result = scene.Check();
-        const CheckFinding* finding = FindingOf(result, c.file);
-        ASSERT_NE(finding, nullptr);
-        EXPECT_EQ(finding->status, c.status) << finding->reason.GetString();
-        if (c.reason[0] == 0) {
-            EXPECT_EQ(finding->reason, "");
-        } else {
-            EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos)
-                << finding->reason.GetString();
-        }
+        if (c.files.size() == 2) MakeFontFileOlder(scene);
+        ExpectFinding(scene.Check(), c.file, c.status, c.reason);
     }
 }
 
@@ -337,19 +344,8 @@ TEST(Check, FormatNineFontTakenWholeIsCheckedByItsLayout) {
         SCOPED_TRACE(c.name);
         CheckScene scene(asset);
         scene.Write(c.files);
-        if (c.files.size() == 2 && c.files[0].first == "0_Dialogue.ttf")  // the font file older than what was made from it
-            std::filesystem::last_write_time(scene.Folder() + "0_Dialogue.ttf",
-                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
-        const CheckResult result = scene.Check();
-        const CheckFinding* finding = FindingOf(result, c.file);
-        ASSERT_NE(finding, nullptr);
-        EXPECT_EQ(finding->status, c.status) << finding->reason.GetString();
-        if (c.reason[0] == 0) {
-            EXPECT_EQ(finding->reason, "");
-        } else {
-            EXPECT_NE(std::string(finding->reason.GetString()).find(c.reason), std::string::npos)
-                << finding->reason.GetString();
-        }
+        if (c.files.size() == 2 && c.files[0].first == "0_Dialogue.ttf") MakeFontFileOlder(scene);
+        ExpectFinding(scene.Check(), c.file, c.status, c.reason);
     }
 }
 
