@@ -13,7 +13,10 @@ bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t le
         m_outOfMemory = true;
         return false;
     }
-    if (!ReadFileAt(file, 0, length, m_bytes.Data(), cause)) return false;
+    if (!ReadFileAt(file, 0, length, m_bytes.Data(), cause)) {
+        m_readFailed = true;
+        return false;
+    }
     m_file = SerializedFile(ImageView(m_bytes.Data(), length), fileLength);
     return true;
 }
@@ -23,12 +26,14 @@ bool MetadataImage::ReadFirstBytes(CFile& file, uint64_t fileLength, uint32_t le
 // Only format 22 has 64-bit offsets; a file of any other format ends below 4 GiB.
 bool MetadataImage::Load(CFile& file, CStringA& cause) {
     m_outOfMemory = false;
+    m_readFailed = false;
     uint64_t fileLength;
     try {
         fileLength = file.GetLength();
     } catch (CFileException* e) {
         cause = CStringA("it could not be read: ") + FileErrorText(*e);
         e->Delete();
+        m_readFailed = true;
         return false;
     }
     uint32_t headerLength = fileLength < kWideHeaderSize ? static_cast<uint32_t>(fileLength) : kWideHeaderSize;

@@ -18,6 +18,10 @@ public:
     bool Load(CFile& file, CStringA& cause);
     // Whether Load failed for want of memory, which is no fault of the file's.
     bool OutOfMemory() const { return m_outOfMemory; }
+    // Whether Load failed because a read failed (another program holds a
+    // range, the disk): Load reads only bytes the file's length says are
+    // there, so this says nothing of the file's content either.
+    bool ReadFailed() const { return m_readFailed; }
 
     SerializedFile& File() { return m_file; }
     const SerializedFile& File() const { return m_file; }
@@ -32,4 +36,5 @@ private:
     LargeBuffer m_bytes;
     SerializedFile m_file;
     bool m_outOfMemory = false;
+    bool m_readFailed = false;
 };

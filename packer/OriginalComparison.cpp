@@ -87,33 +87,6 @@ OriginalComparison Newer(const CStringA& reason) {
     return result;
 }
 
-// An inner file of the bundle in place, its reads watched: one that fails
-// (another program holds a range of the bundle, the disk fails) says nothing
-// of its content, as with an asset file in place (ReadWatchedFile).
-class WatchedInnerFile : public CFile {
-public:
-    explicit WatchedInnerFile(CFile& inner) : m_inner(inner) {}
-    UINT Read(void* buffer, UINT count) override {
-        try {
-            return m_inner.Read(buffer, count);
-        } catch (CFileException* e) {
-            m_readError = CStringA("it could not be read: ") + FileErrorText(*e);
-            throw;
-        }
-    }
-    void Write(const void* buffer, UINT count) override { m_inner.Write(buffer, count); }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override { return m_inner.Seek(offset, from); }
-    ULONGLONG GetLength() const override { return m_inner.GetLength(); }
-    void Close() override {}
-    void Abort() override {}
-    bool ReadFailed() const { return !m_readError.IsEmpty(); }
-    const CStringA& ReadError() const { return m_readError; }
-
-private:
-    CFile& m_inner;
-    CStringA m_readError;
-};
-
 // One inner file of each bundle: a serialized one by its metadata, as an
 // asset file is compared; any other byte for byte, as a rebuild copies it.
 OriginalComparison CompareInner(AssetSource& asset, AssetSource& backup, size_t i) {
@@ -180,9 +153,8 @@ OriginalComparison CompareSerializedInner(CFile& assetFile, CFile& backupFile, c
         result.reason = "\"" + backupName + "\": " + cause;
         return result;
     }
-    WatchedInnerFile watched(assetFile);
-    if (!assetImage.Load(watched, cause)) {
-        if (watched.ReadFailed()) return AssetFileUnreadable("its inner file \"" + assetName + "\": " + watched.ReadError());
+    if (!assetImage.Load(assetFile, cause)) {
+        if (assetImage.ReadFailed()) return AssetFileUnreadable("its inner file \"" + assetName + "\": " + cause);
         return Newer("its inner file \"" + assetName + "\", which does not parse");
     }
     OriginalComparison result = CompareLoaded(assetImage, backupImage);
