@@ -19,12 +19,15 @@ bool ReadGiven(ByteSource& source, unsigned char* to, size_t want, CStringA& rea
     return true;
 }
 
-// The five property bytes that open the original's LZMA block at index.
-bool LzmaProperties(StoredBytes& original, const UnityFsBundle& like, size_t index, unsigned char properties[5],
-                    CStringA& reason) {
-    uint64_t at = like.placement.dataOffset;
-    for (size_t i = 0; i < index; ++i) at += like.info.blocks[i].storedSize;
-    return original.ReadAt(at, 5, properties, reason);
+// Where each of the original's blocks is stored in it.
+std::vector<uint64_t> StoredOffsets(const UnityFsBundle& like) {
+    std::vector<uint64_t> at;
+    uint64_t offset = like.placement.dataOffset;
+    for (const UnityFsBlock& block : like.info.blocks) {
+        at.push_back(offset);
+        offset += block.storedSize;
+    }
+    return at;
 }
 
 // The original block whose kind and properties a rebuilt block takes.
@@ -85,10 +88,12 @@ private:
     std::vector<Pending> m_pending;
 };
 
-bool WriteLzmaBlock(StoredBytes& original, const UnityFsBundle& like, size_t index, UnityFsBlock& block,
-                    ByteSource& data, ByteSink& out, CStringA& reason) {
+// An LZMA block with the five property bytes that open the original's
+// block whose kind it takes, stored at propertiesAt.
+bool WriteLzmaBlock(StoredBytes& original, uint64_t propertiesAt, UnityFsBlock& block, ByteSource& data, ByteSink& out,
+                    CStringA& reason) {
     unsigned char properties[5];
-    if (!LzmaProperties(original, like, OriginalIndex(like, index), properties, reason)) return false;
+    if (!original.ReadAt(propertiesAt, 5, properties, reason)) return false;
     LzmaEncoder encoder;
     if (!encoder.Start(kLzmaBlockEncoding, properties, block.size, out, reason)) return false;
     std::vector<unsigned char> piece(64 * 1024);
@@ -132,17 +137,6 @@ std::vector<unsigned char> OriginalAtSamePlace(StoredBytes& original, const Unit
     return stored;
 }
 
-// Where each of the original's blocks is stored in it.
-std::vector<uint64_t> StoredOffsets(const UnityFsBundle& like) {
-    std::vector<uint64_t> at;
-    uint64_t offset = like.placement.dataOffset;
-    for (const UnityFsBlock& block : like.info.blocks) {
-        at.push_back(offset);
-        offset += block.storedSize;
-    }
-    return at;
-}
-
 // Every block into out (the scratch file), its stored size set in blocks.
 bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<UnityFsBlock>& blocks,
                  ByteSource& data, ByteSink& out, CStringA& reason) {
@@ -151,7 +145,9 @@ bool WriteBlocks(StoredBytes& original, const UnityFsBundle& like, std::vector<U
     for (size_t i = 0; i < blocks.size(); ++i) {
         UnityFsBlock& block = blocks[i];
         if (block.Compression() == BlockCompression::Lzma) {
-            if (!memory.Flush(out, reason) || !WriteLzmaBlock(original, like, i, block, data, out, reason)) return false;
+            if (!memory.Flush(out, reason) ||
+                !WriteLzmaBlock(original, storedAt[OriginalIndex(like, i)], block, data, out, reason))
+                return false;
             continue;
         }
         if (block.Compression() == BlockCompression::None) {
