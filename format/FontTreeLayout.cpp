@@ -13,10 +13,6 @@
 namespace {
 using K = FontStepKind;
 
-const int32_t kAlignFlag = 0x4000;  // the engine pads the field to a multiple of 4
-
-bool Aligned(const TypeTreeNode& node) { return (node.flags & kAlignFlag) != 0; }
-
 FontField FieldNamed(const CStringA& name) {
     for (int f = 0; f < static_cast<int>(FontField::Kept); ++f)
         if (name == FontFieldName(static_cast<FontField>(f))) return static_cast<FontField>(f);
@@ -35,7 +31,7 @@ struct TreeFontLayout : FontLayout {
     CStringA name;
 };
 
-bool IsByte(const TypeTreeNode& node) { return node.children.empty() && !node.isArray && node.size == 1 && !Aligned(node); }
+bool IsByte(const TypeTreeNode& node) { return node.children.empty() && !node.isArray && node.size == 1 && !node.Aligned(); }
 
 bool IsString(const TypeTreeNode& node) {
     const TypeTreeNode* array = ArrayOf(node);
@@ -52,7 +48,7 @@ bool EndOfFixed(const TypeTreeNode& node, uint64_t& offset, bool& padded) {
     }
     for (const TypeTreeNode& child : node.children)
         if (!EndOfFixed(child, offset, padded)) return false;
-    if (Aligned(node)) {
+    if (node.Aligned()) {
         padded = true;
         offset = (offset + 3) / 4 * 4;
     }
@@ -84,14 +80,14 @@ bool TreeSteps::AddField(const TypeTreeNode& node) {
     const FontField field = FieldNamed(node.name);
     const bool atMultipleOf4 = position == 0;
     if (IsString(node)) {
-        if (!Aligned(node) && !Aligned(node.children[0])) return Refuse(node, "is a string that is not padded");
+        if (!node.Aligned() && !node.children[0].Aligned()) return Refuse(node, "is a string that is not padded");
         return atMultipleOf4 ? Add(node, {field, K::String, 0}, 0) : Refuse(node, "follows an unpadded byte");
     }
     if (const TypeTreeNode* array = ArrayOf(node)) {
         const TypeTreeNode& element = array->children[1];
         if (!atMultipleOf4) return Refuse(node, "follows an unpadded byte");
         if (IsByte(element)) {
-            if (!Aligned(node) && !Aligned(*array)) return Refuse(node, "holds bytes that are not padded");
+            if (!node.Aligned() && !array->Aligned()) return Refuse(node, "holds bytes that are not padded");
             return Add(node, {field, K::Bytes, 0}, 0);
         }
         if (IsString(element)) return Add(node, {field, K::StringArray, 0}, 0);
@@ -110,7 +106,7 @@ bool TreeSteps::AddField(const TypeTreeNode& node) {
         row.pointerSize = static_cast<uint32_t>(size);
         return Add(node, {field, K::PPtr, 0}, row.pointerSize);
     }
-    if (node.children.empty() && node.size == 1) return Add(node, {field, Aligned(node) ? K::AlignedBool : K::Bool, 0}, size);
+    if (node.children.empty() && node.size == 1) return Add(node, {field, node.Aligned() ? K::AlignedBool : K::Bool, 0}, size);
     if (node.children.empty() && size == 4) return Add(node, {field, K::Int, 0}, 4);
     return Add(node, {field, K::Fixed, static_cast<uint32_t>(size)}, static_cast<uint32_t>(size));
 }

@@ -1,8 +1,6 @@
 #include "TextureTreeFields.h"
 
 namespace {
-const int32_t kAlignFlag = 0x4000;
-
 // The fields the walker finds by name; their codes stand for a field of that size.
 struct NamedField {
     const char* name;
@@ -15,8 +13,6 @@ const NamedField kNamedFields[] = {
 };
 const char kImageData[] = "image data";
 const char kStreamData[] = "m_StreamData";
-
-bool Aligned(const TypeTreeNode& node) { return (node.flags & kAlignFlag) != 0; }
 
 bool IsByteArray(const TypeTreeNode& node) {
     if (!node.isArray || node.children.size() != 2) return false;
@@ -42,7 +38,7 @@ public:
                 return AlignAfter(node);
             }
         if (IsOverByteArray(node) || IsByteArray(node)) {
-            const bool aligned = Aligned(node) || (IsOverByteArray(node) && Aligned(node.children[0]));
+            const bool aligned = node.Aligned() || (IsOverByteArray(node) && node.children[0].Aligned());
             if (!aligned) return Fail(path, "a string or byte array that is not aligned to 4");
             m_codes += 'y';  // a string is walked as any byte array: its length, its bytes, padding
             return true;
@@ -86,7 +82,7 @@ private:
         return AlignAfter(node);
     }
     bool AlignAfter(const TypeTreeNode& node) {
-        if (Aligned(node)) m_codes += 'A';
+        if (node.Aligned()) m_codes += 'A';
         return true;
     }
     std::string& m_codes;

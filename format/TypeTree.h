@@ -15,6 +15,8 @@ struct TypeTreeNode {
     bool isArray = false;
     int32_t flags = 0;
     std::vector<TypeTreeNode> children;
+    // Whether the engine pads the field so flagged up to the next multiple of 4.
+    bool Aligned() const { return (flags & 0x4000) != 0; }
 };
 
 struct ClassTypeTree {

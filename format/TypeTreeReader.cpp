@@ -1,8 +1,6 @@
 #include "TypeTreeReader.h"
 
 namespace {
-// The engine pads the field so flagged up to the next multiple of 4.
-const int32_t kAlignFlag = 0x4000;
 const int kDeepestNesting = 64;
 
 // A registry's object: its id, its type's class, namespace and assembly
@@ -17,7 +15,7 @@ bool IsReferencedObject(const TypeTreeNode& node) {
 
 // An element of fixed size whose arrays can be stepped over whole.
 bool IsPlainElement(const TypeTreeNode& node) {
-    return node.children.empty() && !node.isArray && node.size >= 0 && (node.flags & kAlignFlag) == 0;
+    return node.children.empty() && !node.isArray && node.size >= 0 && !node.Aligned();
 }
 
 // An array node adds no name of its own: its elements are path[i].
@@ -41,7 +39,7 @@ bool IsStringNode(const TypeTreeNode& node) {
     if (!array.isArray || array.children.size() != 2) return false;
     const TypeTreeNode& character = array.children[1];
     return character.children.empty() && !character.isArray && character.size == 1 &&
-           (character.flags & kAlignFlag) == 0;
+           !character.Aligned();
 }
 
 // A node that reads no bytes whatever the object holds (fields of size 0,
@@ -92,7 +90,7 @@ bool TypeTreeReader::ReadNode(const TypeTreeNode& node, const CStringA& path, in
         for (const TypeTreeNode& child : node.children)
             if (!ReadNode(child, Below(path, child), depth + 1)) return false;
     }
-    if ((node.flags & kAlignFlag) == 0) return true;
+    if (!node.Aligned()) return true;
     return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
 }
 
@@ -137,7 +135,7 @@ bool TypeTreeReader::ReadTypeNames(const TypeTreeNode& node, const CStringA& pat
         if (!(read = ReadNode(child, Below(path, child), depth + 1))) break;
     }
     m_strings = strings;
-    if (read && (node.flags & kAlignFlag)) return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
+    if (read && node.Aligned()) return Skip((4 - m_offset % 4) % 4, path, "the padding after the field");
     return read;
 }
 
@@ -164,7 +162,7 @@ bool TypeTreeReader::ReadReferencedObject(const TypeTreeNode& node, const CStrin
         if (!tree) return Fail(at, "its data is laid out by the reference type " + type + ", which the file does not list");
         for (const TypeTreeNode& field : tree->children)
             if (!ReadNode(field, Below(at, field), depth + 1)) return false;
-        if (tree->flags & kAlignFlag) {
+        if (tree->Aligned()) {
             if (!Skip((4 - m_offset % 4) % 4, at, "the padding after the data")) return false;
         }
     }
@@ -176,7 +174,7 @@ bool TypeTreeReader::ReadString(const TypeTreeNode& node, const CStringA& path, 
     StoredString string;
     string.offset = static_cast<uint32_t>(m_offset);
     // Engines flag the string itself, or its array of characters, to end at a multiple of 4.
-    string.aligned = ((node.flags | node.children[0].flags) & kAlignFlag) != 0;
+    string.aligned = node.Aligned() || node.children[0].Aligned();
     string.where = path;
     if (!m_bytes.ReadU32(m_offset, string.length)) return Fail(path, "the object ends before the string's length");
     std::vector<StoredString>* strings = m_strings;
